@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/graphics/mesh.hpp"
+#include "engine/graphics/primitive_kind.hpp"
+
+#include <memory>
+
+namespace Engine {
+
+/// The built-in shapes, generated once on first use and shared by everything that draws them.
+///
+/// Every primitive has unit normals, white vertex colours and counter-clockwise triangles seen from
+/// outside. The meshes are read-only: objects that want their own colours attach an additional
+/// vertex stream to their renderer instead of changing a shared mesh.
+class PrimitiveMeshes {
+public:
+    /// The shared mesh of `kind`. The first call for a kind builds it (a few thousand vertices at
+    /// most); later calls cost a lookup. Thread-safe.
+    /// @throws std::invalid_argument for `PrimitiveKind::None` or a value outside the enumeration.
+    static const std::shared_ptr<const Mesh>& Get(PrimitiveKind kind);
+};
+
+} // namespace Engine

@@ -1,0 +1,46 @@
+#include "engine/graphics/sprite.hpp"
+
+#include <memory>
+#include <stb_image.h>
+#include <stdexcept>
+
+namespace Engine {
+
+Sprite::Sprite(std::string name, int width, int height, std::vector<std::uint8_t> pixels)
+    : _name(std::move(name)), _width(width), _height(height), _pixels(std::move(pixels)) {
+    if (width <= 0 || height <= 0 ||
+        _pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+        throw std::invalid_argument("sprite '" + _name + "': " + std::to_string(_pixels.size()) +
+                                    " bytes do not make a " + std::to_string(width) + "x" +
+                                    std::to_string(height) + " RGBA picture");
+    }
+}
+
+Sprite Sprite::Load(const std::filesystem::path& file, std::string name) {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
+        stbi_load(file.string().c_str(), &width, &height, &channels, STBI_rgb_alpha), stbi_image_free);
+    if (!pixels) {
+        const char* reason = stbi_failure_reason();
+        throw std::runtime_error("cannot load image '" + file.string() +
+                                 "': " + (reason ? reason : "unknown decoder error"));
+    }
+    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    return Sprite(std::move(name), width, height,
+                  std::vector<std::uint8_t>(pixels.get(), pixels.get() + size));
+}
+
+const std::uint8_t* Sprite::PixelAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= _width || y >= _height) {
+        throw std::out_of_range("sprite '" + _name + "': pixel (" + std::to_string(x) + ", " +
+                                std::to_string(y) + ") is outside its " + std::to_string(_width) + "x" +
+                                std::to_string(_height) + " picture");
+    }
+    return &_pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) +
+                     static_cast<std::size_t>(x)) *
+                    4];
+}
+
+} // namespace Engine

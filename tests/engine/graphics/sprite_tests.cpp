@@ -1,0 +1,70 @@
+#include "engine/graphics/sprite.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+namespace Engine {
+namespace {
+
+class SpriteTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("bw_sprite_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(SpriteTest, LoadsAPngAsRgbaWithTheTopRowFirst) {
+    // 2 x 3 RGB picture: top row red, middle green, bottom blue.
+    const unsigned char rgb[] = {255, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255, 0, 0, 0, 255, 0, 0, 255};
+    const auto file = dir / "stripes.png";
+    ASSERT_NE(stbi_write_png(file.string().c_str(), 2, 3, 3, rgb, 2 * 3), 0);
+
+    const Sprite sprite = Sprite::Load(file, "icons/stripes.png");
+
+    EXPECT_EQ(sprite.Name(), "icons/stripes.png");
+    EXPECT_EQ(sprite.Width(), 2);
+    EXPECT_EQ(sprite.Height(), 3);
+    ASSERT_EQ(sprite.Pixels().size(), 2u * 3u * 4u);
+    const std::uint8_t* top = sprite.PixelAt(1, 0);
+    const std::uint8_t* bottom = sprite.PixelAt(0, 2);
+    EXPECT_EQ((std::vector<int>{top[0], top[1], top[2], top[3]}), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ((std::vector<int>{bottom[0], bottom[1], bottom[2], bottom[3]}),
+              (std::vector<int>{0, 0, 255, 255}));
+}
+
+TEST_F(SpriteTest, AMissingOrUndecodableFileGivesAnErrorNamingIt) {
+    const auto garbage = dir / "garbage.png";
+    std::ofstream(garbage) << "not a picture";
+    for (const auto& file : {dir / "missing.png", garbage}) {
+        SCOPED_TRACE(file.string());
+        try {
+            (void)Sprite::Load(file, "x");
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST(Sprite, PixelsThatDoNotMatchTheSizeAreRefused) {
+    EXPECT_THROW(Sprite("s", 2, 2, std::vector<std::uint8_t>(15)), std::invalid_argument);
+    EXPECT_THROW(Sprite("s", 0, 0, {}), std::invalid_argument);
+}
+
+TEST(Sprite, APixelOutsideThePictureIsAnError) {
+    const Sprite sprite("s", 1, 1, {1, 2, 3, 4});
+    EXPECT_EQ(sprite.PixelAt(0, 0)[2], 3);
+    EXPECT_THROW((void)sprite.PixelAt(1, 0), std::out_of_range);
+    EXPECT_THROW((void)sprite.PixelAt(0, -1), std::out_of_range);
+}
+
+} // namespace
+} // namespace Engine

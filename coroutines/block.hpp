@@ -1,0 +1,120 @@
+#pragma once
+
+#include "coroutines/detail/frame_block.hpp"
+#include "coroutines/i_block.hpp"
+
+#include <any>
+#include <concepts>
+#include <coroutine>
+#include <cstddef>
+#include <exception>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+namespace Velqor::Tarn {
+
+namespace detail {
+class BlockPromise;
+}
+
+/// The return type of a block written as a C++20 coroutine function. The function's frame is the
+/// iterator; it does not start until the first step:
+///
+/// @code
+/// Block Fuse(float seconds, int& fired) {
+///     co_yield Coroutine::Sleep(seconds); // nest a block: continues when the sleep ends
+///     co_yield nullptr;                   // suspend until the next resume
+///     co_yield Coroutine::Become(Other()); // replace this block by another one
+///     ++fired;                            // never reached: Become disposed this block
+/// }
+/// executor.Add(std::make_shared<Coroutine>(Fuse(0.8f, fired)));
+/// @endcode
+///
+/// - `co_yield nullptr` suspends; `co_yield` of a `Block` or of a `std::shared_ptr` to a block nests it;
+///   `co_yield` of an operation (`Coroutine::Become(b)`) executes it; `co_yield` of anything else yields
+///   a value of kind other, which the coroutine rejects. `co_return;` (or falling off the end) ends the block.
+/// - `co_await` is not available inside a block.
+/// - An exception thrown inside the body propagates out of `MoveNext`, to whoever resumed the coroutine;
+///   the block has ended after that.
+/// - Disposing the block destroys its frame: RAII guards alive in the body are its pending clean-up.
+/// - `Reset` raises `NotSupportedException`.
+///
+/// @warning Arguments taken by reference must outlive the block (the frame keeps the reference, not a copy).
+class [[nodiscard]] Block {
+public:
+    using promise_type = detail::BlockPromise;
+
+    /// No block (a null `BlockPtr`).
+    Block() noexcept = default;
+
+    /// The block, shared.
+    const BlockPtr& Ptr() const noexcept { return _block; }
+    operator BlockPtr() const& noexcept { return _block; }
+    operator BlockPtr() && noexcept { return std::move(_block); }
+    explicit operator bool() const noexcept { return static_cast<bool>(_block); }
+    IBlock* operator->() const noexcept { return _block.get(); }
+
+private:
+    friend class detail::BlockPromise;
+    explicit Block(BlockPtr block) noexcept : _block(std::move(block)) {}
+
+    BlockPtr _block;
+};
+
+namespace detail {
+
+template <class T>
+struct IsYieldablePointer : std::false_type {};
+template <class T>
+struct IsYieldablePointer<std::shared_ptr<T>>
+    : std::bool_constant<std::derived_from<T, IBlock> || std::derived_from<T, CoroutineOperation>> {};
+
+/// The promise of a `Block` coroutine function: keeps the last yielded value and the body's error.
+class BlockPromise {
+public:
+    Block get_return_object() {
+        return Block(std::make_shared<FrameBlock>(std::coroutine_handle<BlockPromise>::from_promise(*this)));
+    }
+    std::suspend_always initial_suspend() const noexcept { return {}; }
+    std::suspend_always final_suspend() const noexcept { return {}; }
+    void return_void() const noexcept {}
+    void unhandled_exception() noexcept { _error = std::current_exception(); }
+
+    std::suspend_always yield_value(std::nullptr_t) noexcept {
+        if (!_current.IsNone()) {
+            _current = Yielded();
+        }
+        return {};
+    }
+
+    template <class T>
+    std::suspend_always yield_value(T&& value) {
+        using U = std::remove_cvref_t<T>;
+        if constexpr (std::is_same_v<U, Yielded>) {
+            _current = std::forward<T>(value);
+        } else if constexpr (std::is_same_v<U, Block>) {
+            _current = Yielded(BlockPtr(std::forward<T>(value)));
+        } else if constexpr (IsYieldablePointer<U>::value) {
+            _current = Yielded(std::forward<T>(value));
+        } else {
+            _current = Yielded::Other(std::forward<T>(value));
+        }
+        return {};
+    }
+
+    // Blocks advance only through the coroutine that steps them; awaiting anything would suspend the
+    // frame behind that coroutine's back.
+    template <class T>
+    void await_transform(T&&) = delete;
+
+    const Yielded& Current() const noexcept { return _current; }
+    std::exception_ptr TakeError() noexcept { return std::exchange(_error, nullptr); }
+
+private:
+    Yielded _current;
+    std::exception_ptr _error;
+};
+
+} // namespace detail
+} // namespace Velqor::Tarn

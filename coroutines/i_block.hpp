@@ -1,0 +1,33 @@
+#pragma once
+
+#include "coroutines/yielded.hpp"
+
+namespace Velqor::Tarn {
+
+/// The unit a coroutine steps: an iterator that advances one step at a time and stops at suspension
+/// points. Write one either as a class deriving from `IBlock` or as a coroutine function returning
+/// `Block` (see block.hpp). Hold it as `BlockPtr`.
+///
+/// A block is used by one thread at a time; nothing here takes a lock.
+class IBlock {
+public:
+    virtual ~IBlock() = default;
+
+    /// Runs the block to its next suspension point. Returns false when the block has ended, true when
+    /// it yielded a value, which `Current()` then returns. Errors thrown by the block leave through here.
+    virtual bool MoveNext() = 0;
+
+    /// The value yielded at the last suspension point. Valid after `MoveNext()` returned true, until the
+    /// next `MoveNext()`, `Reset()` or `Dispose()`. The reference stays valid while the block lives.
+    virtual const Yielded& Current() const = 0;
+
+    /// Part of the iterator shape; the runtime never calls it. Does nothing by default.
+    virtual void Reset() {}
+
+    /// Ends the block early and runs its pending clean-up. The runtime calls it when the block ends,
+    /// when `Coroutine::Become` replaces it and when its coroutine is disposed. The default does
+    /// nothing: that is what a block "that does not support disposal" is. Must be safe to call twice.
+    virtual void Dispose() {}
+};
+
+} // namespace Velqor::Tarn

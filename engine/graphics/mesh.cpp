@@ -13,7 +13,7 @@ namespace {
 
 } // namespace
 
-Mesh::Mesh(std::string name) : _name(std::move(name)), _data(std::make_unique<MeshData>()) {}
+Mesh::Mesh(std::string name) : Asset(std::move(name)), _data(std::make_unique<MeshData>()) {}
 
 Mesh::~Mesh() {
     ReleaseDeviceCopy();
@@ -21,14 +21,14 @@ Mesh::~Mesh() {
 
 const MeshData& Mesh::Data() const {
     if (!_data) {
-        ThrowReleased(_name);
+        ThrowReleased(Name());
     }
     return *_data;
 }
 
 MeshData& Mesh::WritableData() {
     if (!_data) {
-        ThrowReleased(_name);
+        ThrowReleased(Name());
     }
     ++_revision;
     return *_data;
@@ -40,7 +40,7 @@ std::span<const glm::vec3> Mesh::Positions() const {
 std::span<const glm::vec3> Mesh::Normals() const {
     return Data().normals;
 }
-std::span<const glm::vec4> Mesh::Colors() const {
+std::span<const Color> Mesh::Colors() const {
     return Data().colors;
 }
 std::span<const std::uint32_t> Mesh::Indices() const {
@@ -62,15 +62,15 @@ void Mesh::SetPositions(std::vector<glm::vec3> positions) {
 
 void Mesh::SetNormals(std::vector<glm::vec3> normals) {
     if (!normals.empty() && normals.size() != _vertexCount) {
-        throw std::invalid_argument("mesh '" + _name + "': " + std::to_string(normals.size()) +
+        throw std::invalid_argument("mesh '" + Name() + "': " + std::to_string(normals.size()) +
                                     " normals for " + std::to_string(_vertexCount) + " vertices");
     }
     WritableData().normals = std::move(normals);
 }
 
-void Mesh::SetColors(std::vector<glm::vec4> colors) {
+void Mesh::SetColors(std::vector<Color> colors) {
     if (!colors.empty() && colors.size() != _vertexCount) {
-        throw std::invalid_argument("mesh '" + _name + "': " + std::to_string(colors.size()) +
+        throw std::invalid_argument("mesh '" + Name() + "': " + std::to_string(colors.size()) +
                                     " colours for " + std::to_string(_vertexCount) + " vertices");
     }
     MeshData& data = WritableData();
@@ -80,13 +80,13 @@ void Mesh::SetColors(std::vector<glm::vec4> colors) {
 
 void Mesh::SetIndices(std::vector<std::uint32_t> indices) {
     if (indices.size() % 3 != 0) {
-        throw std::invalid_argument("mesh '" + _name + "': " + std::to_string(indices.size()) +
+        throw std::invalid_argument("mesh '" + Name() + "': " + std::to_string(indices.size()) +
                                     " indices do not make whole triangles");
     }
     const auto outOfRange =
         std::find_if(indices.begin(), indices.end(), [&](std::uint32_t i) { return i >= _vertexCount; });
     if (outOfRange != indices.end()) {
-        throw std::invalid_argument("mesh '" + _name + "': index " + std::to_string(*outOfRange) +
+        throw std::invalid_argument("mesh '" + Name() + "': index " + std::to_string(*outOfRange) +
                                     " is out of range for " + std::to_string(_vertexCount) + " vertices");
     }
     MeshData& data = WritableData();
@@ -108,7 +108,7 @@ DeviceMeshHandle Mesh::EnsureOnDevice() const {
     const bool sameDevice = _device == GraphicsDevice::Current();
     if (!_data) {
         if (!sameDevice) {
-            throw MeshDataReleasedError("mesh '" + _name +
+            throw MeshDataReleasedError("mesh '" + Name() +
                                         "': its vertex data was released by Upload() to another graphics "
                                         "device and cannot be uploaded again");
         }
@@ -122,7 +122,7 @@ DeviceMeshHandle Mesh::EnsureOnDevice() const {
 
 void Mesh::UploadToCurrentDevice() const {
     std::shared_ptr<GraphicsDevice> device = GraphicsDevice::Current();
-    const DeviceMeshHandle handle = device->UploadMesh(_name, *_data);
+    const DeviceMeshHandle handle = device->UploadMesh(Name(), *_data);
     ReleaseDeviceCopy();
     _device = std::move(device);
     _deviceHandle = handle;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/asset.hpp"
 #include "engine/graphics/graphics_device.hpp"
 #include "engine/graphics/mesh_data.hpp"
 
@@ -26,17 +27,14 @@ public:
 /// known, but reading or writing vertex data throws `MeshDataReleasedError`. Meshes shared between
 /// many objects keep their CPU copy and are put on the device with `EnsureOnDevice()`.
 ///
-/// Not copyable (a device handle has one owner); share a mesh through `std::shared_ptr`.
+/// A mesh is an asset: a mesh file loads into one, and authored files refer to it by path. Meshes
+/// made in code are shared through `std::shared_ptr`. Not copyable (a device handle has one owner).
 /// Main thread only.
-class Mesh {
+class Mesh : public Asset {
 public:
-    /// An empty mesh; `name` appears in error messages and device records.
+    /// An empty mesh; its name appears in error messages and device records.
     explicit Mesh(std::string name = "mesh");
-    ~Mesh();
-    Mesh(const Mesh&) = delete;
-    Mesh& operator=(const Mesh&) = delete;
-
-    const std::string& Name() const { return _name; }
+    ~Mesh() override;
 
     /// Number of vertices (positions); still known after the CPU copy was released.
     std::size_t VertexCount() const { return _vertexCount; }
@@ -53,7 +51,7 @@ public:
     /// @throws MeshDataReleasedError after `Upload()`.
     std::span<const glm::vec3> Positions() const;
     std::span<const glm::vec3> Normals() const;
-    std::span<const glm::vec4> Colors() const;
+    std::span<const Color> Colors() const;
     std::span<const std::uint32_t> Indices() const;
 
     /// All CPU-side data at once. @throws MeshDataReleasedError after `Upload()`.
@@ -67,9 +65,9 @@ public:
     /// @throws std::invalid_argument on any other length; MeshDataReleasedError after `Upload()`.
     void SetNormals(std::vector<glm::vec3> normals);
 
-    /// @param colors RGBA in 0..1, one per vertex, or empty to remove them.
+    /// @param colors one per vertex, or empty to remove them.
     /// @throws std::invalid_argument on any other length; MeshDataReleasedError after `Upload()`.
-    void SetColors(std::vector<glm::vec4> colors);
+    void SetColors(std::vector<Color> colors);
 
     /// @param indices a triangle list: a multiple of 3 entries, each less than `VertexCount()`.
     /// @throws std::invalid_argument otherwise; MeshDataReleasedError after `Upload()`.
@@ -100,7 +98,6 @@ private:
     void UploadToCurrentDevice() const;
     void ReleaseDeviceCopy() const noexcept;
 
-    std::string _name;
     std::unique_ptr<MeshData> _data;
     std::size_t _vertexCount = 0;
     std::size_t _indexCount = 0;

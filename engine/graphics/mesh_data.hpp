@@ -1,8 +1,9 @@
 #pragma once
 
+#include "engine/core/color.hpp"
+
 #include <cstdint>
 #include <glm/vec3.hpp>
-#include <glm/vec4.hpp>
 #include <vector>
 
 namespace Engine {
@@ -15,8 +16,11 @@ namespace Engine {
 struct MeshData {
     std::vector<glm::vec3> positions;   ///< object-space positions, world units
     std::vector<glm::vec3> normals;     ///< unit normals, one per position, or empty
-    std::vector<glm::vec4> colors;      ///< linear RGBA in 0..1, one per position, or empty
+    std::vector<Color> colors;          ///< one per position, or empty
     std::vector<std::uint32_t> indices; ///< triangle list; a multiple of 3, each < positions.size()
 };
+
+// A device may upload `colors` as a tightly packed array of four floats per vertex.
+static_assert(sizeof(Color) == 4 * sizeof(float));
 
 } // namespace Engine

@@ -7,16 +7,16 @@
 namespace Engine {
 
 Sprite::Sprite(std::string name, int width, int height, std::vector<std::uint8_t> pixels)
-    : _name(std::move(name)), _width(width), _height(height), _pixels(std::move(pixels)) {
+    : Asset(std::move(name)), _width(width), _height(height), _pixels(std::move(pixels)) {
     if (width <= 0 || height <= 0 ||
         _pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
-        throw std::invalid_argument("sprite '" + _name + "': " + std::to_string(_pixels.size()) +
+        throw std::invalid_argument("sprite '" + Name() + "': " + std::to_string(_pixels.size()) +
                                     " bytes do not make a " + std::to_string(width) + "x" +
                                     std::to_string(height) + " RGBA picture");
     }
 }
 
-Sprite Sprite::Load(const std::filesystem::path& file, std::string name) {
+std::unique_ptr<Sprite> Sprite::Load(const std::filesystem::path& file, std::string name) {
     int width = 0;
     int height = 0;
     int channels = 0;
@@ -28,13 +28,13 @@ Sprite Sprite::Load(const std::filesystem::path& file, std::string name) {
                                  "': " + (reason ? reason : "unknown decoder error"));
     }
     const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-    return Sprite(std::move(name), width, height,
-                  std::vector<std::uint8_t>(pixels.get(), pixels.get() + size));
+    return std::make_unique<Sprite>(std::move(name), width, height,
+                                    std::vector<std::uint8_t>(pixels.get(), pixels.get() + size));
 }
 
 const std::uint8_t* Sprite::PixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= _width || y >= _height) {
-        throw std::out_of_range("sprite '" + _name + "': pixel (" + std::to_string(x) + ", " +
+        throw std::out_of_range("sprite '" + Name() + "': pixel (" + std::to_string(x) + ", " +
                                 std::to_string(y) + ") is outside its " + std::to_string(_width) + "x" +
                                 std::to_string(_height) + " picture");
     }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "engine/core/asset.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,8 +15,8 @@ namespace Engine {
 ///
 /// Sprites are assets: authored files name them by their path relative to the assets folder
 /// ("icons/donut.png"), and one loaded sprite is shared by every widget that shows it. The pixels
-/// stay in main memory; a renderer makes its own texture from them.
-class Sprite {
+/// stay in main memory; a renderer makes its own texture from them. Not copyable.
+class Sprite : public Asset {
 public:
     /// A sprite from pixels already in memory.
     /// @param pixels width * height * 4 bytes, RGBA, top row first.
@@ -21,12 +24,9 @@ public:
     Sprite(std::string name, int width, int height, std::vector<std::uint8_t> pixels);
 
     /// Reads a PNG (or any format the image decoder knows) and converts it to RGBA.
-    /// @param name the name the sprite goes by, normally its assets-relative path.
+    /// @param name the name the sprite goes by.
     /// @throws std::runtime_error naming `file` when it cannot be read or decoded.
-    static Sprite Load(const std::filesystem::path& file, std::string name);
-
-    /// The assets-relative path (or other name) the sprite was made with.
-    const std::string& Name() const { return _name; }
+    static std::unique_ptr<Sprite> Load(const std::filesystem::path& file, std::string name);
 
     /// Size in pixels, at least 1 by 1.
     int Width() const { return _width; }
@@ -40,7 +40,6 @@ public:
     const std::uint8_t* PixelAt(int x, int y) const;
 
 private:
-    std::string _name;
     int _width = 0;
     int _height = 0;
     std::vector<std::uint8_t> _pixels;

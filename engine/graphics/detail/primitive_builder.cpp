@@ -200,7 +200,7 @@ MeshData BuildPrimitive(PrimitiveKind kind) {
         throw std::invalid_argument("no built-in mesh for primitive kind " +
                                     std::to_string(static_cast<int>(kind)));
     }
-    mesh.colors.assign(mesh.positions.size(), glm::vec4(1.0f));
+    mesh.colors.assign(mesh.positions.size(), Color::White());
     return mesh;
 }
 

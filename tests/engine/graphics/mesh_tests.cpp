@@ -15,7 +15,7 @@ protected:
     static std::unique_ptr<Mesh> Triangle() {
         auto mesh = std::make_unique<Mesh>("triangle");
         mesh->SetPositions({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
-        mesh->SetColors({glm::vec4(1), glm::vec4(1), glm::vec4(1)});
+        mesh->SetColors({Color::White(), Color::White(), Color::White()});
         mesh->SetIndices({0, 1, 2});
         return mesh;
     }
@@ -89,7 +89,7 @@ TEST_F(MeshTest, EnsureOnDeviceKeepsTheCpuCopyAndUploadsAgainOnlyAfterAChange) {
     EXPECT_TRUE(mesh->IsReadable());
     ASSERT_EQ(device->Uploads().size(), 1u);
 
-    mesh->SetColors({glm::vec4(0), glm::vec4(0), glm::vec4(0)});
+    mesh->SetColors({Color::Black(), Color::Black(), Color::Black()});
     const DeviceMeshHandle second = mesh->EnsureOnDevice();
 
     EXPECT_NE(second, first);
@@ -106,7 +106,7 @@ TEST_F(MeshTest, AReleasedMeshCannotMoveToAnotherDevice) {
 
 TEST_F(MeshTest, AttributesOfTheWrongLengthAreRefused) {
     auto mesh = Triangle();
-    EXPECT_THROW(mesh->SetColors({glm::vec4(1)}), std::invalid_argument);
+    EXPECT_THROW(mesh->SetColors({Color::White()}), std::invalid_argument);
     EXPECT_THROW(mesh->SetNormals({{0, 0, 1}, {0, 0, 1}}), std::invalid_argument);
     EXPECT_THROW(mesh->SetIndices({0, 1}), std::invalid_argument);
     EXPECT_THROW(mesh->SetIndices({0, 1, 3}), std::invalid_argument);

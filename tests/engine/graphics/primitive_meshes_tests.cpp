@@ -19,7 +19,7 @@ TEST_P(PrimitiveMeshesTest, HasUnitNormalsAndWhiteColoursOnEveryVertex) {
     ASSERT_EQ(mesh.Colors().size(), mesh.VertexCount());
     for (std::size_t i = 0; i < mesh.VertexCount(); ++i) {
         EXPECT_NEAR(glm::length(mesh.Normals()[i]), 1.0f, 1e-5f) << "vertex " << i;
-        EXPECT_EQ(mesh.Colors()[i], glm::vec4(1.0f)) << "vertex " << i;
+        EXPECT_EQ(mesh.Colors()[i], Color::White()) << "vertex " << i;
     }
 }
 

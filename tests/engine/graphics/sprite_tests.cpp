@@ -27,9 +27,10 @@ TEST_F(SpriteTest, LoadsAPngAsRgbaWithTheTopRowFirst) {
     const auto file = dir / "stripes.png";
     ASSERT_NE(stbi_write_png(file.string().c_str(), 2, 3, 3, rgb, 2 * 3), 0);
 
-    const Sprite sprite = Sprite::Load(file, "icons/stripes.png");
+    const auto loaded = Sprite::Load(file, "stripes");
+    const Sprite& sprite = *loaded;
 
-    EXPECT_EQ(sprite.Name(), "icons/stripes.png");
+    EXPECT_EQ(sprite.Name(), "stripes");
     EXPECT_EQ(sprite.Width(), 2);
     EXPECT_EQ(sprite.Height(), 3);
     ASSERT_EQ(sprite.Pixels().size(), 2u * 3u * 4u);

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "engine/core/object.hpp"
+#include "engine/core/ref.hpp"
+
+#include <cstddef>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+class SceneObject;
+
+/// The JSON value type of assets. Ordered, so files are written with members in description order.
+using Json = nlohmann::ordered_json;
+
+/// What a `Ref<T>` member accepts, for resolving and checking references while loading.
+struct RefTargetType {
+    /// The target type's name, for messages.
+    const char* name;
+    /// True when `object` is a `T`.
+    bool (*accepts)(const Object& object);
+    /// The `T` that a reference naming the object `object` means: the object itself when T is
+    /// `SceneObject`, else its first component that is a `T` (empty when there is none).
+    Ref<Object> (*fromObject)(SceneObject& object);
+};
+
+/// Maps Refs while values are copied (template copies remap Refs into the copied tree).
+class RefRemap {
+public:
+    virtual ~RefRemap() = default;
+    /// The Ref the copy should hold instead of `ref`. The default keeps it.
+    virtual Ref<Object> Map(const Ref<Object>& ref) const { return ref; }
+};
+
+/// State while reading one file: where in the JSON we are (for messages), and how references
+/// are resolved. Made by the asset store; member types receive it in `ValueTraits::Read`.
+class JsonReadContext {
+public:
+    explicit JsonReadContext(std::string file) : _file(std::move(file)) {}
+    virtual ~JsonReadContext() = default;
+
+    /// The assets-relative path of the file being read.
+    const std::string& File() const { return _file; }
+    /// JSON pointer of the value being read.
+    std::string Pointer() const;
+
+    /// Throws `AssetError(File(), Pointer(), reason)`.
+    [[noreturn]] void Fail(std::string_view reason) const;
+    /// Throws with the pointer extended by `key` (for a member that is missing or unknown).
+    [[noreturn]] void FailAt(std::string_view key, std::string_view reason) const;
+
+    /// Enters an object member or array element for the lifetime of the returned guard.
+    class Scope {
+    public:
+        Scope(JsonReadContext& context, std::string token) : _context(context) {
+            _context._path.push_back(std::move(token));
+        }
+        ~Scope() { _context._path.pop_back(); }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        JsonReadContext& _context;
+    };
+    [[nodiscard]] Scope Enter(std::string_view key) { return Scope(*this, std::string(key)); }
+    [[nodiscard]] Scope Enter(std::size_t index) { return Scope(*this, std::to_string(index)); }
+
+    /// Resolves a reference string (see the format in asset_store.hpp) to an object accepted by
+    /// `target`; fails (throws) with the current pointer when it cannot.
+    virtual Ref<Object> ResolveReference(std::string_view reference, const RefTargetType& target) = 0;
+
+private:
+    std::string _file;
+    std::vector<std::string> _path;
+};
+
+/// State while writing one file: how a Ref is written as a reference string.
+class JsonWriteContext {
+public:
+    virtual ~JsonWriteContext() = default;
+    /// The reference string for `target` (null for an empty Ref).
+    /// @throws AssetError when it cannot be written (an absent target, an object outside any file).
+    virtual Json ReferenceTo(const Ref<Object>& target) = 0;
+};
+
+} // namespace Engine

@@ -1,0 +1,193 @@
+#pragma once
+
+#include "engine/core/assert.hpp"
+#include "engine/core/component.hpp"
+#include "engine/core/object.hpp"
+#include "engine/core/ref.hpp"
+#include "engine/core/transform.hpp"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace Engine {
+
+class Scene;
+class Template;
+
+/// A node of a scene or of a template: a name, an active flag, a layer, a transform, a parent,
+/// children in order and components in order.
+///
+/// Objects are made by `Scene::CreateObject`, `Scene::Instantiate`, `SceneObject::CreateChild`,
+/// the asset loader or a `Template`; they are owned by their parent (roots by their scene or
+/// template) and never copied. Keep Refs to them, not pointers.
+///
+/// *Activation.* An object is active in the hierarchy when it and all its ancestors are active.
+/// Only components of objects active in the hierarchy get enable, update and physics events.
+class SceneObject final : public Object {
+public:
+    /// A detached object that belongs to nothing yet. Internal: use the factories named above.
+    explicit SceneObject(std::string name);
+    ~SceneObject() override;
+
+    const std::string& Name() const { return _name; }
+    void SetName(std::string name) { _name = std::move(name); }
+
+    /// The object's own flag (authored as "active"; default true).
+    bool ActiveSelf() const { return _activeSelf; }
+    /// True when this object and every ancestor are active (and the object is not destroyed).
+    bool ActiveInHierarchy() const;
+    /// Changes the own flag; components whose active state changes get `OnEnable`/`OnDisable`,
+    /// depth-first.
+    void SetActive(bool active);
+
+    /// Collision and ray-cast layer, 0..31 (authored as "layer"; default 0).
+    int Layer() const { return _layer; }
+    /// @pre 0 <= layer <= 31 (checked).
+    void SetLayer(int layer);
+
+    Transform& GetTransform() { return _transform; }
+    const Transform& GetTransform() const { return _transform; }
+
+    /// The parent, or nullptr for a root. Do not keep the pointer: keep a Ref.
+    SceneObject* Parent() const { return _parent; }
+    std::size_t ChildCount() const { return _children.size(); }
+    /// @pre index < ChildCount() (checked).
+    SceneObject& Child(std::size_t index) const;
+    /// The children in order, as Refs.
+    std::vector<Ref<SceneObject>> Children() const;
+    /// The first direct child with this name, or an empty Ref.
+    Ref<SceneObject> FindChild(std::string_view name) const;
+    /// Position among the parent's children (or the roots).
+    std::size_t SiblingIndex() const;
+    /// True when `other` is this object or one of its ancestors.
+    bool IsSelfOrDescendantOf(const SceneObject& other) const;
+
+    /// Moves this object under `parent` (nullptr: make it a root), appended after the existing
+    /// children. With `keepWorld` the world position, rotation and scale stay as they are (the
+    /// scale exactly only when it can be expressed under the new parent, as with axis-aligned
+    /// scales); without it the local values stay. Activation changes follow (enable/disable calls).
+    /// @pre parent is in the same scene or template, is not this object or a descendant (checked).
+    void SetParent(SceneObject* parent, bool keepWorld = true);
+
+    /// The scene this object lives in, or nullptr while it is part of a template.
+    Scene* GetScene() const { return _scene; }
+    /// The template this object belongs to, or nullptr in a scene.
+    const Template* GetTemplate() const { return _template; }
+
+    /// Makes a child named `name` (in a scene: the same as `scene.CreateObject(name, this)`).
+    Ref<SceneObject> CreateChild(std::string name);
+
+    /// Adds a new `T` built from `args`. In a scene, `OnCreate` runs before this returns, then
+    /// `OnEnable` when the component is enabled and the object active; in a template nothing runs.
+    /// The reference stays valid until the end of the frame at least; keep a Ref beyond that.
+    /// @pre the object is not destroyed (checked).
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>,
+                      "AddComponent<T> needs T derived from Engine::Component");
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T& result = *component;
+        AttachComponent(std::move(component));
+        return result;
+    }
+
+    /// The first component that is a `T`, or an empty Ref.
+    template <class T>
+    Ref<T> GetComponent() const {
+        for (const auto& component : _components) {
+            if (auto* match = dynamic_cast<T*>(component.get()); match && !match->IsDestroyed()) {
+                return Ref<T>(match);
+            }
+        }
+        return {};
+    }
+
+    /// Every component that is a `T`, in order.
+    template <class T>
+    std::vector<Ref<T>> GetComponents() const {
+        std::vector<Ref<T>> result;
+        for (const auto& component : _components) {
+            if (auto* match = dynamic_cast<T*>(component.get()); match && !match->IsDestroyed()) {
+                result.emplace_back(match);
+            }
+        }
+        return result;
+    }
+
+    /// Every component that is a `T` on this object and below it, depth-first (an object's own
+    /// components before its children's). Without `includeInactive`, objects that are not active
+    /// in the hierarchy (and so everything below them) are skipped.
+    template <class T>
+    std::vector<Ref<T>> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<Ref<T>> result;
+        CollectInChildren<T>(result, includeInactive);
+        return result;
+    }
+
+    /// The first `T` at or below this object, depth-first, or an empty Ref.
+    template <class T>
+    Ref<T> GetComponentInChildren(bool includeInactive = false) const {
+        auto all = GetComponentsInChildren<T>(includeInactive);
+        return all.empty() ? Ref<T>() : all.front();
+    }
+
+    /// The first `T` on this object or the nearest ancestor that has one, or an empty Ref.
+    template <class T>
+    Ref<T> GetComponentInParent() const {
+        for (const SceneObject* node = this; node != nullptr; node = node->_parent) {
+            if (auto found = node->GetComponent<T>()) {
+                return found;
+            }
+        }
+        return {};
+    }
+
+    /// Number of (not destroyed) components.
+    std::size_t ComponentCount() const;
+    /// Every (not destroyed) component, in order.
+    std::vector<Ref<Component>> Components() const { return GetComponents<Component>(); }
+
+    /// Destroys this object and its subtree (see `Scene::Destroy`). @pre it is in a scene (checked).
+    void Destroy();
+
+private:
+    friend class Scene;
+    friend class Template;
+    friend class Transform;
+    friend class Component;
+    friend class detail_access;
+
+    void AttachComponent(std::unique_ptr<Component> component);
+
+    template <class T>
+    void CollectInChildren(std::vector<Ref<T>>& out, bool includeInactive) const {
+        if (!includeInactive && !ActiveInHierarchy()) {
+            return;
+        }
+        for (const auto& component : _components) {
+            if (auto* match = dynamic_cast<T*>(component.get()); match && !match->IsDestroyed()) {
+                out.emplace_back(match);
+            }
+        }
+        for (const auto& child : _children) {
+            child->CollectInChildren<T>(out, includeInactive);
+        }
+    }
+
+    std::string _name;
+    Transform _transform{*this};
+    SceneObject* _parent = nullptr;
+    Scene* _scene = nullptr;
+    const Template* _template = nullptr;
+    std::vector<std::unique_ptr<SceneObject>> _children;
+    std::vector<std::unique_ptr<Component>> _components;
+    int _layer = 0;
+    bool _activeSelf = true;
+    bool _destroying = false;
+};
+
+} // namespace Engine

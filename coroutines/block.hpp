@@ -33,7 +33,8 @@ class BlockPromise;
 ///
 /// - `co_yield nullptr` suspends; `co_yield` of a `Block` or of a `std::shared_ptr` to a block nests it;
 ///   `co_yield` of an operation (`Coroutine::Become(b)`) executes it; `co_yield` of anything else yields
-///   a value of kind other, which the coroutine rejects. `co_return;` (or falling off the end) ends the block.
+///   a value of kind other, which the coroutine rejects. `co_return;` (or falling off the end) ends the
+///   block.
 /// - `co_await` is not available inside a block.
 /// - An exception thrown inside the body propagates out of `MoveNext`, to whoever resumed the coroutine;
 ///   the block has ended after that.

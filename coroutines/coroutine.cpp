@@ -56,14 +56,18 @@ Coroutine::~Coroutine() {
     }
 }
 
-float Coroutine::Delta() noexcept { return currentDelta; }
+float Coroutine::Delta() noexcept {
+    return currentDelta;
+}
 
 const BlockPtr& Coroutine::Empty() {
     static const BlockPtr empty = std::make_shared<EmptyBlock>();
     return empty;
 }
 
-BlockPtr Coroutine::Sleep(float remain) { return std::make_shared<detail::SleepBlock>(remain); }
+BlockPtr Coroutine::Sleep(float remain) {
+    return std::make_shared<detail::SleepBlock>(remain);
+}
 
 OperationPtr Coroutine::Become(BlockPtr block) {
     if (!block) {

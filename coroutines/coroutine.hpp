@@ -72,9 +72,9 @@ public:
     static const BlockPtr& Empty();
 
     /// A new block that waits `remain` seconds of resume time: it yields none while the deltas of the resumes
-    /// after the one it starts in add up to less than `remain`, and ends in the resume where they reach it (the
-    /// yielding block continues there). `remain` <= 0 ends at once. Its `Reset` raises `NotSupportedException`;
-    /// disposing it does nothing. Stepping it allocates nothing.
+    /// after the one it starts in add up to less than `remain`, and ends in the resume where they reach it
+    /// (the yielding block continues there). `remain` <= 0 ends at once. Its `Reset` raises
+    /// `NotSupportedException`; disposing it does nothing. Stepping it allocates nothing.
     static BlockPtr Sleep(float remain);
 
     /// An operation that, yielded from a block, disposes that block and runs `block` in its place: `block`

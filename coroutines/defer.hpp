@@ -8,8 +8,8 @@ namespace Velqor::Tarn {
 /// Collects clean-up actions and runs them, newest first, when disposed. The monads use one per run to
 /// dispose their child coroutines and empty their private executors.
 ///
-/// Not a scope guard: destroying a `Defer` runs nothing; its owner calls `Dispose()` at the end of the work it
-/// cleans up after. Used by one thread at a time.
+/// Not a scope guard: destroying a `Defer` runs nothing; its owner calls `Dispose()` at the end of the work
+/// it cleans up after. Used by one thread at a time.
 class Defer {
 public:
     using Action = std::function<void()>;

@@ -21,7 +21,8 @@ public:
     explicit InvalidOperationException(const std::string& message) : TarnException(message) {}
 };
 
-/// An operation the object does not offer (`Reset` of a sleep, of a join block, of a coroutine-function block).
+/// An operation the object does not offer (`Reset` of a sleep, of a join block, of a coroutine-function
+/// block).
 class NotSupportedException : public TarnException {
 public:
     explicit NotSupportedException(const std::string& message) : TarnException(message) {}

@@ -110,7 +110,9 @@ public:
 
     /// The members in the order they were added (see `const_iterator`).
     const_iterator begin() const noexcept { return {_Data(), _Data() + _resumables.size()}; }
-    const_iterator end() const noexcept { return {_Data() + _resumables.size(), _Data() + _resumables.size()}; }
+    const_iterator end() const noexcept {
+        return {_Data() + _resumables.size(), _Data() + _resumables.size()};
+    }
 
 private:
     const std::shared_ptr<IResumable>* _Data() const noexcept { return _resumables.data(); }

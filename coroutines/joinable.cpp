@@ -10,7 +10,8 @@ namespace {
 
 class JoinableWait final : public IBlock {
 public:
-    explicit JoinableWait(std::shared_ptr<const Joinable> joinable) noexcept : _joinable(std::move(joinable)) {}
+    explicit JoinableWait(std::shared_ptr<const Joinable> joinable) noexcept
+        : _joinable(std::move(joinable)) {}
 
     bool MoveNext() override { return _joinable->Running(); }
     const Yielded& Current() const override { return _current; }
@@ -29,13 +30,17 @@ Joinable::Joinable(BlockPtr target) : _target(std::move(target)) {
     }
 }
 
-std::shared_ptr<Joinable> Joinable::Make(BlockPtr target) { return std::make_shared<Joinable>(std::move(target)); }
+std::shared_ptr<Joinable> Joinable::Make(BlockPtr target) {
+    return std::make_shared<Joinable>(std::move(target));
+}
 
 bool Joinable::MoveNext() {
     _running = _target->MoveNext();
     return _running;
 }
 
-BlockPtr Joinable::Join() { return std::make_shared<JoinableWait>(shared_from_this()); }
+BlockPtr Joinable::Join() {
+    return std::make_shared<JoinableWait>(shared_from_this());
+}
 
 } // namespace Velqor::Tarn

@@ -38,8 +38,8 @@ public:
     bool Running() const noexcept { return _running; }
 
     /// A new block that, at every advance, ends once the target's end was seen and yields none before that.
-    /// Its `Reset` raises `NotSupportedException`. Raises `std::bad_weak_ptr` unless this joinable is owned by a
-    /// `std::shared_ptr`.
+    /// Its `Reset` raises `NotSupportedException`. Raises `std::bad_weak_ptr` unless this joinable is owned
+    /// by a `std::shared_ptr`.
     BlockPtr Join();
 
 private:

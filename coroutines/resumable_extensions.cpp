@@ -10,7 +10,9 @@ namespace Velqor::Tarn {
 
 namespace detail {
 
-void JoinBlockBase::Reset() { throw NotSupportedException("A join block cannot be reset"); }
+void JoinBlockBase::Reset() {
+    throw NotSupportedException("A join block cannot be reset");
+}
 
 bool JoinBlock::MoveNext() {
     if (_ended) {

@@ -1,7 +1,8 @@
 #pragma once
 
 /// The whole coroutine runtime of Velqor::Tarn in one include:
-/// - `IBlock`, `BlockPtr`, `Yielded` (i_block.hpp, yielded.hpp): the unit a coroutine steps and what it yields;
+/// - `IBlock`, `BlockPtr`, `Yielded` (i_block.hpp, yielded.hpp): the unit a coroutine steps and what it
+/// yields;
 /// - `Block` (block.hpp): blocks written as C++20 coroutine functions;
 /// - `Coroutine` (coroutine.hpp): runs nested blocks; `Sleep`, `Become`, `Empty`, `Delta`;
 /// - `EmptyBlock` (empty_block.hpp);

@@ -37,10 +37,12 @@ public:
     /// The none value, so that `co_yield nullptr` and `_current = nullptr` read naturally.
     Yielded(std::nullptr_t) noexcept {}
 
-    /// A block or an operation held by shared pointer (null means none). A type that is both counts as a block.
+    /// A block or an operation held by shared pointer (null means none). A type that is both counts as a
+    /// block.
     template <class T>
-        requires std::derived_from<T, IBlock> || std::derived_from<T, detail::CoroutineOperation>
-    Yielded(std::shared_ptr<T> value) noexcept {
+    requires std::derived_from<T, IBlock> || std::derived_from<T, detail::CoroutineOperation>
+    Yielded(std::shared_ptr<T> value)
+    noexcept {
         if (!value) {
             return;
         }

@@ -5,7 +5,9 @@
 
 namespace Velqor::Tarn::detail {
 
-FrameBlock::~FrameBlock() { _Destroy(); }
+FrameBlock::~FrameBlock() {
+    _Destroy();
+}
 
 bool FrameBlock::MoveNext() {
     if (!_frame || _frame.done()) {
@@ -37,7 +39,9 @@ const Yielded& FrameBlock::Current() const {
     return _frame.promise().Current();
 }
 
-void FrameBlock::Reset() { throw NotSupportedException("A coroutine-function block cannot be reset"); }
+void FrameBlock::Reset() {
+    throw NotSupportedException("A coroutine-function block cannot be reset");
+}
 
 void FrameBlock::Dispose() {
     if (_running) {

@@ -14,6 +14,8 @@ bool SleepBlock::MoveNext() {
     return _remain > 0.0f;
 }
 
-void SleepBlock::Reset() { throw NotSupportedException("A sleep cannot be reset"); }
+void SleepBlock::Reset() {
+    throw NotSupportedException("A sleep cannot be reset");
+}
 
 } // namespace Velqor::Tarn::detail

@@ -1,10 +1,31 @@
 #include "engine/graphics/sprite.hpp"
 
+#include "engine/core/asset_store.hpp"
+
 #include <memory>
-#include <stb_image.h>
 #include <stdexcept>
 
+// The decoder is compiled into this file with internal linkage, so the engine needs no image
+// library at link time and cannot clash with another copy of the decoder in a program.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
 namespace Engine {
+namespace {
+
+// Authored files refer to pictures by path ("icons/donut.png"); the store loads each file once.
+[[maybe_unused]] const bool pngKindRegistered = [] {
+    AssetStore::RegisterDefaultKind(".png",
+                                    [](const std::filesystem::path& file, const std::string& assetPath,
+                                       AssetStore&) -> std::unique_ptr<Asset> {
+                                        return Sprite::Load(file,
+                                                            std::filesystem::path(assetPath).stem().string());
+                                    });
+    return true;
+}();
+
+} // namespace
 
 Sprite::Sprite(std::string name, int width, int height, std::vector<std::uint8_t> pixels)
     : Asset(std::move(name)), _width(width), _height(height), _pixels(std::move(pixels)) {

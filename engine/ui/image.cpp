@@ -1,0 +1,13 @@
+#include "engine/ui/image.hpp"
+
+#include "engine/core/describe.hpp"
+
+namespace Engine {
+
+BW_DESCRIBE(Image, Component) {
+    d.Field("sprite", &Image::sprite)
+        .Field("color", &Image::color)
+        .Field("raycastTarget", &Image::raycastTarget);
+}
+
+} // namespace Engine

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/core/component.hpp"
+
+namespace Engine {
+
+/// A horizontal bar that shows a value between a minimum and a maximum (the HUD's clock and
+/// progress bars). Display only: the pointer does not drag it.
+///
+/// The value is always kept within the range: setting it outside clamps it, and changing the
+/// range clamps the value again. When the minimum is above the maximum the range runs between them
+/// the other way round.
+class Slider : public Component {
+public:
+    float MinValue() const { return _minValue; }
+    float MaxValue() const { return _maxValue; }
+    float Value() const { return _value; }
+
+    /// Sets the lower end (default 0; NaN is ignored) and clamps the value into the new range.
+    void SetMinValue(float minValue);
+    /// Sets the upper end (default 1; NaN is ignored) and clamps the value into the new range.
+    void SetMaxValue(float maxValue);
+    /// Sets the value, clamped into the range. NaN leaves the value as it is.
+    void SetValue(float value);
+
+    /// Where the value sits in the range, 0..1 (0 when the range is empty): the filled fraction.
+    float NormalizedValue() const;
+
+private:
+    float Clamped(float value) const;
+
+    float _minValue = 0.0f;
+    float _maxValue = 1.0f;
+    float _value = 0.0f;
+};
+
+} // namespace Engine

@@ -1,0 +1,75 @@
+#include "engine/ui/ui_rect.hpp"
+
+#include "engine/core/describe.hpp"
+#include "engine/core/scene_object.hpp"
+
+#include <utility>
+#include <vector>
+
+namespace Engine {
+
+BW_DESCRIBE(UiRect, Component) {
+    d.Field("anchorMin", &UiRect::anchorMin)
+        .Field("anchorMax", &UiRect::anchorMax)
+        .Field("offsetMin", &UiRect::offsetMin)
+        .Field("offsetMax", &UiRect::offsetMax)
+        .Field("pivot", &UiRect::pivot);
+}
+
+namespace {
+
+// The UiRect nodes from the outermost ancestor down to `leaf`.
+std::vector<const UiRect*> ChainTo(const UiRect& leaf) {
+    std::vector<const UiRect*> chain;
+    for (const SceneObject* node = &leaf.GetObject(); node != nullptr; node = node->Parent()) {
+        if (const UiRect* rect = node->GetComponent<UiRect>().Get()) {
+            chain.push_back(rect);
+        }
+    }
+    return {chain.rbegin(), chain.rend()};
+}
+
+// A scale-and-offset map of the plane: p -> p * scale + offset.
+struct ScaleMap {
+    glm::vec2 scale{1.0f};
+    glm::vec2 offset{0.0f};
+
+    glm::vec2 Apply(glm::vec2 p) const { return p * scale + offset; }
+    ScaleMap Then(const ScaleMap& inner) const { return {scale * inner.scale, Apply(inner.offset)}; }
+};
+
+} // namespace
+
+ScreenRect UiRect::LayoutIn(const ScreenRect& parent) const {
+    return {parent.PointAt(anchorMin) + offsetMin, parent.PointAt(anchorMax) + offsetMax};
+}
+
+ScreenRect UiRect::LayoutRect(glm::vec2 screenSize) const {
+    ScreenRect rect{{0.0f, 0.0f}, screenSize};
+    for (const UiRect* node : ChainTo(*this)) {
+        rect = node->LayoutIn(rect);
+    }
+    return rect;
+}
+
+ScreenRect UiRect::ScreenRectIn(glm::vec2 screenSize) const {
+    ScreenRect layout{{0.0f, 0.0f}, screenSize};
+    ScaleMap toScreen;
+    for (const UiRect* node : ChainTo(*this)) {
+        layout = node->LayoutIn(layout);
+        const glm::vec2 pivotPoint = layout.PointAt(node->pivot);
+        const glm::vec3 scale = node->GetTransform().LocalScale();
+        const glm::vec2 s(scale.x, scale.y);
+        toScreen = toScreen.Then({s, pivotPoint - pivotPoint * s});
+    }
+    ScreenRect shown{toScreen.Apply(layout.min), toScreen.Apply(layout.max)};
+    // A negative scale mirrors the node; its corners swap back so the rectangle stays upright.
+    for (int axis = 0; axis < 2; ++axis) {
+        if (toScreen.scale[axis] < 0.0f) {
+            std::swap(shown.min[axis], shown.max[axis]);
+        }
+    }
+    return shown;
+}
+
+} // namespace Engine

@@ -1,9 +1,13 @@
 #include "coroutines/coroutine.hpp"
 
+#include "coroutines/detail/finish_epoch.hpp"
+#include "coroutines/detail/frame_block.hpp"
 #include "coroutines/detail/sleep_block.hpp"
 #include "coroutines/empty_block.hpp"
 #include "coroutines/exceptions.hpp"
 
+#include <atomic>
+#include <cstdint>
 #include <utility>
 
 namespace Velqor::Tarn {
@@ -11,22 +15,29 @@ namespace Velqor::Tarn {
 namespace {
 
 constinit thread_local float currentDelta = 0.0f;
-
-// Puts the thread's earlier delta back on every way out of a resume, errors included.
-class DeltaScope {
-public:
-    explicit DeltaScope(float delta) noexcept : _saved(currentDelta) { currentDelta = delta; }
-    ~DeltaScope() { currentDelta = _saved; }
-    DeltaScope(const DeltaScope&) = delete;
-    DeltaScope& operator=(const DeltaScope&) = delete;
-
-private:
-    float _saved;
-};
+constinit std::atomic<std::uint64_t> finishEpoch{0};
 
 constexpr const char* badYieldMessage = "Return type is not ether an iterator or an operation";
 
 } // namespace
+
+namespace detail {
+
+std::uint64_t FinishEpoch() noexcept {
+    return finishEpoch.load(std::memory_order_relaxed);
+}
+void NoteFinished() noexcept {
+    finishEpoch.fetch_add(1, std::memory_order_relaxed);
+}
+
+} // namespace detail
+
+Coroutine::DeltaScope::DeltaScope(float delta) noexcept : _saved(currentDelta) {
+    currentDelta = delta;
+}
+Coroutine::DeltaScope::~DeltaScope() {
+    currentDelta = _saved;
+}
 
 class Coroutine::BecomeOperation final : public Coroutine::IOperation {
 public:
@@ -44,7 +55,11 @@ private:
     BlockPtr _target;
 };
 
-Coroutine::Coroutine(BlockPtr block) noexcept : _block(std::move(block)) {}
+Coroutine::Coroutine(BlockPtr block) noexcept : _block(std::move(block)) {
+    if (!_block) {
+        detail::NoteFinished();
+    }
+}
 
 Coroutine::~Coroutine() {
     // Disposing innermost first keeps the release of a deep chain iterative: an outer frame that still
@@ -76,11 +91,70 @@ OperationPtr Coroutine::Become(BlockPtr block) {
     return std::make_shared<BecomeOperation>(std::move(block));
 }
 
+void Coroutine::_Resume() {
+    // Kept small so the common step (a block that suspends) costs few instructions; the rest is out of line.
+    for (;;) {
+        IBlock& block = *_block;
+        const Yielded* yielded =
+            block._isFrame ? static_cast<detail::FrameBlock&>(block).Advance() : block.Advance();
+        if (yielded != nullptr && yielded->IsNone() && !_disposeRequested) [[likely]] {
+            return;
+        }
+        if (!_Continue(block, yielded)) {
+            return;
+        }
+    }
+}
+
+bool Coroutine::_Continue(IBlock& block, const Yielded* yielded) {
+    if (_disposeRequested) {
+        return false;
+    }
+    if (yielded == nullptr) {
+        _DisposeBlock(block);
+        _Unnest();
+        return static_cast<bool>(_block);
+    }
+    const Yielded& current = *yielded;
+    switch (current.GetKind()) {
+    case Yielded::Kind::None:
+        return false;
+    case Yielded::Kind::Block:
+        if (_stack.capacity() == 0) {
+            _stack.reserve(initialStackCapacity);
+        }
+        // `block` and `current` stay valid: the stack now holds the yielding block.
+        _stack.push_back(std::move(_block));
+        _block = current.AsBlock();
+        return true;
+    case Yielded::Kind::Operation: {
+        // A copy, because the operation may dispose the block that holds `current`.
+        const OperationPtr operation = current.AsOperation();
+        operation->Execute(*this);
+        if (_disposeRequested) {
+            return false;
+        }
+        // An operation of the caller's own that leaves no block ends this level like an ended block.
+        if (!_block) {
+            _Unnest();
+        }
+        return static_cast<bool>(_block);
+    }
+    case Yielded::Kind::Other:
+        break;
+    }
+    throw TarnException(badYieldMessage);
+}
+
 void Coroutine::Resume(float delta) {
+    const DeltaScope deltaScope(delta);
+    _ResumeInPass();
+}
+
+void Coroutine::_ResumeInPass() {
     if (_stepping) {
         throw InvalidOperationException("A coroutine cannot be resumed from inside its own step");
     }
-    DeltaScope deltaScope(delta);
     if (!_block && !_next) {
         return;
     }
@@ -89,7 +163,9 @@ void Coroutine::Resume(float delta) {
         if (_block) {
             _Resume();
         }
-        _ResumeSiblings();
+        if (_next) {
+            _ResumeSiblings();
+        }
     } catch (...) {
         _stepping = false;
         if (_disposeRequested) {
@@ -103,59 +179,10 @@ void Coroutine::Resume(float delta) {
     }
 }
 
-void Coroutine::_Resume() {
-    for (;;) {
-        IBlock& block = *_block;
-        const bool yielded = block.MoveNext();
-        if (_disposeRequested) {
-            return;
-        }
-        if (!yielded) {
-            _DisposeBlock(block);
-            _Unnest();
-            if (!_block) {
-                return;
-            }
-            continue;
-        }
-        const Yielded& current = block.Current();
-        switch (current.GetKind()) {
-        case Yielded::Kind::None:
-            return;
-        case Yielded::Kind::Block:
-            if (_stack.capacity() == 0) {
-                _stack.reserve(initialStackCapacity);
-            }
-            // `block` and `current` stay valid: the stack now holds the yielding block.
-            _stack.push_back(std::move(_block));
-            _block = current.AsBlock();
-            continue;
-        case Yielded::Kind::Operation: {
-            // A copy, because the operation may dispose the block that holds `current`.
-            const OperationPtr operation = current.AsOperation();
-            operation->Execute(*this);
-            if (_disposeRequested) {
-                return;
-            }
-            // An operation of the caller's own that leaves no block ends this level like an ended block.
-            if (!_block) {
-                _Unnest();
-                if (!_block) {
-                    return;
-                }
-            }
-            continue;
-        }
-        case Yielded::Kind::Other:
-            break;
-        }
-        throw TarnException(badYieldMessage);
-    }
-}
-
 void Coroutine::_Unnest() {
     if (_stack.empty()) {
         _block.reset();
+        detail::NoteFinished();
         return;
     }
     _block = std::move(_stack.back());
@@ -171,6 +198,7 @@ void Coroutine::_ResumeSiblings() {
         if (!sibling->_block) {
             std::shared_ptr<Coroutine> after = sibling->_next;
             previous->_next = std::move(after);
+            detail::NoteFinished();
         } else {
             previous = sibling;
         }
@@ -193,6 +221,7 @@ void Coroutine::_DisposeNow() {
 }
 
 void Coroutine::_Dispose() {
+    detail::NoteFinished();
     // Each block leaves the coroutine before its clean-up runs, so a clean-up that disposes or resumes the
     // coroutine again finds a consistent state.
     if (_block) {

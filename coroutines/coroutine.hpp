@@ -83,9 +83,25 @@ public:
     static OperationPtr Become(BlockPtr block);
 
 private:
+    friend class Executor;
     class BecomeOperation;
 
+    // Sets the thread's delta for its lifetime and puts the earlier one back, errors included.
+    class DeltaScope {
+    public:
+        explicit DeltaScope(float delta) noexcept;
+        ~DeltaScope();
+        DeltaScope(const DeltaScope&) = delete;
+        DeltaScope& operator=(const DeltaScope&) = delete;
+
+    private:
+        float _saved;
+    };
+
+    // Resume without touching Delta, for an executor pass that has set it once for all its members.
+    void _ResumeInPass();
     void _Resume();
+    bool _Continue(IBlock& block, const Yielded* yielded);
     void _ResumeSiblings();
     void _Dispose();
     void _DisposeNow();

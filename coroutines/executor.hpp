@@ -1,9 +1,11 @@
 #pragma once
 
+#include "coroutines/coroutine.hpp"
 #include "coroutines/i_executor.hpp"
 #include "coroutines/i_resumable.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <span>
@@ -31,6 +33,15 @@ public:
     using value_type = std::shared_ptr<IResumable>;
     using size_type = std::size_t;
 
+private:
+    // A member, and the same object as a coroutine when it is one, so a pass can step it without a virtual
+    // call or a change of Delta per member.
+    struct Member {
+        std::shared_ptr<IResumable> resumable;
+        Coroutine* coroutine = nullptr;
+    };
+
+public:
     /// Walks the members in the order they were added.
     /// @warning The member list must not change while an iteration is under way (as for `std::vector`).
     class const_iterator {
@@ -42,8 +53,8 @@ public:
         using reference = const value_type&;
 
         const_iterator() noexcept = default;
-        reference operator*() const noexcept { return *_at; }
-        pointer operator->() const noexcept { return _at; }
+        reference operator*() const noexcept { return _at->resumable; }
+        pointer operator->() const noexcept { return &_at->resumable; }
         const_iterator& operator++() noexcept {
             ++_at;
             _SkipEmpty();
@@ -58,15 +69,15 @@ public:
 
     private:
         friend class Executor;
-        const_iterator(pointer at, pointer end) noexcept : _at(at), _end(end) { _SkipEmpty(); }
+        const_iterator(const Member* at, const Member* end) noexcept : _at(at), _end(end) { _SkipEmpty(); }
         void _SkipEmpty() noexcept {
-            while (_at != _end && !*_at) {
+            while (_at != _end && !_at->resumable) {
                 ++_at;
             }
         }
 
-        pointer _at = nullptr;
-        pointer _end = nullptr;
+        const Member* _at = nullptr;
+        const Member* _end = nullptr;
     };
     using iterator = const_iterator;
 
@@ -90,7 +101,8 @@ public:
     /// earliest added last, each with `delta` (seconds); then drops every finished member in one sweep that
     /// keeps the order of the others. A member's error leaves the pass at once: the members not yet visited
     /// are not resumed and no finished member is dropped in that pass.
-    /// Cost: one virtual `Resume` and one `Finished` per member; allocates nothing.
+    /// Cost: one `Resume` per member (a direct call for coroutines) and, only when some coroutine finished
+    /// since the last sweep or a member is not a coroutine, one `Finished` per member; allocates nothing.
     /// @warning Raises `InvalidOperationException` when called during its own pass.
     void Resume(float delta) override;
 
@@ -115,15 +127,19 @@ public:
     }
 
 private:
-    const std::shared_ptr<IResumable>* _Data() const noexcept { return _resumables.data(); }
+    const Member* _Data() const noexcept { return _resumables.data(); }
     void _Sweep();
     void _EndPass() noexcept;
 
-    std::vector<std::shared_ptr<IResumable>> _resumables;
+    std::vector<Member> _resumables;
     // Members taken out during a pass, kept alive until it ends.
     std::vector<std::shared_ptr<IResumable>> _removed;
     // Empty slots in `_resumables`; only non-zero during a pass.
     size_type _holes = 0;
+    // The finish count at the last sweep: while no coroutine finished since and every member is a coroutine,
+    // no member can be finished and the sweep is skipped.
+    std::uint64_t _sweptEpoch = 0;
+    bool _hasOthers = false;
     bool _inPass = false;
 };
 

@@ -4,6 +4,11 @@
 
 namespace Velqor::Tarn {
 
+class Coroutine;
+namespace detail {
+class FrameBlock;
+}
+
 /// The unit a coroutine steps: an iterator that advances one step at a time and stops at suspension
 /// points. Write one either as a class deriving from `IBlock` or as a coroutine function returning
 /// `Block` (see block.hpp). Hold it as `BlockPtr`.
@@ -21,6 +26,11 @@ public:
     /// next `MoveNext()`, `Reset()` or `Dispose()`. The reference stays valid while the block lives.
     virtual const Yielded& Current() const = 0;
 
+    /// `MoveNext()` and then, if the block yielded, `Current()`, in one call: null when the block has ended,
+    /// else the yielded value. The runtime steps blocks through this; override it only to save the second
+    /// call, keeping the same meaning.
+    virtual const Yielded* Advance() { return MoveNext() ? &Current() : nullptr; }
+
     /// Part of the iterator shape; the runtime never calls it. Does nothing by default.
     virtual void Reset() {}
 
@@ -28,6 +38,12 @@ public:
     /// when `Coroutine::Become` replaces it and when its coroutine is disposed. The default does
     /// nothing: that is what a block "that does not support disposal" is. Must be safe to call twice.
     virtual void Dispose() {}
+
+private:
+    friend class Coroutine;
+    friend class detail::FrameBlock;
+    // Set only by coroutine-function blocks, so a coroutine can step them without a virtual call.
+    bool _isFrame = false;
 };
 
 } // namespace Velqor::Tarn

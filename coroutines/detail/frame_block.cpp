@@ -10,26 +10,22 @@ FrameBlock::~FrameBlock() {
 }
 
 bool FrameBlock::MoveNext() {
-    if (!_frame || _frame.done()) {
-        return false;
-    }
-    if (_running) {
-        throw InvalidOperationException("A block cannot be advanced from inside its own step");
-    }
-    _running = true;
-    _frame.resume();
-    _running = false;
+    return Advance() != nullptr;
+}
+
+void FrameBlock::_ThrowRunning() {
+    throw InvalidOperationException("A block cannot be advanced from inside its own step");
+}
+
+const Yielded* FrameBlock::_AfterErrorOrDispose() {
     if (std::exception_ptr error = _frame.promise().TakeError()) {
         if (_disposeRequested) {
             _Destroy();
         }
         std::rethrow_exception(error);
     }
-    if (_disposeRequested) {
-        _Destroy();
-        return false;
-    }
-    return !_frame.done();
+    _Destroy();
+    return nullptr;
 }
 
 const Yielded& FrameBlock::Current() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "coroutines/detail/block_promise.hpp"
 #include "coroutines/i_block.hpp"
 
 #include <coroutine>
@@ -12,7 +13,9 @@ class BlockPromise;
 /// The block behind a coroutine function returning `Block`: the function's frame is the iterator.
 class FrameBlock final : public IBlock {
 public:
-    explicit FrameBlock(std::coroutine_handle<BlockPromise> frame) noexcept : _frame(frame) {}
+    explicit FrameBlock(std::coroutine_handle<BlockPromise> frame) noexcept : _frame(frame) {
+        _isFrame = true;
+    }
     ~FrameBlock() override;
 
     FrameBlock(const FrameBlock&) = delete;
@@ -22,6 +25,22 @@ public:
     /// Raises `InvalidOperationException` when the frame is already running (a block that nests itself).
     bool MoveNext() override;
     const Yielded& Current() const override;
+    const Yielded* Advance() override {
+        if (!_frame || _frame.done()) {
+            return nullptr;
+        }
+        if (_running) {
+            _ThrowRunning();
+        }
+        _running = true;
+        _frame.resume();
+        _running = false;
+        BlockPromise& promise = _frame.promise();
+        if (promise.HasError() || _disposeRequested) [[unlikely]] {
+            return _AfterErrorOrDispose();
+        }
+        return _frame.done() ? nullptr : &promise.Current();
+    }
     /// Raises `NotSupportedException`: a frame cannot go back to its start.
     void Reset() override;
     /// Destroys the frame, which runs the destructors of the body's live locals (its pending clean-up).
@@ -30,6 +49,8 @@ public:
 
 private:
     void _Destroy() noexcept;
+    [[noreturn]] static void _ThrowRunning();
+    const Yielded* _AfterErrorOrDispose();
 
     std::coroutine_handle<BlockPromise> _frame;
     bool _running = false;

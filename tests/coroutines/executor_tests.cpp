@@ -92,6 +92,26 @@ TEST_F(ExecutorTest, ACoroutineWithNoBlockIsDroppedAtTheEndOfTheNextPass) {
     EXPECT_EQ(executor.Count(), 0u);
 }
 
+TEST_F(ExecutorTest, AMemberDisposedBetweenPassesIsDroppedByTheNextPass) {
+    auto coroutine = ExecutorExtensions::Add(executor, Forever(log, "A"));
+    executor.Resume(0.1f);
+    coroutine->Dispose();
+    executor.Resume(0.1f);
+    EXPECT_TRUE(executor.Empty());
+}
+
+TEST_F(ExecutorTest, AMemberDisposedByAnotherAfterItsOwnResumeIsDroppedByThatPass) {
+    auto early = ExecutorExtensions::Add(executor, Forever(log, "early"));
+    std::shared_ptr<Coroutine> victim;
+    ExecutorExtensions::Add(executor, RunThenSuspend([&] { victim->Dispose(); }));
+    victim = ExecutorExtensions::Add(executor, Forever(log, "victim"));
+    executor.Resume(0.1f);
+    EXPECT_THAT(log.Events(), ElementsAre("victim", "early"));
+    std::vector<std::shared_ptr<IResumable>> members(executor.begin(), executor.end());
+    EXPECT_EQ(members.size(), 2u);
+    EXPECT_FALSE(executor.Contains(victim));
+}
+
 TEST_F(ExecutorTest, AMemberAddedDuringAPassIsFirstResumedInTheNextPass) {
     ExecutorExtensions::Add(executor, Forever(log, "A"));
     ExecutorExtensions::Add(executor, RunThenSuspend([this] {

@@ -1,0 +1,14 @@
+# Installs this build into a temporary prefix, builds tests/consumer against it and runs it: proves that
+# find_package(VelqorTarn) and Velqor::Tarn work for another project.
+add_test(NAME coroutines_installed_library_serves_another_project
+  COMMAND "${CMAKE_COMMAND}"
+    "-DBUILD_DIR=${PROJECT_BINARY_DIR}"
+    "-DCONSUMER_SOURCE_DIR=${CMAKE_CURRENT_LIST_DIR}"
+    "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/consumer_test"
+    "-DGENERATOR=${CMAKE_GENERATOR}"
+    "-DCXX_COMPILER=${CMAKE_CXX_COMPILER}"
+    "-DBUILD_TYPE=${CMAKE_BUILD_TYPE}"
+    -P "${CMAKE_CURRENT_LIST_DIR}/run_consumer_test.cmake")
+set_tests_properties(coroutines_installed_library_serves_another_project PROPERTIES
+  LABELS coroutines
+  TIMEOUT 300)

@@ -72,4 +72,13 @@ ScreenRect UiRect::ScreenRectIn(glm::vec2 screenSize) const {
     return shown;
 }
 
+glm::vec2 UiRect::ShownScale() const {
+    glm::vec2 product{1.0f};
+    for (const UiRect* node : ChainTo(*this)) {
+        const glm::vec3 scale = node->GetTransform().LocalScale();
+        product *= glm::vec2(scale.x, scale.y);
+    }
+    return product;
+}
+
 } // namespace Engine

@@ -45,6 +45,10 @@ public:
     /// transform scales of this node and its `UiRect` ancestors applied about their pivots. This is
     /// the rectangle that is drawn and hit-tested. Cost: one step per `UiRect` ancestor.
     ScreenRect ScreenRectIn(glm::vec2 screenSize) const;
+
+    /// The product of the transform scales (x, y) of this node and its `UiRect` ancestors: how much
+    /// larger than authored the node shows (text is drawn at `Label::fontScale` times this).
+    glm::vec2 ShownScale() const;
 };
 
 } // namespace Engine

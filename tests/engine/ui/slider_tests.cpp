@@ -46,8 +46,9 @@ TEST(Slider, NarrowingTheRangeClampsTheValueAgain) {
     slider.SetValue(12);
     slider.SetMaxValue(10);
     EXPECT_EQ(slider.Value(), 10.0f);
-    slider.SetMinValue(11);
-    EXPECT_EQ(slider.Value(), 11.0f);
+    slider.SetValue(3);
+    slider.SetMinValue(5);
+    EXPECT_EQ(slider.Value(), 5.0f);
 }
 
 TEST(Slider, NotANumberChangesNothing) {

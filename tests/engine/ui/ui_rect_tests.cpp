@@ -53,6 +53,10 @@ TEST_F(UiRectTest, ScaleShrinksAboutThePivotAndCarriesToChildren) {
     EXPECT_EQ(panel.ScreenRectIn(screen), (ScreenRect{{150, 125}, {250, 175}}));
     EXPECT_EQ(child.ScreenRectIn(screen), (ScreenRect{{150, 125}, {200, 175}}));
 
+    child.GetTransform().SetLocalScale({2, 3, 1});
+    EXPECT_EQ(child.ShownScale(), glm::vec2(1.0f, 1.5f));
+    child.GetTransform().SetLocalScale({1, 1, 1});
+
     panel.pivot = {0, 0};
     EXPECT_EQ(panel.ScreenRectIn(screen), (ScreenRect{{100, 100}, {200, 150}}));
 }

@@ -1,0 +1,121 @@
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include "engine/core/asset_store.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/label.hpp"
+#include "engine/ui/slider.hpp"
+#include "engine/ui/ui_rect.hpp"
+
+#include <stb/stb_image_write.h>
+
+namespace Engine {
+namespace {
+
+// An assets folder with one icon, removed after the test.
+class UiLoadingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root =
+            std::filesystem::temp_directory_path() /
+            ("bw_ui_loading_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::create_directories(root / "icons");
+        const unsigned char pixel[] = {255, 128, 0, 255};
+        ASSERT_NE(stbi_write_png((root / "icons/donut.png").string().c_str(), 1, 1, 4, pixel, 4), 0);
+        store = std::make_unique<AssetStore>(root);
+    }
+    void TearDown() override {
+        store.reset();
+        std::filesystem::remove_all(root);
+    }
+
+    std::filesystem::path root;
+    std::unique_ptr<AssetStore> store;
+};
+
+const char* hudJson = R"({
+  "name": "HUD",
+  "components": [{"type": "UiRect"}],
+  "children": [
+    {"name": "Restart", "components": [
+      {"type": "UiRect", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "offsetMin": [-100, -140],
+       "offsetMax": [100, -60], "pivot": [0.5, 0]},
+      {"type": "Button", "interactable": false}]},
+    {"name": "TimeSlider", "components": [
+      {"type": "UiRect"},
+      {"type": "Slider", "minValue": 0, "maxValue": 15, "value": 14}]},
+    {"name": "TimeText", "components": [
+      {"type": "UiRect"},
+      {"type": "Label", "text": "15", "color": "#FF8000", "fontScale": 1.5, "alignment": "Left"}]},
+    {"name": "Icon", "components": [
+      {"type": "UiRect"},
+      {"type": "Image", "sprite": "icons/donut.png", "color": [1, 1, 1, 0.5], "raycastTarget": false}]}
+  ]
+})";
+
+TEST_F(UiLoadingTest, WidgetsLoadFromJsonAndCopyWithTheirTemplate) {
+    const auto hud = store->ParseTemplate(Json::parse(hudJson), "hud.json");
+    Scene scene;
+    const Ref<SceneObject> copy = scene.Instantiate(*hud);
+
+    const Ref<SceneObject> restart = copy->FindChild("Restart");
+    const UiRect& rect = *restart->GetComponent<UiRect>();
+    EXPECT_EQ(rect.anchorMin, glm::vec2(0.5f, 1));
+    EXPECT_EQ(rect.offsetMax, glm::vec2(100, -60));
+    EXPECT_EQ(rect.pivot, glm::vec2(0.5f, 0));
+    EXPECT_FALSE(restart->GetComponent<Button>()->interactable);
+
+    const Slider& slider = *copy->FindChild("TimeSlider")->GetComponent<Slider>();
+    EXPECT_EQ(slider.MaxValue(), 15.0f);
+    EXPECT_EQ(slider.Value(), 14.0f);
+
+    const Label& label = *copy->FindChild("TimeText")->GetComponent<Label>();
+    EXPECT_EQ(label.text, "15");
+    EXPECT_EQ(label.color, Color(1, 128.0f / 255.0f, 0, 1));
+    EXPECT_EQ(label.fontScale, 1.5f);
+    EXPECT_EQ(label.alignment, Label::Alignment::Left);
+
+    const Image& image = *copy->FindChild("Icon")->GetComponent<Image>();
+    ASSERT_TRUE(image.sprite);
+    EXPECT_EQ(image.sprite->Width(), 1);
+    EXPECT_EQ(image.sprite->PixelAt(0, 0)[1], 128);
+    EXPECT_EQ(image.sprite->AssetPath(), "icons/donut.png");
+    EXPECT_EQ(image.color.a, 0.5f);
+    EXPECT_FALSE(image.raycastTarget);
+}
+
+TEST_F(UiLoadingTest, ASpriteIsLoadedOnceAndShared) {
+    const Ref<Sprite> first = store->Load<Sprite>("icons/donut.png");
+    const Ref<Sprite> second = store->Load<Sprite>("icons/donut.png");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first.Get(), second.Get());
+}
+
+TEST_F(UiLoadingTest, AnUnreadableImageIsRefusedNamingTheFile) {
+    std::ofstream(root / "icons/broken.png") << "not a picture";
+    const auto json =
+        Json::parse(R"({"name": "Icon", "components": [{"type": "Image", "sprite": "icons/broken.png"}]})");
+    try {
+        (void)store->ParseTemplate(json, "icon.json");
+        FAIL() << "no error";
+    } catch (const AssetError& error) {
+        EXPECT_NE(std::string(error.what()).find("icons/broken.png"), std::string::npos) << error.what();
+    }
+}
+
+TEST_F(UiLoadingTest, AMissingImageIsRefusedNamingTheFile) {
+    try {
+        (void)store->Load<Sprite>("icons/missing.png");
+        FAIL() << "no error";
+    } catch (const AssetError& error) {
+        EXPECT_NE(std::string(error.what()).find("icons/missing.png"), std::string::npos) << error.what();
+    }
+}
+
+} // namespace
+} // namespace Engine

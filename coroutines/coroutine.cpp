@@ -1,7 +1,7 @@
 #include "coroutines/coroutine.hpp"
 
+#include "coroutines/detail/coroutine_step.hpp"
 #include "coroutines/detail/finish_epoch.hpp"
-#include "coroutines/detail/frame_block.hpp"
 #include "coroutines/detail/sleep_block.hpp"
 #include "coroutines/empty_block.hpp"
 #include "coroutines/exceptions.hpp"
@@ -91,21 +91,6 @@ OperationPtr Coroutine::Become(BlockPtr block) {
     return std::make_shared<BecomeOperation>(std::move(block));
 }
 
-void Coroutine::_Resume() {
-    // Kept small so the common step (a block that suspends) costs few instructions; the rest is out of line.
-    for (;;) {
-        IBlock& block = *_block;
-        const Yielded* yielded =
-            block._isFrame ? static_cast<detail::FrameBlock&>(block).Advance() : block.Advance();
-        if (yielded != nullptr && yielded->IsNone() && !_disposeRequested) [[likely]] {
-            return;
-        }
-        if (!_Continue(block, yielded)) {
-            return;
-        }
-    }
-}
-
 bool Coroutine::_Continue(IBlock& block, const Yielded* yielded) {
     if (_disposeRequested) {
         return false;
@@ -146,37 +131,24 @@ bool Coroutine::_Continue(IBlock& block, const Yielded* yielded) {
     throw TarnException(badYieldMessage);
 }
 
+void Coroutine::_ThrowSelfResume() {
+    throw InvalidOperationException("A coroutine cannot be resumed from inside its own step");
+}
+
+void Coroutine::_AfterFailedStep() noexcept {
+    _stepping = false;
+    if (_disposeRequested) {
+        try {
+            _DisposeNow();
+        } catch (...) {
+            // The step's own error is the one to report.
+        }
+    }
+}
+
 void Coroutine::Resume(float delta) {
     const DeltaScope deltaScope(delta);
     _ResumeInPass();
-}
-
-void Coroutine::_ResumeInPass() {
-    if (_stepping) {
-        throw InvalidOperationException("A coroutine cannot be resumed from inside its own step");
-    }
-    if (!_block && !_next) {
-        return;
-    }
-    _stepping = true;
-    try {
-        if (_block) {
-            _Resume();
-        }
-        if (_next) {
-            _ResumeSiblings();
-        }
-    } catch (...) {
-        _stepping = false;
-        if (_disposeRequested) {
-            _DisposeNow();
-        }
-        throw;
-    }
-    _stepping = false;
-    if (_disposeRequested) {
-        _DisposeNow();
-    }
 }
 
 void Coroutine::_Unnest() {

@@ -102,17 +102,20 @@ private:
     void _ResumeInPass();
     void _Resume();
     bool _Continue(IBlock& block, const Yielded* yielded);
+    [[noreturn]] static void _ThrowSelfResume();
+    void _AfterFailedStep() noexcept;
     void _ResumeSiblings();
     void _Dispose();
     void _DisposeNow();
     void _Unnest();
     static void _DisposeBlock(IBlock& block) { block.Dispose(); }
 
-    std::vector<BlockPtr> _stack;
+    // The fields a step reads come first, to share a cache line.
     BlockPtr _block;
-    std::shared_ptr<Coroutine> _next;
     bool _stepping = false;
     bool _disposeRequested = false;
+    std::shared_ptr<Coroutine> _next;
+    std::vector<BlockPtr> _stack;
 };
 
 } // namespace Velqor::Tarn

@@ -1,5 +1,6 @@
 #include "coroutines/executor.hpp"
 
+#include "coroutines/detail/coroutine_step.hpp"
 #include "coroutines/detail/finish_epoch.hpp"
 #include "coroutines/exceptions.hpp"
 

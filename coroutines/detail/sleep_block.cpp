@@ -5,13 +5,13 @@
 
 namespace Velqor::Tarn::detail {
 
-bool SleepBlock::MoveNext() {
+const Yielded* SleepBlock::Advance() {
     // The resume in which the sleep starts is not counted.
     if (_started) {
         _remain -= Coroutine::Delta();
     }
     _started = true;
-    return _remain > 0.0f;
+    return _remain > 0.0f ? &_current : nullptr;
 }
 
 void SleepBlock::Reset() {

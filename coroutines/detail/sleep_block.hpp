@@ -9,7 +9,8 @@ class SleepBlock final : public IBlock {
 public:
     explicit SleepBlock(float remain) noexcept : _remain(remain) {}
 
-    bool MoveNext() override;
+    bool MoveNext() override { return Advance() != nullptr; }
+    const Yielded* Advance() override;
     const Yielded& Current() const override { return _current; }
     /// Raises `NotSupportedException`.
     void Reset() override;

@@ -9,10 +9,11 @@
 namespace Engine {
 
 /// A graphics device without a GPU: it keeps a record of every upload and release, so that
-/// headless runs and tests can see what a renderer would have received.
+/// headless runs and tests can see what a renderer would have received. The data of a mesh is kept
+/// while it is on the device (as a GPU would) and dropped when it is released.
 class HeadlessGraphicsDevice final : public GraphicsDevice {
 public:
-    /// What one upload carried (the vertex data itself is not kept).
+    /// What one upload carried.
     struct UploadRecord {
         DeviceMeshHandle handle = 0;
         std::string name;
@@ -20,6 +21,9 @@ public:
         std::size_t indexCount = 0;
         bool hasNormals = false;
         bool hasColors = false;
+        bool released = false;
+        /// The uploaded data until the handle is released, then empty.
+        MeshData data;
     };
 
     DeviceMeshHandle UploadMesh(std::string_view name, const MeshData& data) override;
@@ -33,6 +37,9 @@ public:
 
     /// Uploads not yet released.
     std::size_t LiveMeshCount() const { return _uploads.size() - _releases.size(); }
+
+    /// The record of `handle`, or nullptr for a handle this device never gave out.
+    const UploadRecord* Find(DeviceMeshHandle handle) const;
 
 private:
     std::vector<UploadRecord> _uploads;

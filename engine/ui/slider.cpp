@@ -6,10 +6,28 @@
 #include <cmath>
 namespace Engine {
 
+struct SliderLoading {
+    static void SetMin(Slider& slider, float value) {
+        if (!std::isnan(value)) {
+            slider._minValue = value;
+        }
+    }
+    static void SetMax(Slider& slider, float value) {
+        if (!std::isnan(value)) {
+            slider._maxValue = value;
+        }
+    }
+    static void SetValue(Slider& slider, float value) {
+        if (!std::isnan(value)) {
+            slider._value = value;
+        }
+    }
+};
+
 BW_DESCRIBE(Slider, Component) {
-    d.Property("minValue", &Slider::MinValue, &Slider::SetMinValue)
-        .Property("maxValue", &Slider::MaxValue, &Slider::SetMaxValue)
-        .Property("value", &Slider::Value, &Slider::SetValue);
+    d.Accessor<float>("minValue", &Slider::MinValue, &SliderLoading::SetMin)
+        .Accessor<float>("maxValue", &Slider::MaxValue, &SliderLoading::SetMax)
+        .Accessor<float>("value", &Slider::Value, &SliderLoading::SetValue);
 }
 
 float Slider::Clamped(float value) const {
@@ -46,7 +64,7 @@ float Slider::NormalizedValue() const {
     if (range == 0.0f) {
         return 0.0f;
     }
-    return std::clamp((_value - _minValue) / range, 0.0f, 1.0f);
+    return std::clamp((Value() - _minValue) / range, 0.0f, 1.0f);
 }
 
 } // namespace Engine

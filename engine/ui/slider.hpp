@@ -9,12 +9,13 @@ namespace Engine {
 ///
 /// The value is always kept within the range: setting it outside clamps it, and changing the
 /// range clamps the value again. When the minimum is above the maximum the range runs between them
-/// the other way round.
+/// the other way round. Authored files may list "minValue", "maxValue" and "value" in any order.
 class Slider : public Component {
 public:
     float MinValue() const { return _minValue; }
     float MaxValue() const { return _maxValue; }
-    float Value() const { return _value; }
+    /// The value, within the range.
+    float Value() const { return Clamped(_value); }
 
     /// Sets the lower end (default 0; NaN is ignored) and clamps the value into the new range.
     void SetMinValue(float minValue);
@@ -27,6 +28,9 @@ public:
     float NormalizedValue() const;
 
 private:
+    // Loading sets the three members without clamping, so their order in a file does not matter;
+    // `Value()` clamps what was loaded.
+    friend struct SliderLoading;
     float Clamped(float value) const;
 
     float _minValue = 0.0f;

@@ -36,6 +36,23 @@ TEST_F(MeshTest, UploadHandsTheDataToTheDeviceAndReleasesTheCpuCopy) {
     EXPECT_EQ(mesh->DeviceHandle(), device->Uploads()[0].handle);
 }
 
+TEST_F(MeshTest, TheDeviceHoldsTheUploadedDataUntilItIsReleased) {
+    auto mesh = Triangle();
+    mesh->SetColors({Color(1, 0, 0), Color(1, 0, 0), Color(1, 0, 0)});
+    mesh->Upload();
+    const DeviceMeshHandle handle = mesh->DeviceHandle();
+
+    const auto* record = device->Find(handle);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->data.colors, std::vector<Color>(3, Color(1, 0, 0)));
+    EXPECT_EQ(record->data.positions.size(), 3u);
+
+    mesh.reset();
+    EXPECT_TRUE(record->released);
+    EXPECT_TRUE(record->data.positions.empty());
+    EXPECT_EQ(device->Find(handle + 1), nullptr);
+}
+
 TEST_F(MeshTest, CountsStayKnownAfterUpload) {
     auto mesh = Triangle();
     mesh->Upload();

@@ -48,7 +48,7 @@ const char* hudJson = R"({
       {"type": "Button", "interactable": false}]},
     {"name": "TimeSlider", "components": [
       {"type": "UiRect"},
-      {"type": "Slider", "minValue": 0, "maxValue": 15, "value": 14}]},
+      {"type": "Slider", "value": 14, "minValue": 2, "maxValue": 15}]},
     {"name": "TimeText", "components": [
       {"type": "UiRect"},
       {"type": "Label", "text": "15", "color": "#FF8000", "fontScale": 1.5, "alignment": "Left"}]},
@@ -71,6 +71,7 @@ TEST_F(UiLoadingTest, WidgetsLoadFromJsonAndCopyWithTheirTemplate) {
     EXPECT_FALSE(restart->GetComponent<Button>()->interactable);
 
     const Slider& slider = *copy->FindChild("TimeSlider")->GetComponent<Slider>();
+    EXPECT_EQ(slider.MinValue(), 2.0f);
     EXPECT_EQ(slider.MaxValue(), 15.0f);
     EXPECT_EQ(slider.Value(), 14.0f);
 

@@ -19,9 +19,9 @@ namespace Velqor::Tarn {
 ///   block stays current (already past the bad yield) and the next `Resume` advances it again.
 ///
 /// Ownership: a coroutine owns its current block and the suspended outer ones. It disposes each block when
-/// it ends, when `Become` replaces it and when the coroutine is disposed. Destroying a coroutine without
-/// `Dispose()` releases its blocks innermost first without calling their `Dispose()` (a coroutine-function
-/// block still destroys its frame, and with it its guards, when its last reference goes).
+/// it ends, when `Become` replaces it and when the coroutine is disposed. Destroying a coroutine that was not
+/// disposed disposes it first, innermost block first, as `Dispose()` does (an error raised by a block's
+/// `Dispose` there is dropped: a destructor cannot report it).
 ///
 /// Errors thrown by a block's step leave `Resume` at once, with the current block and the nesting stack as
 /// they were; `Delta` is put back even then, so a caller that catches sees its own delta again.
@@ -68,7 +68,8 @@ public:
     /// One value per thread.
     static float Delta() noexcept;
 
-    /// The one shared `EmptyBlock`, made at first use: a block that ends on its first step.
+    /// The one shared `EmptyBlock`, made at first use: a block that ends on its first step. A function rather
+    /// than a static field, so that its first use from another static's initialiser is safe.
     static const BlockPtr& Empty();
 
     /// A new block that waits `remain` seconds of resume time: it yields none while the deltas of the resumes

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -102,8 +103,8 @@ public:
 
     /// Registers a loader for files ending in `extension` (".png"), for this store.
     void RegisterKind(std::string extension, Loader loader);
-    /// Registers a loader for every store made afterwards (call from a static initialiser or at
-    /// start-up).
+    /// Registers a loader for every store (a store's own `RegisterKind` wins). Call from a static
+    /// initialiser or at start-up.
     static void RegisterDefaultKind(std::string extension, Loader loader);
 
     /// The object tree of `tree` as JSON (references inside it as "#/..."; to other assets by
@@ -136,11 +137,19 @@ private:
         return typed;
     }
     [[noreturn]] void ThrowWrongKind(std::string_view path) const;
+    /// Checks `path`; on success fills the absolute path and the cache key, else returns why not.
+    std::optional<std::string> CheckPath(std::string_view path, std::filesystem::path& absolute,
+                                         std::string& relative) const;
+    Ref<Asset> LoadChecked(const std::string& relative, const std::filesystem::path& absolute);
+    void LoadFile(const std::string& relative, const std::filesystem::path& absolute);
+    Asset& Cache(const std::string& relative, std::unique_ptr<Asset> asset);
+    const Loader* FindLoader(const std::string& extension) const;
 
     std::filesystem::path _root;
     std::unordered_map<std::string, std::unique_ptr<Asset>> _cache;
     std::unordered_map<std::string, Loader> _kinds;
-    std::vector<std::string> _loading;
+    std::vector<std::string> _loadedThisRound;
+    int _loadDepth = 0;
 };
 
 } // namespace Engine

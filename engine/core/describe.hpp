@@ -196,9 +196,6 @@ private:
 
 namespace detail {
 
-/// Makes a member not stored (the builder's `NotStored`).
-void MarkNotStored(MemberDescription& member);
-
 template <class T, class Base>
 bool RegisterType(const char* name, void (*describe)(TypeBuilder<T>&)) {
     static_assert(std::is_void_v<Base> || std::is_base_of_v<Base, T>,
@@ -237,7 +234,7 @@ bool RegisterType(const char* name, void (*describe)(TypeBuilder<T>&)) {
 template <class T>
 TypeBuilder<T>& TypeBuilder<T>::NotStored() {
     BW_ASSERT(_last != nullptr, "NotStored needs a member described before it");
-    detail::MarkNotStored(*_last);
+    _last->SetStored(false);
     return *this;
 }
 

@@ -32,6 +32,8 @@ public:
     virtual std::string TypeName() const = 0;
     std::type_index ValueType() const { return _valueType; }
     bool IsStored() const { return _stored; }
+    /// For builders: whether the member is loaded, saved and copied.
+    void SetStored(bool stored) { _stored = stored; }
     bool IsReadOnly() const { return _readOnly; }
 
     /// The value, as a `std::any` holding the member's value type.

@@ -165,7 +165,10 @@ private:
         std::type_index type;
     };
 
+    struct Copier;
     void AddSystemInstance(std::unique_ptr<SceneSystem> system, std::type_index type);
+    Ref<SceneObject> InstantiateImpl(const SceneObject& original, SceneObject* parent,
+                                     const glm::vec3* worldPosition, const glm::quat* worldRotation);
     Ref<Component> CounterpartAfterCopy(const Component& original, const Ref<SceneObject>& copyRoot) const;
 
     // Hierarchy and lifecycle, implemented in scene.cpp.

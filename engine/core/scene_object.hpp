@@ -159,9 +159,11 @@ private:
     friend class Template;
     friend class Transform;
     friend class Component;
-    friend class detail_access;
+    friend class AssetStore;
 
     void AttachComponent(std::unique_ptr<Component> component);
+    /// The list that owns this object: the parent's children, or the roots of its scene or template.
+    std::vector<std::unique_ptr<SceneObject>>& OwnerList();
 
     template <class T>
     void CollectInChildren(std::vector<Ref<T>>& out, bool includeInactive) const {

@@ -12,6 +12,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -71,25 +72,33 @@ void ReadFloats(const Json& json, JsonReadContext& context, float* out, std::siz
 Json WriteFloats(const float* values, std::size_t count);
 void ReadQuat(const Json& json, JsonReadContext& context, glm::quat& out);
 void ReadColor(const Json& json, JsonReadContext& context, Color& out);
-std::int64_t ReadEnum(const Json& json, JsonReadContext& context, std::type_index type);
+std::int64_t ReadEnum(const Json& json, JsonReadContext& context, std::type_index type, std::int64_t min,
+                      std::int64_t max);
 Json WriteEnum(std::int64_t value, std::type_index type);
 std::string EnumTypeName(std::type_index type);
 
 template <class T>
 const RefTargetType& RefTargetOf() {
-    static const RefTargetType target{
-        typeid(T).name(), [](const Object& object) { return dynamic_cast<const T*>(&object) != nullptr; },
-        [](SceneObject& object) -> Ref<Object> {
-            if constexpr (std::is_base_of_v<SceneObject, T>) {
-                return Ref<Object>(&object);
-            } else if constexpr (std::is_base_of_v<Component, T>) {
-                return Ref<Object>(object.GetComponent<T>());
-            } else if constexpr (std::is_same_v<T, Object>) {
-                return Ref<Object>(&object);
-            } else {
-                return Ref<Object>();
-            }
-        }};
+    static const RefTargetType target{typeid(T).name(),
+                                      [](const Object& object) {
+                                          if constexpr (std::is_same_v<T, Object>) {
+                                              (void)object;
+                                              return true;
+                                          } else {
+                                              return dynamic_cast<const T*>(&object) != nullptr;
+                                          }
+                                      },
+                                      [](SceneObject& object) -> Ref<Object> {
+                                          if constexpr (std::is_base_of_v<SceneObject, T>) {
+                                              return Ref<Object>(&object);
+                                          } else if constexpr (std::is_base_of_v<Component, T>) {
+                                              return Ref<Object>(object.GetComponent<T>());
+                                          } else if constexpr (std::is_same_v<T, Object>) {
+                                              return Ref<Object>(&object);
+                                          } else {
+                                              return Ref<Object>();
+                                          }
+                                      }};
     return target;
 }
 
@@ -155,7 +164,10 @@ template <class E>
 struct ValueTraits<E, std::enable_if_t<std::is_enum_v<E>>> : detail::PlainTraits<E> {
     static std::string TypeName() { return detail::EnumTypeName(typeid(E)); }
     static void Read(const Json& json, E& value, JsonReadContext& context) {
-        value = static_cast<E>(detail::ReadEnum(json, context, typeid(E)));
+        using Underlying = std::underlying_type_t<E>;
+        value = static_cast<E>(detail::ReadEnum(
+            json, context, typeid(E), static_cast<std::int64_t>(std::numeric_limits<Underlying>::min()),
+            static_cast<std::int64_t>(std::numeric_limits<Underlying>::max())));
     }
     static Json Write(E value, JsonWriteContext&) {
         return detail::WriteEnum(static_cast<std::int64_t>(value), typeid(E));

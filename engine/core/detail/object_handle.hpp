@@ -18,11 +18,9 @@ struct ObjectHandle {
 
     static ObjectHandle* Create(Object* target, std::uint64_t id) { return new ObjectHandle{target, id, 1}; }
     void Acquire() { ++count; }
-    void Release() {
-        if (--count == 0) {
-            delete this;
-        }
-    }
+    /// Drops one count and frees the cell with the last. Out of line: inlined, the compiler
+    /// cannot see that the count guards the delete and warns.
+    void Release();
 };
 
 } // namespace Engine::detail

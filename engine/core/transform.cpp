@@ -1,0 +1,166 @@
+#include "engine/core/transform.hpp"
+
+#include "engine/core/assert.hpp"
+#include "engine/core/scene_object.hpp"
+
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
+
+namespace Engine {
+namespace {
+
+glm::mat4 LocalMatrix(const glm::vec3& position, const glm::quat& rotation, const glm::vec3& scale) {
+    glm::mat4 m = glm::mat4_cast(rotation);
+    m[0] *= scale.x;
+    m[1] *= scale.y;
+    m[2] *= scale.z;
+    m[3] = glm::vec4(position, 1.0f);
+    return m;
+}
+
+glm::quat CheckedRotation(const glm::quat& rotation) {
+    const float length = glm::length(rotation);
+    BW_ASSERT(std::isfinite(length) && length > 1e-12f, "a rotation must be a non-zero, finite quaternion");
+    return rotation / length;
+}
+
+} // namespace
+
+Transform* Transform::Parent() const {
+    SceneObject* parent = _owner->Parent();
+    return parent ? &parent->GetTransform() : nullptr;
+}
+
+void Transform::MarkChanged() {
+    _worldStale = true;
+    _hasChanged = true;
+    ++_version;
+    for (std::size_t i = 0; i < _owner->ChildCount(); ++i) {
+        _owner->Child(i).GetTransform().MarkChanged();
+    }
+}
+
+void Transform::UpdateWorld() const {
+    if (!_worldStale) {
+        return;
+    }
+    const glm::mat4 local = LocalMatrix(_position, _rotation, _scale);
+    if (const Transform* parent = Parent()) {
+        parent->UpdateWorld();
+        _world = parent->_world * local;
+        _worldRotation = parent->_worldRotation * _rotation;
+    } else {
+        _world = local;
+        _worldRotation = _rotation;
+    }
+    _worldStale = false;
+}
+
+void Transform::SetLocalPosition(const glm::vec3& position) {
+    _position = position;
+    MarkChanged();
+}
+
+void Transform::SetLocalRotation(const glm::quat& rotation) {
+    _rotation = CheckedRotation(rotation);
+    MarkChanged();
+}
+
+void Transform::SetLocalScale(const glm::vec3& scale) {
+    _scale = scale;
+    MarkChanged();
+}
+
+void Transform::SetLocalValues(const glm::vec3& position, const glm::quat& rotation, const glm::vec3& scale) {
+    _position = position;
+    _rotation = CheckedRotation(rotation);
+    _scale = scale;
+    MarkChanged();
+}
+
+glm::vec3 Transform::Position() const {
+    UpdateWorld();
+    return glm::vec3(_world[3]);
+}
+
+glm::quat Transform::Rotation() const {
+    UpdateWorld();
+    return _worldRotation;
+}
+
+glm::vec3 Transform::LossyScale() const {
+    UpdateWorld();
+    const glm::mat3 unrotated = glm::mat3_cast(glm::conjugate(_worldRotation)) * glm::mat3(_world);
+    return {unrotated[0][0], unrotated[1][1], unrotated[2][2]};
+}
+
+void Transform::SetPosition(const glm::vec3& position) {
+    const Transform* parent = Parent();
+    SetLocalPosition(parent
+                         ? glm::vec3(glm::inverse(parent->LocalToWorldMatrix()) * glm::vec4(position, 1.0f))
+                         : position);
+}
+
+void Transform::SetRotation(const glm::quat& rotation) {
+    const Transform* parent = Parent();
+    const glm::quat world = CheckedRotation(rotation);
+    SetLocalRotation(parent ? glm::inverse(parent->Rotation()) * world : world);
+}
+
+void Transform::SetPositionAndRotation(const glm::vec3& position, const glm::quat& rotation) {
+    const glm::quat world = CheckedRotation(rotation);
+    if (const Transform* parent = Parent()) {
+        _position = glm::vec3(glm::inverse(parent->LocalToWorldMatrix()) * glm::vec4(position, 1.0f));
+        _rotation = glm::normalize(glm::inverse(parent->Rotation()) * world);
+    } else {
+        _position = position;
+        _rotation = world;
+    }
+    MarkChanged();
+}
+
+const glm::mat4& Transform::LocalToWorldMatrix() const {
+    UpdateWorld();
+    return _world;
+}
+
+glm::mat4 Transform::WorldToLocalMatrix() const {
+    return glm::inverse(LocalToWorldMatrix());
+}
+
+glm::vec3 Transform::TransformPoint(const glm::vec3& localPoint) const {
+    return glm::vec3(LocalToWorldMatrix() * glm::vec4(localPoint, 1.0f));
+}
+
+glm::vec3 Transform::InverseTransformPoint(const glm::vec3& worldPoint) const {
+    return glm::vec3(WorldToLocalMatrix() * glm::vec4(worldPoint, 1.0f));
+}
+
+glm::vec3 Transform::TransformDirection(const glm::vec3& localDirection) const {
+    return Rotation() * localDirection;
+}
+
+void Transform::LookAt(const glm::vec3& worldPoint, const glm::vec3& worldUp) {
+    const glm::vec3 direction = worldPoint - Position();
+    const float length = glm::length(direction);
+    if (!(length > 1e-6f)) {
+        return;
+    }
+    const glm::vec3 forward = direction / length;
+    glm::vec3 up = glm::length(worldUp) > 1e-6f ? glm::normalize(worldUp) : glm::vec3(0, 1, 0);
+    glm::vec3 right = glm::cross(up, forward);
+    if (glm::length(right) < 1e-5f) {
+        up = std::abs(forward.z) < 0.9f ? glm::vec3(0, 0, 1) : glm::vec3(1, 0, 0);
+        right = glm::cross(up, forward);
+    }
+    right = glm::normalize(right);
+    const glm::vec3 trueUp = glm::cross(forward, right);
+    SetRotation(glm::quat_cast(glm::mat3(right, trueUp, forward)));
+}
+
+void Transform::SetParent(Transform* parent, bool keepWorld) {
+    _owner->SetParent(parent ? &parent->Owner() : nullptr, keepWorld);
+}
+
+} // namespace Engine

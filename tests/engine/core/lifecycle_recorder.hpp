@@ -1,0 +1,36 @@
+#pragma once
+
+#include "engine/core/component.hpp"
+#include "engine/core/scene_object.hpp"
+
+#include <string>
+#include <vector>
+
+namespace EngineTests {
+
+/// Appends "<object name>.<event>" to a shared journal for every lifecycle call it receives.
+class LifecycleRecorder : public Engine::Component {
+public:
+    LifecycleRecorder() = default;
+    explicit LifecycleRecorder(std::vector<std::string>* journal) : journal(journal) {}
+
+    std::vector<std::string>* journal = nullptr;
+
+protected:
+    void OnCreate() override { Note("create"); }
+    void OnEnable() override { Note("enable"); }
+    void OnStart() override { Note("start"); }
+    void OnUpdate() override { Note("update"); }
+    void OnLateUpdate() override { Note("late"); }
+    void OnDisable() override { Note("disable"); }
+    void OnDestroy() override { Note("destroy"); }
+
+private:
+    void Note(const char* what) {
+        if (journal != nullptr) {
+            journal->push_back(GetObject().Name() + "." + what);
+        }
+    }
+};
+
+} // namespace EngineTests

@@ -1,0 +1,206 @@
+#include "engine/core/scene.hpp"
+#include "engine/core/scene_system.hpp"
+#include "tests/engine/core/lifecycle_recorder.hpp"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Engine::Ref;
+using Engine::Scene;
+using Engine::SceneObject;
+using EngineTests::LifecycleRecorder;
+using Journal = std::vector<std::string>;
+
+/// Runs an action from its update, once.
+class UpdateAction : public Engine::Component {
+public:
+    std::function<void(UpdateAction&)> action;
+
+protected:
+    void OnUpdate() override {
+        if (action) {
+            auto run = std::move(action);
+            action = nullptr;
+            run(*this);
+        }
+    }
+};
+
+class PhaseSystem : public Engine::SceneSystem {
+public:
+    explicit PhaseSystem(Journal& journal) : _journal(journal) {}
+    void OnPhysicsPhase() override { _journal.push_back("system.physics"); }
+    void OnAfterUpdate() override { _journal.push_back("system.after-update"); }
+    void OnFrameEnd() override { _journal.push_back("system.frame-end"); }
+    void OnComponentDestroyed(Engine::Component& component) override {
+        _journal.push_back("system.component-destroyed." + component.Name());
+    }
+    void OnObjectDestroyed(SceneObject& object) override {
+        _journal.push_back("system.object-destroyed." + object.Name());
+    }
+
+private:
+    Journal& _journal;
+};
+
+TEST(SceneLifecycle, CallsEveryStepInTheDocumentedOrder) {
+    Journal journal;
+    {
+        Scene scene;
+        scene.AddSystem<PhaseSystem>(journal);
+        auto object = scene.CreateObject("A");
+        object->AddComponent<LifecycleRecorder>(&journal);
+        journal.push_back("--- tick 1");
+        scene.Tick(0.016f);
+        journal.push_back("--- tick 2");
+        scene.Tick(0.016f);
+        journal.push_back("--- destroy");
+        scene.Destroy(*object);
+        journal.push_back("--- tick 3");
+        scene.Tick(0.016f);
+        journal.push_back("--- end");
+    }
+    const Journal expected = {
+        "A.create",
+        "A.enable",
+        "--- tick 1",
+        "system.physics",
+        "A.start",
+        "A.update",
+        "system.after-update",
+        "A.late",
+        "system.frame-end",
+        "--- tick 2",
+        "system.physics",
+        "A.update",
+        "system.after-update",
+        "A.late",
+        "system.frame-end",
+        "--- destroy",
+        "A.disable",
+        "A.destroy",
+        "system.component-destroyed.A",
+        "system.object-destroyed.A",
+        "--- tick 3",
+        "system.physics",
+        "system.after-update",
+        "system.frame-end",
+        "--- end",
+        "system.frame-end",
+    };
+    EXPECT_EQ(journal, expected);
+}
+
+TEST(SceneLifecycle, EnableRunsOnEveryReEnableAndStartOnlyOnce) {
+    Journal journal;
+    Scene scene;
+    auto object = scene.CreateObject("A");
+    auto& recorder = object->AddComponent<LifecycleRecorder>(&journal);
+    scene.Tick(0.01f);
+    journal.clear();
+
+    recorder.SetEnabled(false);
+    scene.Tick(0.01f);
+    recorder.SetEnabled(true);
+    scene.Tick(0.01f);
+    object->SetActive(false);
+    object->SetActive(true);
+
+    const Journal expected = {"A.disable", "A.enable", "A.update", "A.late", "A.disable", "A.enable"};
+    EXPECT_EQ(journal, expected);
+}
+
+TEST(SceneLifecycle, AnInactiveParentKeepsItsSubtreeInactive) {
+    Journal journal;
+    Scene scene;
+    auto parent = scene.CreateObject("P");
+    parent->SetActive(false);
+    auto child = scene.CreateObject("C", parent.Get());
+    child->AddComponent<LifecycleRecorder>(&journal);
+    scene.Tick(0.01f);
+
+    EXPECT_TRUE(child->ActiveSelf());
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    EXPECT_EQ(journal, (Journal{"C.create"}));
+
+    parent->SetActive(true);
+    scene.Tick(0.01f);
+    EXPECT_EQ(journal, (Journal{"C.create", "C.enable", "C.start", "C.update", "C.late"}));
+
+    journal.clear();
+    child->SetActive(false);
+    parent->SetActive(false);
+    child->SetActive(true);
+    EXPECT_EQ(journal, (Journal{"C.disable"}))
+        << "activating a child under an inactive parent enables nothing";
+}
+
+TEST(SceneLifecycle, UpdatesRunInCreationOrder) {
+    Journal journal;
+    Scene scene;
+    auto b = scene.CreateObject("B");
+    auto a = scene.CreateObject("A", b.Get());
+    a->AddComponent<LifecycleRecorder>(&journal);
+    b->AddComponent<LifecycleRecorder>(&journal);
+    journal.clear();
+    scene.Tick(0.01f);
+    EXPECT_EQ(journal, (Journal{"A.start", "B.start", "A.update", "B.update", "A.late", "B.late"}));
+}
+
+TEST(SceneLifecycle, ObjectsCreatedDuringAnUpdateStartInTheNextFrame) {
+    Journal journal;
+    Scene scene;
+    auto spawner = scene.CreateObject("Spawner");
+    spawner->AddComponent<UpdateAction>().action = [&](UpdateAction& self) {
+        auto made = self.GetScene()->CreateObject("New");
+        made->AddComponent<LifecycleRecorder>(&journal);
+    };
+    scene.Tick(0.01f);
+    EXPECT_EQ(journal, (Journal{"New.create", "New.enable"})) << "no late update before its start";
+    journal.clear();
+    scene.Tick(0.01f);
+    EXPECT_EQ(journal, (Journal{"New.start", "New.update", "New.late"}));
+}
+
+TEST(SceneLifecycle, AComponentCanDestroyAnotherDuringTheUpdatePass) {
+    Journal journal;
+    Scene scene;
+    auto killer = scene.CreateObject("Killer");
+    auto& killerAction = killer->AddComponent<UpdateAction>();
+    auto victim = scene.CreateObject("Victim");
+    victim->AddComponent<LifecycleRecorder>(&journal);
+    scene.Tick(0.01f);
+    journal.clear();
+
+    Ref<SceneObject> target = victim;
+    killerAction.action = [target](UpdateAction& self) {
+        self.GetScene()->Destroy(target);
+    };
+    scene.Tick(0.01f);
+
+    EXPECT_FALSE(target);
+    EXPECT_EQ(journal, (Journal{"Victim.disable", "Victim.destroy"}))
+        << "the destroyed one is not updated afterwards";
+}
+
+TEST(SceneLifecycle, DestroyingItselfInUpdateIsSafe) {
+    Journal journal;
+    Scene scene;
+    auto object = scene.CreateObject("Self");
+    object->AddComponent<LifecycleRecorder>(&journal);
+    object->AddComponent<UpdateAction>().action = [](UpdateAction& self) {
+        self.GetObject().Destroy();
+    };
+    scene.Tick(0.01f);
+    EXPECT_FALSE(object);
+    EXPECT_EQ(journal, (Journal{"Self.create", "Self.enable", "Self.start", "Self.update", "Self.disable",
+                                "Self.destroy"}));
+    scene.Tick(0.01f);
+    EXPECT_EQ(scene.RootCount(), 0u);
+}
+
+} // namespace

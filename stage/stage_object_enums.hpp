@@ -143,6 +143,9 @@ inline constexpr const char* stageObjectTypeNames[] = {
 /// The highest named value of `StageObjectTypeEnum`.
 inline constexpr int stageObjectTypeMaxValue = 56;
 
+static_assert(sizeof(stageObjectTypeNames) / sizeof(stageObjectTypeNames[0]) == stageObjectTypeMaxValue + 1,
+              "one name per value 1 to 56, and none for 0");
+
 /// The name of `type` exactly as the enumeration spells it, or nullptr for a value without a name
 /// (0, negative or above 56: a file may hold any 32-bit number). Constant time.
 constexpr const char* StageObjectTypeName(StageObjectTypeEnum type) {

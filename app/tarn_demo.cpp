@@ -16,7 +16,9 @@ using namespace Velqor::Tarn;
 
 float simulatedTime = 0.0f;
 
-void Say(const char* who, const char* what) { std::printf("[%4.1f s] %-8s %s\n", simulatedTime, who, what); }
+void Say(const char* who, const char* what) {
+    std::printf("[%4.1f s] %-8s %s\n", simulatedTime, who, what);
+}
 
 Block Fuse(float seconds) {
     Say("fuse", "lit");

@@ -1,0 +1,80 @@
+// Physics step cost of the engine layer against bare Bullet, on the same pile of boxes.
+//
+// Both benchmarks build a pile of unit boxes (10 x 10 columns, staggered layers, small gaps so the pile
+// settles), run warm-up steps, and then time one fixed step of 0.02 s per iteration. Every body is woken
+// again at regular intervals outside the timed region: a pile left alone falls asleep after about three
+// seconds, and a sleeping pile costs almost nothing, which would compare nothing.
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr float fixedStep = 0.02f;
+constexpr int warmUpSteps = 40;
+constexpr int wakeInterval = 50;
+constexpr int pileSide = 10;
+
+// Position of box i of the pile: layers of pileSide x pileSide, every other layer offset by a quarter box.
+btVector3 PilePosition(int i) {
+    const int perLayer = pileSide * pileSide;
+    const int layer = i / perLayer;
+    const int x = i % pileSide;
+    const int z = (i / pileSide) % pileSide;
+    const float offset = (layer % 2) * 0.25f;
+    return {(x - pileSide / 2) * 1.1f + offset, 0.5f + layer * 1.02f, (z - pileSide / 2) * 1.1f + offset};
+}
+
+void BM_BareBulletStep(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+    world.setGravity({0, -9.81f, 0});
+
+    btBoxShape groundShape({50, 0.5f, 50});
+    btRigidBody ground(0, nullptr, &groundShape);
+    ground.setWorldTransform(btTransform(btQuaternion::getIdentity(), {0, -0.5f, 0}));
+    world.addRigidBody(&ground);
+
+    btBoxShape boxShape({0.5f, 0.5f, 0.5f});
+    btVector3 inertia;
+    boxShape.calculateLocalInertia(1, inertia);
+    std::vector<std::unique_ptr<btRigidBody>> boxes;
+    boxes.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        auto box = std::make_unique<btRigidBody>(1, nullptr, &boxShape, inertia);
+        box->setWorldTransform(btTransform(btQuaternion::getIdentity(), PilePosition(i)));
+        world.addRigidBody(box.get());
+        boxes.push_back(std::move(box));
+    }
+    for (int i = 0; i < warmUpSteps; ++i) {
+        world.stepSimulation(fixedStep, 0, fixedStep);
+    }
+
+    int sinceWake = 0;
+    for (auto _ : state) {
+        if (++sinceWake == wakeInterval) {
+            state.PauseTiming();
+            for (auto& box : boxes) {
+                box->activate(true);
+            }
+            sinceWake = 0;
+            state.ResumeTiming();
+        }
+        world.stepSimulation(fixedStep, 0, fixedStep);
+    }
+    for (auto& box : boxes) {
+        world.removeRigidBody(box.get());
+    }
+    world.removeRigidBody(&ground);
+}
+
+} // namespace
+
+BENCHMARK(BM_BareBulletStep)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

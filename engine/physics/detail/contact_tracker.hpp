@@ -1,0 +1,69 @@
+#pragma once
+// Finds the contact pairs that began in a step by comparing this step's pairs with the last step's.
+#include <cstdint>
+#include <glm/vec3.hpp>
+#include <vector>
+
+namespace Engine {
+class Collider;
+}
+
+namespace Engine::detail {
+
+/// One touching pair of colliders in one step, keyed by the colliders' instance ids. `first` is the
+/// collider with the lower id, so a pair has one key whichever way round Bullet reports it.
+struct ContactPair {
+    std::uint64_t firstId = 0;
+    std::uint64_t secondId = 0;
+    Collider* first = nullptr;
+    Collider* second = nullptr;
+    /// A contact point of the pair, world space.
+    glm::vec3 point{0.0f};
+
+    bool SameKey(const ContactPair& other) const {
+        return firstId == other.firstId && secondId == other.secondId;
+    }
+    bool KeyBefore(const ContactPair& other) const {
+        return firstId != other.firstId ? firstId < other.firstId : secondId < other.secondId;
+    }
+};
+
+/// Collects the touching collider pairs of one step and compares them with the previous step's.
+///
+/// Pairs are keyed by the colliders' ids (creation order), never by address, so the began pairs come out
+/// in the same order for the same inputs. The collider pointers are only valid until the caller runs any
+/// code that may disable or destroy colliders: turn began pairs into references before delivering them.
+class ContactTracker {
+public:
+    /// Starts a new step's collection.
+    void BeginStep() { _current.clear(); }
+
+    /// Records that colliders `a` (id `idA`) and `b` (id `idB`) touch at `point` in this step;
+    /// duplicates are fine (the first one recorded is kept).
+    void Add(std::uint64_t idA, Collider* a, std::uint64_t idB, Collider* b, const glm::vec3& point) {
+        if (idA == idB) {
+            return;
+        }
+        if (idA < idB) {
+            _current.push_back({idA, idB, a, b, point});
+        } else {
+            _current.push_back({idB, idA, b, a, point});
+        }
+    }
+
+    /// Ends the step: fills `began` (cleared first) with the pairs that touch now and did not touch in the
+    /// previous step, ordered by key, and remembers this step's pairs. Cost: O(n log n) in the pairs.
+    void EndStep(std::vector<ContactPair>& began);
+
+    /// Forgets every pair, so all current contacts count as new at the next step.
+    void Clear() {
+        _current.clear();
+        _previous.clear();
+    }
+
+private:
+    std::vector<ContactPair> _current;
+    std::vector<ContactPair> _previous;
+};
+
+} // namespace Engine::detail

@@ -1,0 +1,173 @@
+#pragma once
+// PhysicsWorld: the scene's simulation over Bullet.
+//
+// Sections of physics_world.cpp: stepping; transforms in and out; contact events; ray casts;
+// bodies and colliders entering and leaving (shape building, owner resolution, waking neighbours).
+#include "engine/core/ref.hpp"
+#include "engine/core/scene_system.hpp"
+#include "engine/physics/raycast_hit.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <glm/vec3.hpp>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class btCollisionObject;
+class btDiscreteDynamicsWorld;
+
+namespace Engine {
+
+class Collider;
+class RigidBody;
+class Scene;
+
+namespace detail {
+struct PhysicsWorldParts;
+}
+
+/// The simulation of one scene: fixed steps over a Bullet world, transform sync, contact events and
+/// ray casts. Add it to the scene before anything physical is created
+/// (`scene.AddSystem<PhysicsWorld>()`); `PhysicsWorld::Of(scene)` adds one when it is missing.
+///
+/// *The physics phase* (`OnPhysicsPhase`, once per frame): while automatic simulation is on, the
+/// frame's scaled delta goes into an accumulator and one `Step()` runs for every whole 0.02 s in it
+/// (at most `maxStepsPerFrame`; time beyond that is dropped so a slow frame cannot snowball).
+///
+/// *One step* (`Step()`): bodies and colliders enabled, disabled or moved in the hierarchy since the
+/// last step are sorted out -> transforms moved from code and kinematic poses are pushed to Bullet,
+/// forces are applied -> one Bullet step of 0.02 s -> poses of awake dynamic bodies are written to their
+/// transforms -> contact events are delivered.
+///
+/// *Contact events.* After each step the contact manifolds are compared with the previous step's,
+/// per pair of colliders (also inside bodies made of several colliders); a pair that touches now and
+/// did not before raises one event, a pair that parts and touches again raises another. Events go
+/// out in the order of the colliders' creation, after the whole step, on the main thread:
+/// - a pair with a trigger raises trigger-enter: every enabled component of the trigger's object gets
+///   `OnTriggerEnter(entering collider)`, and so does every component of the trigger's body's object
+///   when that is another object; the entering side gets `OnTriggerEnter(trigger)` the same way
+///   (its collider's object, then its body's object if different);
+/// - a pair of solid colliders raises collision-begin: on each side (lower creation id first), the
+///   components of the collider's object and then, if different, of its body's object get
+///   `OnCollisionBegin` with a `Collision` describing the other side.
+/// A receiver may destroy, disable or create anything; events whose colliders have gone by then are
+/// skipped.
+///
+/// *Removal.* A collider or body that is disabled or destroyed leaves the Bullet world at once (it is
+/// never inside a Bullet call when user code runs), and every body that was touching it is woken so
+/// that what rested on it falls.
+///
+/// *Determinism.* Bodies and colliders are kept and visited in the order they entered the world,
+/// contact pairs in the order of the colliders' creation; no container is ordered by address. The
+/// same scene built the same way and stepped the same way gives the same poses on the same build.
+///
+/// Main thread only.
+class PhysicsWorld final : public SceneSystem {
+public:
+    /// Length of one physics step, seconds.
+    static constexpr float fixedTimeStep = 0.02f;
+    /// Most steps one frame may run; the rest of a long frame's time is dropped.
+    static constexpr int maxStepsPerFrame = 8;
+    /// A layer mask with every layer.
+    static constexpr std::uint32_t allLayers = 0xFFFFFFFFu;
+
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    /// The scene's physics world, added to the scene when it has none.
+    static PhysicsWorld& Of(Scene& scene);
+
+    /// Whether the physics phase steps the world (default true). Off freezes every body where it is
+    /// (velocities are kept); switching it on again resumes from there, without catching up on the
+    /// time that passed.
+    bool AutoSimulation() const { return _autoSimulation; }
+    void SetAutoSimulation(bool on);
+
+    /// Gravity, metres per second squared (default (0, -9.81, 0)).
+    glm::vec3 Gravity() const;
+    void SetGravity(const glm::vec3& gravity);
+
+    /// Runs one fixed step of 0.02 s now, whether or not automatic simulation is on, with the whole
+    /// sequence described in the class comment. Cost: Bullet's step plus O(bodies + contacts).
+    void Step();
+
+    /// The nearest collider along a ray.
+    /// @param origin start of the ray, world space.
+    /// @param direction its direction; need not be unit length. A zero direction hits nothing.
+    /// @param maxLength how far the ray reaches, world units; nothing farther is hit (<= 0 hits nothing).
+    /// @param layerMask bit n set: colliders on layer n can be hit. Tested per collider.
+    /// @param hitTriggers whether trigger colliders can be hit (default yes).
+    /// Transforms moved from code since the last step are taken into account. Cost: a broadphase walk
+    /// along the ray, plus O(bodies) when something was moved from code.
+    std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxLength,
+                                      std::uint32_t layerMask = allLayers, bool hitTriggers = true);
+
+    /// Number of bodies in the Bullet world.
+    std::size_t BodyCount() const { return _bodies.size(); }
+    /// Number of collision objects in the Bullet world: bodies plus colliders with objects of their own.
+    std::size_t CollisionObjectCount() const;
+    /// Number of steps run so far.
+    std::uint64_t StepCount() const { return _stepCount; }
+
+    /// The Bullet world, for diagnostics and tools. Adding or removing objects behind the world's
+    /// back is not supported.
+    btDiscreteDynamicsWorld& BulletWorld();
+
+    void OnPhysicsPhase() override;
+    void OnFrameEnd() override;
+    void OnParentChanged(SceneObject& object) override;
+
+private:
+    friend class RigidBody;
+    friend class Collider;
+
+    // Entering and leaving, called by the components.
+    void AddBody(RigidBody& body);
+    void RemoveBody(RigidBody& body);
+    void AddCollider(Collider& collider);
+    void RemoveCollider(Collider& collider);
+    void BodyChanged(RigidBody& body);
+    void ColliderChanged(Collider& collider);
+    void SetBodyKinematic(RigidBody& body, bool isKinematic);
+
+    // Sorting out what changed since the last step or query.
+    void Flush();
+    void MarkPending(Collider& collider);
+    void MarkShapeDirty(RigidBody& body);
+    RigidBody* FindOwner(const Collider& collider) const;
+    void ResolveCollider(Collider& collider);
+    void AttachStandalone(Collider& collider, RigidBody* body);
+    void DetachCollider(Collider& collider);
+    void RebuildBody(RigidBody& body);
+    void ConfigureBody(RigidBody& body);
+    void RemoveFromBullet(btCollisionObject& object);
+    void WakeTouching(const btCollisionObject& object);
+    static Collider* ColliderOf(const btCollisionObject& object, int childIndex);
+    static bool IsCompound(const btCollisionObject& object);
+
+    // The step's parts.
+    bool PushTransforms(bool forStep);
+    bool SyncOffsetColliders(RigidBody& body);
+    void PullTransforms();
+    void CollectContacts();
+    void DeliverContacts();
+
+    std::unique_ptr<detail::PhysicsWorldParts> _parts;
+    std::vector<RigidBody*> _bodies;
+    std::vector<Collider*> _standalone;
+    std::vector<Ref<Collider>> _pendingColliders;
+    std::vector<Ref<RigidBody>> _pendingBodies;
+    std::vector<Ref<SceneObject>> _reparented;
+    double _accumulator = 0.0;
+    std::uint64_t _stepCount = 0;
+    bool _autoSimulation = true;
+    bool _inBulletCall = false;
+    bool _stepping = false;
+    bool _flushing = false;
+    bool _bodyOrderDirty = false;
+};
+
+} // namespace Engine

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "engine/core/component.hpp"
+#include "engine/core/ref.hpp"
+
+#include <cstdint>
+#include <glm/vec3.hpp>
+#include <memory>
+#include <vector>
+
+class btCollisionShape;
+class btCompoundShape;
+class btRigidBody;
+
+namespace Engine {
+
+class Collider;
+class PhysicsWorld;
+
+/// Makes its scene object a physical body: moved by the simulation (dynamic) or by its transform
+/// only (kinematic). Its shape is made of the solid colliders at or below its object that have no
+/// nearer body (see `Collider`).
+///
+/// *Transforms.* Before each physics step a transform moved from code since the last step is pushed
+/// to the body: a dynamic body is teleported there (keeping its velocity), a kinematic body is moved
+/// there and gets the velocity of that motion. After the step the pose of every awake dynamic body is
+/// written to its transform (world position and rotation; the scale stays).
+///
+/// *Values while outside the world.* Mass, flags and velocities set on a body that is not in the
+/// world yet (disabled, inactive, or in a template) are kept and used when it enters.
+///
+/// Main thread only, like the scene.
+class RigidBody final : public Component {
+public:
+    RigidBody();
+    ~RigidBody() override;
+
+    /// Mass in kilograms, > 0 (authored as "mass"; default 1). A kinematic body ignores it.
+    float Mass() const { return _mass; }
+    /// @pre mass > 0 and finite (checked).
+    void SetMass(float mass);
+
+    /// Kinematic: moved only by its transform, pushes dynamic bodies, ignores forces and gravity
+    /// (authored as "isKinematic"; default false). Switching takes the body out of the world and puts
+    /// it back (cost: about one removal and one addition); a body switched to dynamic wakes up and
+    /// starts from its current velocity, one switched to kinematic stops where it is.
+    bool IsKinematic() const { return _isKinematic; }
+    void SetKinematic(bool isKinematic);
+
+    /// Whether the world's gravity acts on the body (authored as "useGravity"; default true).
+    bool UseGravity() const { return _useGravity; }
+    void SetUseGravity(bool useGravity);
+
+    /// Linear and angular velocity damping, 0..1 per second (authored as "linearDamping" (default 0)
+    /// and "angularDamping" (default 0.05)).
+    float LinearDamping() const { return _linearDamping; }
+    float AngularDamping() const { return _angularDamping; }
+    /// @pre 0 <= damping <= 1 (checked).
+    void SetLinearDamping(float damping);
+    void SetAngularDamping(float damping);
+
+    /// Linear velocity, metres per second, world space. For a kinematic body: the velocity of its last
+    /// motion.
+    glm::vec3 Velocity() const;
+    /// Sets the linear velocity of a dynamic body and wakes it. A kinematic body ignores it (its
+    /// velocity is that of its motion); a body outside the world starts with it when it enters.
+    void SetVelocity(const glm::vec3& velocity);
+
+    /// Angular velocity, radians per second about each world axis.
+    glm::vec3 AngularVelocity() const;
+    void SetAngularVelocity(const glm::vec3& velocity);
+
+    /// Adds a force in newtons, world space, acting at the centre of mass during the next physics
+    /// step only (its effect depends on the mass: a change of velocity of force / mass * 0.02 s).
+    /// Forces added before one step add up. Wakes the body. A kinematic body ignores forces.
+    void AddForce(const glm::vec3& force);
+
+    /// True when the simulation has put this dynamic body to sleep (it stopped moving). Kinematic
+    /// bodies never sleep; a body outside the world does not sleep either.
+    bool IsSleeping() const;
+    /// True when nothing moves the body by itself: asleep, kinematic (it only follows its
+    /// transform), or outside the world. The game's "is everything at rest" test.
+    bool IsAtRest() const;
+    /// Wakes a sleeping body (it sleeps again once it has been still for a while).
+    void WakeUp();
+
+    /// True while the body takes part in the simulation.
+    bool IsInWorld() const { return _world != nullptr; }
+
+    /// The solid colliders that make up the shape, in the order of their creation.
+    std::vector<Ref<Collider>> Colliders() const;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class PhysicsWorld;
+    friend class Collider;
+
+    PhysicsWorld* _world = nullptr;
+    std::unique_ptr<btRigidBody> _body;
+    // The shape in use; keeps the colliders' shapes alive until the next rebuild, so a collider freed
+    // in between leaves nothing dangling.
+    std::shared_ptr<btCollisionShape> _shape;
+    std::vector<std::shared_ptr<btCollisionShape>> _childShapes;
+    // Solid colliders attached to this body, in creation order.
+    std::vector<Collider*> _colliders;
+    // The colliders in the order of the shape's children (one entry when the shape is a collider's own).
+    std::vector<Collider*> _shapeColliders;
+    // Colliders on other objects than the body's: their relative pose is checked each step.
+    std::vector<Collider*> _offsetColliders;
+    // Trigger and concave colliders that report this body but have collision objects of their own.
+    std::vector<Collider*> _attachedStandalone;
+    std::size_t _worldIndex = static_cast<std::size_t>(-1);
+    std::uint64_t _syncedVersion = 0;
+    glm::vec3 _velocity{0.0f};
+    glm::vec3 _angularVelocity{0.0f};
+    glm::vec3 _pendingForce{0.0f};
+    glm::vec3 _velocityBeforeStep{0.0f};
+    float _mass = 1.0f;
+    float _linearDamping = 0.0f;
+    float _angularDamping = 0.05f;
+    int _depth = 0;
+    bool _isKinematic = false;
+    bool _useGravity = true;
+    bool _hasPendingForce = false;
+    bool _shapeDirty = false;
+    bool _compound = false;
+    bool _awakeBeforeStep = false;
+};
+
+} // namespace Engine

@@ -1,0 +1,151 @@
+#include "tests/engine/physics/physics_test_scene.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace Engine::Testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+using ContactEventTest = PhysicsScene;
+
+// A trigger volume 4 x 2 x 4 standing on the ground.
+Ref<SceneObject> AddVolume(Scene& scene, const std::string& name) {
+    Ref<SceneObject> volume = scene.CreateObject(name);
+    volume->GetTransform().SetLocalPosition({0.0f, 1.0f, 0.0f});
+    BoxCollider& collider = volume->AddComponent<BoxCollider>();
+    collider.SetSize({4.0f, 2.0f, 4.0f});
+    collider.SetTrigger(true);
+    return volume;
+}
+
+TEST_F(ContactEventTest, ABoxThatFallsIntoATriggerAndStaysRaisesExactlyOneTriggerEnter) {
+    AddGround();
+    Ref<SceneObject> volume = AddVolume(scene, "Water");
+    auto& inVolume = volume->AddComponent<ContactRecorder>();
+    Ref<SceneObject> box = AddBox("Box", {0.0f, 5.0f, 0.0f});
+    auto& onBox = box->AddComponent<ContactRecorder>();
+
+    RunSeconds(4.0f);
+
+    EXPECT_NEAR(box->GetTransform().Position().y, 0.5f, 0.02f) << "a trigger does not hold the box up";
+    EXPECT_THAT(inVolume.triggers, ElementsAre("Box"));
+    EXPECT_THAT(onBox.triggers, ElementsAre("Water"));
+    EXPECT_THAT(inVolume.collisions, IsEmpty());
+    EXPECT_THAT(onBox.collisions, ElementsAre("Ground")) << "the ground is solid: a collision, not a trigger";
+}
+
+TEST_F(ContactEventTest, TwoBodiesThatTouchRaiseOneCollisionBeginAndAnotherOnlyAfterPartingAndTouchingAgain) {
+    Ref<SceneObject> mover = AddBox("Mover", {-2.0f, 5.0f, 0.0f});
+    Ref<SceneObject> still = AddBox("Still", {0.0f, 5.0f, 0.0f});
+    for (const auto& box : {mover, still}) {
+        BodyOf(box).SetUseGravity(false);
+    }
+    auto& onMover = mover->AddComponent<ContactRecorder>();
+    auto& onStill = still->AddComponent<ContactRecorder>();
+    BodyOf(mover).SetVelocity({3.0f, 0.0f, 0.0f});
+
+    for (int i = 0; i < 50 && onMover.collisions.empty(); ++i) {
+        physics.Step();
+    }
+    ASSERT_THAT(onMover.collisions, ElementsAre("Still"));
+    EXPECT_THAT(onStill.collisions, ElementsAre("Mover"));
+    EXPECT_EQ(onMover.records[0].body, Ref<RigidBody>(&BodyOf(still)));
+    EXPECT_NEAR(onMover.records[0].relativeVelocity.x, 3.0f, 1e-3f);
+    EXPECT_NEAR(onStill.records[0].relativeVelocity.x, -3.0f, 1e-3f);
+
+    // Held still against each other they stay touching: no new event.
+    BodyOf(mover).SetVelocity({0.0f, 0.0f, 0.0f});
+    BodyOf(still).SetVelocity({0.0f, 0.0f, 0.0f});
+    RunSeconds(0.3f);
+    EXPECT_EQ(onMover.collisions.size(), 1u);
+
+    BodyOf(mover).SetVelocity({-3.0f, 0.0f, 0.0f});
+    BodyOf(still).SetVelocity({0.0f, 0.0f, 0.0f});
+    RunSeconds(0.4f);
+    EXPECT_EQ(onMover.collisions.size(), 1u) << "parting raises nothing";
+
+    BodyOf(mover).SetVelocity({3.0f, 0.0f, 0.0f});
+    RunSeconds(0.6f);
+    EXPECT_THAT(onMover.collisions, ElementsAre("Still", "Still"));
+    EXPECT_THAT(onStill.collisions, ElementsAre("Mover", "Mover"));
+}
+
+TEST_F(ContactEventTest, EventsReachTheCollidersObjectAndItsBodysObject) {
+    AddGround();
+    Ref<SceneObject> group = scene.CreateObject("Group");
+    group->GetTransform().SetPosition({0.0f, 3.0f, 0.0f});
+    group->AddComponent<RigidBody>();
+    auto& onGroup = group->AddComponent<ContactRecorder>();
+    Ref<SceneObject> part = scene.CreateObject("Part", group.Get());
+    part->AddComponent<BoxCollider>();
+    auto& onPart = part->AddComponent<ContactRecorder>();
+
+    RunSeconds(2.0f);
+
+    EXPECT_THAT(onPart.collisions, ElementsAre("Ground"));
+    EXPECT_THAT(onGroup.collisions, ElementsAre("Ground"));
+    EXPECT_NEAR(group->GetTransform().Position().y, 0.5f, 0.02f)
+        << "the child's collider is the body's shape";
+}
+
+TEST_F(ContactEventTest, EachColliderPairOfABodyOfSeveralCollidersRaisesItsOwnEvent) {
+    AddGround();
+    Ref<SceneObject> group = scene.CreateObject("Group");
+    group->GetTransform().SetPosition({0.0f, 3.0f, 0.0f});
+    group->AddComponent<RigidBody>();
+    std::vector<ContactRecorder*> parts;
+    for (const float x : {-1.0f, 1.0f}) {
+        Ref<SceneObject> part = scene.CreateObject(x < 0 ? "Left" : "Right", group.Get());
+        part->GetTransform().SetLocalPosition({x, 0.0f, 0.0f});
+        part->AddComponent<BoxCollider>();
+        parts.push_back(&part->AddComponent<ContactRecorder>());
+    }
+    auto& onGroup = group->AddComponent<ContactRecorder>();
+
+    RunSeconds(2.0f);
+
+    EXPECT_THAT(parts[0]->collisions, ElementsAre("Ground"));
+    EXPECT_THAT(parts[1]->collisions, ElementsAre("Ground"));
+    EXPECT_THAT(onGroup.collisions, ElementsAre("Ground", "Ground"));
+}
+
+TEST_F(ContactEventTest, AReceiverMayDestroyTheOtherSideWhileEventsAreDelivered) {
+    struct Destroyer final : Component {
+        void OnCollisionBegin(const Collision& collision) override {
+            if (RigidBody* body = collision.body.Get()) {
+                GetScene()->Destroy(body->GetObject());
+            }
+        }
+    };
+    Ref<SceneObject> ground = AddGround();
+    ground->AddComponent<Destroyer>();
+    Ref<SceneObject> box = AddBox("Box", {0.0f, 1.0f, 0.0f});
+    auto& onBox = box->AddComponent<ContactRecorder>();
+
+    RunSeconds(1.0f);
+
+    EXPECT_FALSE(box);
+    EXPECT_EQ(physics.BodyCount(), 0u);
+    EXPECT_THAT(onBox.collisions, IsEmpty()) << "the box was gone before its turn came";
+}
+
+TEST_F(ContactEventTest, ABodyAsleepWhereATriggerAppearsIsStillReported) {
+    AddGround();
+    Ref<SceneObject> box = AddBox("Box", {0.0f, 0.5f, 0.0f});
+    RunSeconds(4.0f);
+    ASSERT_TRUE(BodyOf(box).IsSleeping());
+
+    Ref<SceneObject> volume = AddVolume(scene, "Water");
+    auto& inVolume = volume->AddComponent<ContactRecorder>();
+    RunSeconds(0.1f);
+
+    EXPECT_THAT(inVolume.triggers, ElementsAre("Box"));
+}
+
+} // namespace
+} // namespace Engine::Testing

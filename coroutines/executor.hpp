@@ -18,6 +18,8 @@ namespace Velqor::Tarn {
 ///
 /// The executor only references its members (`std::shared_ptr`): it never disposes them, and dropping a
 /// member only drops the reference. To end the coroutines it holds, dispose them yourself, then `Clear()`.
+/// (When the executor held the last reference to an unfinished coroutine, dropping it destroys that
+/// coroutine, and a coroutine's destructor disposes its blocks.)
 ///
 /// Changes during a pass (from inside a member's step), all safe:
 /// - `Add` appends; the new member is first resumed in the next pass (this pass's sweep drops it if it is

@@ -8,10 +8,13 @@
 
 namespace EngineTests {
 
-/// Appends "<object name>.<event>" to a shared journal for every lifecycle call it receives.
+/// Appends "<object name>.<event>" to a journal for every lifecycle call it receives. Recorders
+/// made by copying or loading write to `defaultJournal`.
 class LifecycleRecorder : public Engine::Component {
 public:
-    LifecycleRecorder() = default;
+    static inline std::vector<std::string>* defaultJournal = nullptr;
+
+    LifecycleRecorder() : journal(defaultJournal) {}
     explicit LifecycleRecorder(std::vector<std::string>* journal) : journal(journal) {}
 
     std::vector<std::string>* journal = nullptr;

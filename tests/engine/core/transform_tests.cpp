@@ -1,0 +1,206 @@
+#include "engine/core/euler_angles.hpp"
+#include "engine/core/scene.hpp"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Engine::Scene;
+
+constexpr float tolerance = 1e-4f;
+
+void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, const char* what) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
+    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
+    EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
+}
+
+void ExpectSameRotation(const glm::quat& actual, const glm::quat& expected, const char* what) {
+    EXPECT_NEAR(std::abs(glm::dot(actual, expected)), 1.0f, tolerance) << what;
+}
+
+TEST(TransformTest, WorldValuesComposeFromTheRootDown) {
+    Scene scene;
+    auto parent = scene.CreateObject("P");
+    auto child = scene.CreateObject("C", parent.Get());
+    parent->GetTransform().SetLocalValues({10, 0, 0}, Engine::EulerDegreesToQuat({0, 90, 0}), {2, 2, 2});
+    child->GetTransform().SetLocalPosition({1, 0, 0});
+
+    ExpectNear(child->GetTransform().Position(), {10, 0, -2},
+               "a quarter turn about Y takes +X to -Z, scaled by 2");
+    ExpectNear(child->GetTransform().LossyScale(), {2, 2, 2}, "lossy scale");
+    parent->GetTransform().SetLocalPosition({0, 5, 0});
+    ExpectNear(child->GetTransform().Position(), {0, 5, -2}, "the cached world follows a parent's change");
+}
+
+TEST(TransformTest, WorldSettersInvertTheParent) {
+    Scene scene;
+    auto parent = scene.CreateObject("P");
+    auto child = scene.CreateObject("C", parent.Get());
+    parent->GetTransform().SetLocalValues({1, 2, 3}, Engine::EulerDegreesToQuat({30, 45, 10}), {1, 2, 3});
+    const glm::quat rotation = Engine::EulerDegreesToQuat({0, 0, 90});
+    child->GetTransform().SetPositionAndRotation({4, 5, 6}, rotation);
+    ExpectNear(child->GetTransform().Position(), {4, 5, 6}, "world position");
+    ExpectSameRotation(child->GetTransform().Rotation(), rotation, "world rotation");
+}
+
+struct ReparentCase {
+    const char* name;
+    glm::vec3 oldParentPosition;
+    glm::vec3 oldParentEuler;
+    glm::vec3 oldParentScale;
+    glm::vec3 newParentPosition;
+    glm::vec3 newParentEuler;
+    glm::vec3 newParentScale;
+};
+
+class ReparentTest : public ::testing::TestWithParam<ReparentCase> {};
+
+TEST_P(ReparentTest, KeepsTheWorldPositionRotationAndScaleWhenAsked) {
+    const ReparentCase& c = GetParam();
+    Scene scene;
+    auto oldParent = scene.CreateObject("Old");
+    auto newParent = scene.CreateObject("New");
+    auto child = scene.CreateObject("Child", oldParent.Get());
+    oldParent->GetTransform().SetLocalValues(c.oldParentPosition,
+                                             Engine::EulerDegreesToQuat(c.oldParentEuler), c.oldParentScale);
+    newParent->GetTransform().SetLocalValues(c.newParentPosition,
+                                             Engine::EulerDegreesToQuat(c.newParentEuler), c.newParentScale);
+    child->GetTransform().SetLocalValues({1, 2, 3}, Engine::EulerDegreesToQuat({0, 90, 0}), {1, 3, 0.5f});
+
+    const glm::vec3 position = child->GetTransform().Position();
+    const glm::quat rotation = child->GetTransform().Rotation();
+    const glm::vec3 scale = child->GetTransform().LossyScale();
+    const glm::mat4 world = child->GetTransform().LocalToWorldMatrix();
+
+    child->SetParent(newParent.Get(), true);
+
+    EXPECT_EQ(child->Parent(), newParent.Get());
+    ExpectNear(child->GetTransform().Position(), position, "position");
+    ExpectSameRotation(child->GetTransform().Rotation(), rotation, "rotation");
+    ExpectNear(child->GetTransform().LossyScale(), scale, "scale");
+    const glm::mat4 after = child->GetTransform().LocalToWorldMatrix();
+    for (int column = 0; column < 4; ++column) {
+        ExpectNear(glm::vec3(after[column]), glm::vec3(world[column]), "world matrix");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReparentTest,
+    ::testing::Values(
+        ReparentCase{"translated", {1, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 4, 0}, {0, 0, 0}, {1, 1, 1}},
+        ReparentCase{"rotated", {0, 0, 0}, {0, 90, 0}, {1, 1, 1}, {2, 0, 0}, {90, 0, 0}, {1, 1, 1}},
+        ReparentCase{
+            "uniformly scaled", {0, 0, 0}, {0, 0, 0}, {2, 2, 2}, {0, 0, 0}, {0, 180, 0}, {0.5f, 0.5f, 0.5f}},
+        ReparentCase{"non-uniform scale with quarter turns",
+                     {1, 2, 3},
+                     {0, 90, 0},
+                     {2, 1, 1},
+                     {-1, 0, 0},
+                     {0, 0, 90},
+                     {1, 3, 1}},
+        ReparentCase{"to the root", {5, 5, 5}, {0, 90, 0}, {1, 2, 1}, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name) {
+            if (!std::isalnum(static_cast<unsigned char>(ch))) {
+                ch = '_';
+            }
+        }
+        return name;
+    });
+
+TEST(TransformTest, ReparentingWithoutKeepingWorldKeepsTheLocalValues) {
+    Scene scene;
+    auto parent = scene.CreateObject("P");
+    parent->GetTransform().SetLocalPosition({10, 0, 0});
+    auto child = scene.CreateObject("C");
+    child->GetTransform().SetLocalPosition({1, 0, 0});
+    child->SetParent(parent.Get(), false);
+    ExpectNear(child->GetTransform().LocalPosition(), {1, 0, 0}, "local");
+    ExpectNear(child->GetTransform().Position(), {11, 0, 0}, "world");
+}
+
+TEST(TransformTest, ReparentingUnderItsOwnDescendantIsRefused) {
+    Engine::ScopedThrowingAsserts throwing;
+    Scene scene;
+    auto parent = scene.CreateObject("P");
+    auto child = scene.CreateObject("C", parent.Get());
+    EXPECT_THROW(parent->SetParent(child.Get()), Engine::AssertionError);
+    EXPECT_THROW(parent->SetParent(parent.Get()), Engine::AssertionError);
+}
+
+TEST(TransformTest, TheChangedFlagIsSetByEveryChangeAndClearedOnlyByCode) {
+    Scene scene;
+    auto parent = scene.CreateObject("P");
+    auto child = scene.CreateObject("C", parent.Get());
+    auto& transform = child->GetTransform();
+    EXPECT_TRUE(transform.HasChanged()) << "new transforms start changed";
+    transform.ClearChanged();
+    parent->GetTransform().ClearChanged();
+    scene.Tick(0.01f);
+    EXPECT_FALSE(transform.HasChanged()) << "the engine never sets or clears it on its own";
+
+    using Change = void (*)(Engine::Transform&);
+    const Change changes[] = {
+        [](Engine::Transform& t) {
+            t.SetLocalPosition({1, 0, 0});
+        },
+        [](Engine::Transform& t) {
+            t.SetLocalRotation(Engine::EulerDegreesToQuat({0, 10, 0}));
+        },
+        [](Engine::Transform& t) {
+            t.SetLocalScale({2, 2, 2});
+        },
+        [](Engine::Transform& t) {
+            t.SetPosition({3, 3, 3});
+        },
+        [](Engine::Transform& t) {
+            t.LookAt({0, 0, 50});
+        },
+    };
+    for (Change change : changes) {
+        transform.ClearChanged();
+        change(transform);
+        EXPECT_TRUE(transform.HasChanged());
+        transform.ClearChanged();
+        change(parent->GetTransform());
+        EXPECT_TRUE(transform.HasChanged()) << "a parent's change moves the child in the world";
+    }
+    parent->GetTransform().ClearChanged();
+    transform.SetLocalPosition({9, 9, 9});
+    EXPECT_FALSE(parent->GetTransform().HasChanged()) << "a child's change leaves its parent alone";
+}
+
+TEST(TransformTest, TheVersionCountsChangesOfTheWorldPose) {
+    Scene scene;
+    auto parent = scene.CreateObject("P");
+    auto child = scene.CreateObject("C", parent.Get());
+    const auto before = child->GetTransform().Version();
+    (void)child->GetTransform().Position();
+    EXPECT_EQ(child->GetTransform().Version(), before) << "reading changes nothing";
+    parent->GetTransform().SetLocalPosition({1, 0, 0});
+    EXPECT_GT(child->GetTransform().Version(), before);
+}
+
+TEST(TransformTest, LookAtPointsForwardAtTheTarget) {
+    Scene scene;
+    auto camera = scene.CreateObject("Camera");
+    camera->GetTransform().SetPosition({0, 10, -10});
+    camera->GetTransform().LookAt({0, 0, 0});
+    ExpectNear(camera->GetTransform().Forward(), glm::normalize(glm::vec3(0, -10, 10)), "forward");
+    EXPECT_GT(camera->GetTransform().Up().y, 0.0f);
+}
+
+TEST(EulerAnglesTest, ConvertToQuaternionsAndBack) {
+    const glm::vec3 cases[] = {{0, 0, 0}, {0, 90, 0}, {30, -45, 60}, {-80, 170, -10}, {10, 0, 179}};
+    for (const auto& degrees : cases) {
+        const glm::vec3 back = Engine::QuatToEulerDegrees(Engine::EulerDegreesToQuat(degrees));
+        ExpectSameRotation(Engine::EulerDegreesToQuat(back), Engine::EulerDegreesToQuat(degrees),
+                           "round trip");
+    }
+    ExpectNear(Engine::EulerDegreesToQuat({0, 90, 0}) * glm::vec3(0, 0, 1), {1, 0, 0}, "+Z turns towards +X");
+}
+
+} // namespace

@@ -8,16 +8,21 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace Engine {
 namespace {
 
+// One folder per process and test, so concurrent runs of the suite do not share files.
+std::string UniqueName(const std::string& prefix) {
+    return prefix + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+
 class GraphicsLoadingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = std::filesystem::temp_directory_path() /
-               ("bw_graphics_loading_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        root = std::filesystem::temp_directory_path() / UniqueName("bw_graphics_loading_");
         std::filesystem::create_directories(root / "meshes");
         store = std::make_unique<AssetStore>(root);
     }

@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -17,13 +18,17 @@
 namespace Engine {
 namespace {
 
+// One folder per process and test, so concurrent runs of the suite do not share files.
+std::string UniqueName(const std::string& prefix) {
+    return prefix + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+}
+
 // An assets folder with one icon, removed after the test.
 class UiLoadingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root =
-            std::filesystem::temp_directory_path() /
-            ("bw_ui_loading_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        root = std::filesystem::temp_directory_path() / UniqueName("bw_ui_loading_");
         std::filesystem::create_directories(root / "icons");
         const unsigned char pixel[] = {255, 128, 0, 255};
         ASSERT_NE(stbi_write_png((root / "icons/donut.png").string().c_str(), 1, 1, 4, pixel, 4), 0);

@@ -4,6 +4,11 @@
 // settles), run warm-up steps, and then time one fixed step of 0.02 s per iteration. Every body is woken
 // again at regular intervals outside the timed region: a pile left alone falls asleep after about three
 // seconds, and a sleeping pile costs almost nothing, which would compare nothing.
+#include "engine/core/scene.hpp"
+#include "engine/physics/box_collider.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/physics/rigid_body.hpp"
+
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include <memory>
@@ -73,8 +78,49 @@ void BM_BareBulletStep(benchmark::State& state) {
     world.removeRigidBody(&ground);
 }
 
+// The same pile as scene objects with a RigidBody and a BoxCollider each, on a ground collider; one
+// iteration is one PhysicsWorld::Step: transforms pushed, Bullet's step, poses pulled into the transforms,
+// contact pairs compared and events delivered.
+void BM_SceneStep(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    Engine::Scene scene;
+    Engine::PhysicsWorld& physics = scene.AddSystem<Engine::PhysicsWorld>();
+
+    Engine::Ref<Engine::SceneObject> ground = scene.CreateObject("Ground");
+    ground->GetTransform().SetLocalPosition({0.0f, -0.5f, 0.0f});
+    ground->AddComponent<Engine::BoxCollider>().SetSize({100.0f, 1.0f, 100.0f});
+
+    std::vector<Engine::Ref<Engine::RigidBody>> boxes;
+    boxes.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        Engine::Ref<Engine::SceneObject> box = scene.CreateObject("Box");
+        const btVector3 position = PilePosition(i);
+        box->GetTransform().SetLocalPosition({position.x(), position.y(), position.z()});
+        boxes.emplace_back(&box->AddComponent<Engine::RigidBody>());
+        box->AddComponent<Engine::BoxCollider>();
+    }
+    for (int i = 0; i < warmUpSteps; ++i) {
+        physics.Step();
+    }
+
+    int sinceWake = 0;
+    for (auto _ : state) {
+        if (++sinceWake == wakeInterval) {
+            state.PauseTiming();
+            for (auto& box : boxes) {
+                box->WakeUp();
+            }
+            sinceWake = 0;
+            state.ResumeTiming();
+        }
+        physics.Step();
+    }
+}
+
 } // namespace
 
-BENCHMARK(BM_BareBulletStep)->Arg(2000)->Unit(benchmark::kMillisecond);
+// A fixed number of iterations, so both measure the same stretch of the pile's settling.
+BENCHMARK(BM_BareBulletStep)->Arg(2000)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneStep)->Arg(2000)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

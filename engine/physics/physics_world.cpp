@@ -620,7 +620,7 @@ void PhysicsWorld::SetBodyKinematic(RigidBody& body, bool isKinematic) {
     native.setInterpolationAngularVelocity(native.getAngularVelocity());
     if (inBullet) {
         ConfigureBody(body);
-        _parts->world.addRigidBody(&native, 1, -1);
+        _parts->world.addRigidBody(&native, detail::FilterGroupOf(native), -1);
     }
 }
 
@@ -801,7 +801,7 @@ void PhysicsWorld::AttachStandalone(Collider& collider, RigidBody* body) {
         // A body never meets the triggers and meshes it carries.
         object->setIgnoreCollisionCheck(body->_body.get(), true);
     }
-    _parts->world.addCollisionObject(object.get(), 1, -1);
+    _parts->world.addCollisionObject(object.get(), detail::FilterGroupOf(*object), -1);
     if (!trigger) {
         // Scenery never moves by itself: asleep, it lets resting bodies skip the exact test. Triggers stay
         // awake, so that they also find bodies that fell asleep before the trigger appeared.
@@ -883,7 +883,7 @@ void PhysicsWorld::RebuildBody(RigidBody& body) {
     native.setInterpolationWorldTransform(pose);
     body._syncedVersion = body.GetTransform().Version();
     ConfigureBody(body);
-    _parts->world.addRigidBody(&native, 1, -1);
+    _parts->world.addRigidBody(&native, detail::FilterGroupOf(native), -1);
     // Standalone colliders of this body keep it out of their way.
     for (Collider* collider : body._attachedStandalone) {
         collider->_object->setIgnoreCollisionCheck(&native, true);

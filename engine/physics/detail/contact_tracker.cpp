@@ -6,9 +6,10 @@ namespace Engine::detail {
 
 void ContactTracker::EndStep(std::vector<ContactPair>& began) {
     began.clear();
-    // Stable, so that of several records of one pair the first one's point is kept.
-    std::stable_sort(_current.begin(), _current.end(),
-                     [](const ContactPair& a, const ContactPair& b) { return a.KeyBefore(b); });
+    // Not stable: which record of a pair gives its point depends only on the order of the records,
+    // which is the same for the same inputs.
+    std::sort(_current.begin(), _current.end(),
+              [](const ContactPair& a, const ContactPair& b) { return a.KeyBefore(b); });
     auto last = std::unique(_current.begin(), _current.end(),
                             [](const ContactPair& a, const ContactPair& b) { return a.SameKey(b); });
     _current.erase(last, _current.end());

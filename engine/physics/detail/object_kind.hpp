@@ -23,6 +23,21 @@ inline ObjectKind KindOf(const btCollisionObject& object) {
     return static_cast<ObjectKind>(object.getUserIndex());
 }
 
+/// The broadphase filter group of an object: one bit for its kind, so the overlap filter decides from the
+/// proxy alone without touching the collision object (the test runs for every candidate pair).
+inline int FilterGroupOf(const btCollisionObject& object) {
+    return 1 << object.getUserIndex();
+}
+
+inline ObjectKind KindOfProxy(const btBroadphaseProxy& proxy) {
+    for (int kind = 1; kind <= 5; ++kind) {
+        if (proxy.m_collisionFilterGroup == (1 << kind)) {
+            return static_cast<ObjectKind>(kind);
+        }
+    }
+    return ObjectKind::Static;
+}
+
 inline bool IsBody(ObjectKind kind) {
     return kind == ObjectKind::Kinematic || kind == ObjectKind::Dynamic;
 }
@@ -38,17 +53,22 @@ inline bool IsTrigger(ObjectKind kind) {
 class OverlapFilter final : public btOverlapFilterCallback {
 public:
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override {
-        const ObjectKind kind0 = KindOf(*static_cast<const btCollisionObject*>(proxy0->m_clientObject));
-        const ObjectKind kind1 = KindOf(*static_cast<const btCollisionObject*>(proxy1->m_clientObject));
-        if (IsTrigger(kind0) || IsTrigger(kind1)) {
-            const ObjectKind trigger = IsTrigger(kind0) ? kind0 : kind1;
-            const ObjectKind other = IsTrigger(kind0) ? kind1 : kind0;
-            if (IsTrigger(other)) {
-                return false;
-            }
-            return IsBody(other) || trigger == ObjectKind::BodyTrigger;
+        const int group0 = proxy0->m_collisionFilterGroup;
+        const int group1 = proxy1->m_collisionFilterGroup;
+        constexpr int triggers =
+            (1 << static_cast<int>(ObjectKind::Trigger)) | (1 << static_cast<int>(ObjectKind::BodyTrigger));
+        constexpr int dynamic = 1 << static_cast<int>(ObjectKind::Dynamic);
+        if (((group0 | group1) & triggers) == 0) {
+            return ((group0 | group1) & dynamic) != 0;
         }
-        return kind0 == ObjectKind::Dynamic || kind1 == ObjectKind::Dynamic;
+        const ObjectKind kind0 = KindOfProxy(*proxy0);
+        const ObjectKind kind1 = KindOfProxy(*proxy1);
+        const ObjectKind trigger = IsTrigger(kind0) ? kind0 : kind1;
+        const ObjectKind other = IsTrigger(kind0) ? kind1 : kind0;
+        if (IsTrigger(other)) {
+            return false;
+        }
+        return IsBody(other) || trigger == ObjectKind::BodyTrigger;
     }
 };
 

@@ -253,7 +253,8 @@ MonadPtr<SharedArray<T>> WhenAll(const std::vector<MonadPtr<T>>& ms) {
     return WhenAll<T>(std::span<const MonadPtr<T>>(ms));
 }
 
-/// The all-of combinator over a variable-length list of one type: `Monad::WhenAll({a, b, c})`.
+/// The all-of combinator over a variable-length list of one type: `Monad::WhenAll({a, b, c})`; give T
+/// (`Monad::WhenAll<int>({a, b})`) when the members are pointers to concrete monad classes.
 template <class T>
 MonadPtr<SharedArray<T>> WhenAll(std::initializer_list<MonadPtr<T>> ms) {
     return WhenAll<T>(std::span<const MonadPtr<T>>(ms.begin(), ms.size()));

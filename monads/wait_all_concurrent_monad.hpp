@@ -185,7 +185,8 @@ MonadPtr<SharedArray<CompletionStatus<T>>> WaitAll(const std::vector<MonadPtr<T>
     return WaitAll<T>(std::span<const MonadPtr<T>>(ms));
 }
 
-/// The wait-all combinator over a variable-length list of one type: `Monad::WaitAll({a, b, c})`.
+/// The wait-all combinator over a variable-length list of one type: `Monad::WaitAll({a, b, c})`; give T
+/// (`Monad::WaitAll<int>({a, b})`) when the members are pointers to concrete monad classes.
 template <class T>
 MonadPtr<SharedArray<CompletionStatus<T>>> WaitAll(std::initializer_list<MonadPtr<T>> ms) {
     return WaitAll<T>(std::span<const MonadPtr<T>>(ms.begin(), ms.size()));

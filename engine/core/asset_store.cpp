@@ -71,6 +71,11 @@ Segment ParseSegment(std::string_view text) {
 }
 
 std::string TargetName(const RefTargetType& target) {
+    for (const TypeDescription* type : TypeRegistry::All()) {
+        if (std::string_view(type->Type().name()) == target.name) {
+            return type->Name();
+        }
+    }
     std::string name = detail::DemangledName(target.name);
     if (name.rfind("Engine::", 0) == 0) {
         name = name.substr(8);
@@ -242,6 +247,9 @@ public:
         std::string relative;
         if (auto error = _store.CheckPath(filePart, absolute, relative)) {
             Fail("reference \"" + std::string(reference) + "\": " + *error);
+        }
+        if (!fs::exists(absolute)) {
+            Fail("dangling reference \"" + std::string(reference) + "\": there is no file " + relative);
         }
         if (_tree != nullptr && relative == File()) {
             if (fragment.empty()) {

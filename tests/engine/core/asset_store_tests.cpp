@@ -1,0 +1,321 @@
+#include "engine/core/asset_store.hpp"
+#include "engine/core/euler_angles.hpp"
+#include "engine/core/scene.hpp"
+#include "tests/engine/core/core_test_types.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Engine::AssetError;
+using Engine::AssetStore;
+using Engine::Ref;
+using Engine::Template;
+using EngineTests::CoreTestCatalog;
+using EngineTests::CoreTestCircle;
+using EngineTests::CoreTestEverything;
+using EngineTests::CoreTestMarker;
+using ::testing::HasSubstr;
+
+const char* const fixtures = "tests/engine/core/assets";
+
+/// A fresh folder under the system's temporary folder, removed afterwards.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        _path = fs::temp_directory_path() /
+                (std::string("bw-core-") + info->name() + "-" + std::to_string(::getpid()));
+        fs::remove_all(_path);
+        fs::create_directories(_path);
+    }
+    ~TemporaryFolder() { fs::remove_all(_path); }
+    const fs::path& Path() const { return _path; }
+    void Write(const std::string& relative, const std::string& text) const {
+        fs::create_directories((_path / relative).parent_path());
+        std::ofstream(_path / relative) << text;
+    }
+
+private:
+    fs::path _path;
+};
+
+TEST(AssetStoreTest, LoadsATemplateWithEveryKindOfMember) {
+    AssetStore store(fixtures);
+    Ref<Template> tower = store.LoadTemplate("tower.json");
+    ASSERT_TRUE(tower);
+    EXPECT_EQ(tower->AssetPath(), "tower.json");
+    const auto& root = tower->Root();
+    EXPECT_EQ(root.Name(), "Tower");
+    EXPECT_EQ(root.Layer(), 2);
+    EXPECT_EQ(root.GetTransform().LocalPosition(), glm::vec3(1, 2, 3));
+    EXPECT_NEAR(
+        std::abs(glm::dot(root.GetTransform().LocalRotation(), Engine::EulerDegreesToQuat({0, 90, 0}))), 1.0f,
+        1e-6f);
+    EXPECT_EQ(root.GetTransform().LocalScale(), glm::vec3(2, 1, 1));
+
+    auto everything = root.GetComponent<CoreTestEverything>();
+    ASSERT_TRUE(everything);
+    const Ref<Engine::SceneObject> box = root.FindChild("Box");
+    const auto boxMarkers = box->GetComponents<CoreTestMarker>();
+    ASSERT_EQ(boxMarkers.size(), 2u);
+    EXPECT_FALSE(boxMarkers[1]->Enabled());
+    EXPECT_TRUE(everything->flag);
+    EXPECT_EQ(everything->count, -3);
+    EXPECT_FLOAT_EQ(everything->speed, 0.1f);
+    EXPECT_EQ(everything->precise, 0.125);
+    EXPECT_EQ(everything->title, "tall tower");
+    EXPECT_EQ(everything->kind, EngineTests::CoreTestKind::Huge);
+    EXPECT_EQ(static_cast<int>(everything->flags), 3);
+    EXPECT_EQ(everything->v2, glm::vec2(1, 2));
+    EXPECT_EQ(everything->v4, glm::vec4(1, 2, 3, 4));
+    EXPECT_NEAR(everything->turn.w, 0.7071068f, 1e-6f);
+    EXPECT_FLOAT_EQ(everything->tint.g, 128.0f / 255.0f);
+    EXPECT_FLOAT_EQ(everything->tint.a, 64.0f / 255.0f);
+    EXPECT_EQ(everything->object, box);
+    EXPECT_EQ(everything->peer, everything);
+    ASSERT_EQ(everything->list.size(), 3u);
+    EXPECT_EQ(everything->list[0], boxMarkers[0]);
+    EXPECT_EQ(everything->list[1], boxMarkers[1]);
+    EXPECT_TRUE(everything->list[2].IsEmpty());
+    EXPECT_EQ(everything->numbers, (std::vector<float>{0.5f, 1e-3f, 100.0f}));
+    EXPECT_EQ(everything->pair.label, "first");
+    EXPECT_EQ(everything->pair.target.Get(), &root.Child(1)) << "Box[1] is the second object named Box";
+    auto* circle = dynamic_cast<CoreTestCircle*>(everything->shape.get());
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->size, 2.0f);
+    EXPECT_EQ(circle->owner->GetObject().Name(), "Lid");
+    EXPECT_EQ(everything->prototype, store.LoadTemplate("sub/lid.json"));
+}
+
+TEST(AssetStoreTest, LoadsEachFileOnceAndResolvesReferencesBetweenFiles) {
+    AssetStore store(fixtures);
+    auto catalog = store.Load<CoreTestCatalog>("catalog.json");
+    ASSERT_TRUE(catalog);
+    EXPECT_EQ(catalog->Name(), "catalog");
+    EXPECT_EQ(catalog->version, 3);
+    ASSERT_EQ(catalog->entries.size(), 3u);
+    auto lid = store.LoadTemplate("sub/lid.json");
+    auto tower = store.LoadTemplate("tower.json");
+    EXPECT_EQ(store.LoadTemplate("./tower.json"), tower) << "one file, one asset";
+    EXPECT_EQ(catalog->entries[0], lid->Root().GetComponent<CoreTestMarker>()) << "a template means its root";
+    EXPECT_EQ(catalog->entries[1]->id, 1);
+    EXPECT_EQ(catalog->entries[2]->id, 2);
+    EXPECT_EQ(store.Resolve("tower.json#/Tower/Box/Lid:CoreTestMarker"),
+              Ref<Engine::Object>(
+                  tower->Root().FindChild("Box")->FindChild("Lid")->GetComponent<CoreTestMarker>()));
+}
+
+TEST(AssetStoreTest, LoadsASceneFileIntoALiveScene) {
+    AssetStore store(fixtures);
+    Engine::Scene scene;
+    store.LoadScene("scene.json", scene);
+    ASSERT_EQ(scene.RootCount(), 2u);
+    auto camera = scene.FindObject("Camera");
+    auto world = scene.FindObject("World")->GetComponent<CoreTestEverything>();
+    EXPECT_EQ(world->object, camera) << "references point at the live objects";
+    EXPECT_EQ(world->prototype, store.LoadTemplate("tower.json"));
+    EXPECT_EQ(camera->GetScene(), &scene);
+    auto copy = scene.Instantiate(*world->prototype);
+    EXPECT_EQ(copy->GetComponent<CoreTestEverything>()->object, copy->FindChild("Box"));
+}
+
+TEST(AssetStoreTest, OtherKindsLoadThroughRegisteredLoaders) {
+    TemporaryFolder folder;
+    folder.Write("notes/hello.txt", "hi");
+    AssetStore store(folder.Path());
+    store.RegisterKind(".txt", [](const fs::path& file, const std::string& path, AssetStore&) {
+        std::ifstream in(file);
+        std::string text;
+        in >> text;
+        return std::make_unique<Engine::Asset>(path + ":" + text);
+    });
+    auto asset = store.Load("notes/hello.txt");
+    EXPECT_EQ(asset->Name(), "notes/hello.txt:hi");
+    EXPECT_EQ(asset->AssetPath(), "notes/hello.txt");
+    EXPECT_EQ(store.Load("notes/hello.txt"), asset);
+    EXPECT_THROW(store.Load("notes/other.png"), AssetError);
+}
+
+struct BadFileCase {
+    const char* name;
+    const char* json;
+    const char* pointer;
+    const char* reason;
+};
+
+class BadFileTest : public ::testing::TestWithParam<BadFileCase> {};
+
+TEST_P(BadFileTest, IsRefusedWithTheFileTheLocationAndTheReason) {
+    const BadFileCase& c = GetParam();
+    TemporaryFolder folder;
+    folder.Write("assets/good.json", R"({"name": "Good", "components": [{"type": "CoreTestMarker"}]})");
+    folder.Write("outside.json", R"({"name": "Outside"})");
+    fs::create_directory_symlink(folder.Path(), folder.Path() / "assets" / "escape");
+    folder.Write("assets/stages/bad.json", c.json);
+    AssetStore store(folder.Path() / "assets");
+    try {
+        store.Load("stages/bad.json");
+        FAIL() << "the file was accepted";
+    } catch (const AssetError& error) {
+        EXPECT_EQ(error.File(), "stages/bad.json");
+        EXPECT_EQ(error.Pointer(), c.pointer);
+        EXPECT_THAT(error.Reason(), HasSubstr(c.reason));
+        EXPECT_THAT(error.what(), HasSubstr("stages/bad.json"));
+    }
+    EXPECT_TRUE(store.LoadTemplate("good.json")) << "the store still works";
+}
+
+const BadFileCase badFiles[] = {
+    {"Unparsable", R"({"name": "A",)", "", "not valid JSON"},
+    {"NotAnObject", "[1, 2]", "", "expected a JSON object"},
+    {"NoName", R"({"components": []})", "", "needs a \"name\""},
+    {"UnknownObjectMember", R"({"name": "A", "colour": 1})", "/colour", "unknown member \"colour\""},
+    {"LayerOutOfRange", R"({"name": "A", "layer": 40})", "/layer", "out of range"},
+    {"BadPosition", R"({"name": "A", "position": [1, 2]})", "/position", "expected an array of 3 numbers"},
+    {"UnknownComponentType", R"({"name": "A", "components": [{"type": "NoSuchType"}]})", "/components/0/type",
+     "unknown type \"NoSuchType\""},
+    {"ComponentWithoutType", R"({"name": "A", "components": [{"id": 1}]})", "/components/0",
+     "needs a \"type\""},
+    {"NotAComponentType", R"({"name": "A", "components": [{"type": "CoreTestCatalog"}]})",
+     "/components/0/type", "is not a component"},
+    {"UnknownComponentMember", R"({"name": "A", "components": [{"type": "CoreTestMarker", "idd": 1}]})",
+     "/components/0/idd", "unknown member \"idd\" of type CoreTestMarker"},
+    {"MemberThatIsNotStored",
+     R"({"name": "A", "components": [{"type": "CoreTestEverything", "notStored": 1}]})",
+     "/components/0/notStored", "unknown member"},
+    {"WrongValueType", R"({"name": "A", "components": [{"type": "CoreTestMarker", "id": "seven"}]})",
+     "/components/0/id", "expected an integer, found a string"},
+    {"FractionForAnInteger", R"({"name": "A", "components": [{"type": "CoreTestMarker", "id": 1.5}]})",
+     "/components/0/id", "expected a whole number"},
+    {"UnknownEnumName", R"({"name": "A", "components": [{"type": "CoreTestEverything", "kind": "Tiny"}]})",
+     "/components/0/kind", "unknown value \"Tiny\""},
+    {"WrongElementInAnArray",
+     R"({"name": "A", "components": [{"type": "CoreTestEverything", "numbers": [1, "x"]}]})",
+     "/components/0/numbers/1", "expected a number"},
+    {"UnknownRecordMember",
+     R"({"name": "A", "components": [{"type": "CoreTestEverything", "pair": {"labels": "x"}}]})",
+     "/components/0/pair/labels", "unknown member \"labels\""},
+    {"DanglingReferenceInTheFile",
+     R"({"name": "A", "components": [{"type": "CoreTestEverything", "object": "#/A/Nope"}]})",
+     "/components/0/object", "dangling reference \"#/A/Nope\": no object \"Nope\" under \"A\""},
+    {"DanglingComponentReference",
+     R"({"name": "A", "children": [{"name": "B"}],
+         "components": [{"type": "CoreTestEverything", "list": ["#/A/B:CoreTestMarker"]}]})",
+     "/components/0/list/0",
+     "dangling reference \"#/A/B:CoreTestMarker\": object \"B\" has no CoreTestMarker"},
+    {"ReferenceToAMissingFile",
+     R"({"name": "A", "components": [{"type": "CoreTestEverything", "prototype": "missing.json"}]})",
+     "/components/0/prototype", "there is no file"},
+    {"ReferenceOfTheWrongType",
+     R"({"name": "A", "children": [{"name": "B"}], "components": [{"type": "CoreTestEverything", "peer": "#/A/B"}]})",
+     "/components/0/peer", "has no CoreTestEverything"},
+    {"PathWithDotDot",
+     R"({"name": "A", "components": [{"type": "CoreTestEverything", "prototype": "../../outside.json"}]})",
+     "/components/0/prototype", "leaves the assets folder"},
+    {"AbsolutePath",
+     R"({"name": "A", "components": [{"type": "CoreTestEverything", "prototype": "/etc/hostname"}]})",
+     "/components/0/prototype", "is absolute"},
+    {"SymbolicLinkThatLeaves",
+     R"({"name": "A", "components": [{"type": "CoreTestEverything", "prototype": "escape/outside.json"}]})",
+     "/components/0/prototype", "leaves the assets folder"},
+    {"UnknownDataAssetType", R"({"type": "Nope"})", "/type", "unknown type \"Nope\""},
+    {"DataAssetUnknownMember", R"({"type": "CoreTestCatalog", "versions": 1})", "/versions",
+     "unknown member"},
+    {"SceneFileLoadedAsAnAsset", R"({"roots": []})", "", "a scene file"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadFileTest, ::testing::ValuesIn(badFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AssetStorePaths, DirectLoadsOutsideTheFolderAreRefused) {
+    AssetStore store(fixtures);
+    for (const char* path : {"../core/assets/tower.json", "/etc/hostname", ""}) {
+        try {
+            store.Load(path);
+            ADD_FAILURE() << path << " was accepted";
+        } catch (const AssetError& error) {
+            EXPECT_EQ(error.File(), path);
+        }
+    }
+    EXPECT_TRUE(store.LoadTemplate("sub/../tower.json")) << "a path that stays inside is fine";
+}
+
+TEST(AssetStoreTest, AFailedLoadLeavesNothingHalfLoadedInTheCache) {
+    TemporaryFolder folder;
+    folder.Write("a.json",
+                 R"({"name": "A", "components": [{"type": "CoreTestEverything", "prototype": "b.json"}]})");
+    folder.Write("b.json", R"({"name": "B", "components": [{"type": "CoreTestMarker", "id": "x"}]})");
+    AssetStore store(folder.Path());
+    try {
+        store.Load("a.json");
+        FAIL();
+    } catch (const AssetError& error) {
+        EXPECT_EQ(error.File(), "b.json") << "the error names the file that is wrong";
+        EXPECT_EQ(error.Pointer(), "/components/0/id");
+    }
+    folder.Write("b.json", R"({"name": "B", "components": [{"type": "CoreTestMarker", "id": 2}]})");
+    auto a = store.LoadTemplate("a.json");
+    EXPECT_EQ(
+        a->Root().GetComponent<CoreTestEverything>()->prototype->Root().GetComponent<CoreTestMarker>()->id,
+        2);
+}
+
+TEST(AssetStoreRoundTrip, SavingAndLoadingAgainGivesTheSameFile) {
+    AssetStore store(fixtures);
+    auto tower = store.LoadTemplate("tower.json");
+    const Engine::Json saved = store.TemplateToJson(*tower);
+
+    EXPECT_EQ(saved["components"][0]["object"], "#/Tower/Box");
+    EXPECT_EQ(saved["components"][0]["list"][1], "#/Tower/Box:CoreTestMarker[1]");
+    EXPECT_EQ(saved["components"][0]["pair"]["target"], "#/Tower/Box[1]");
+    EXPECT_EQ(saved["components"][0]["prototype"], "sub/lid.json");
+    EXPECT_EQ(saved["components"][0]["kind"], "Huge");
+    EXPECT_EQ(saved["components"][0]["flags"], "Red|Round");
+    EXPECT_EQ(saved["components"][0]["speed"], 0.1);
+    EXPECT_FALSE(saved["components"][0].contains("notStored"));
+    std::vector<std::string> keys;
+    for (const auto& item : saved["components"][0].items()) {
+        keys.push_back(item.key());
+    }
+    EXPECT_EQ(keys.front(), "type");
+    EXPECT_EQ(keys[1], "flag") << "members in description order";
+    EXPECT_EQ(keys.back(), "prototype");
+
+    TemporaryFolder folder;
+    fs::copy(fixtures, folder.Path(), fs::copy_options::recursive);
+    store.SaveTemplate(*tower, "tower.json");
+    AssetStore other(folder.Path());
+    other.SaveTemplate(*store.LoadTemplate("tower.json"), "copy.json");
+    EXPECT_FALSE(fs::exists(folder.Path() / "copy.json.tmp"));
+    auto reloaded = other.LoadTemplate("copy.json");
+    Engine::Json again = other.TemplateToJson(*reloaded);
+    again["components"][0]["prototype"] = saved["components"][0]["prototype"];
+    EXPECT_EQ(again, saved);
+}
+
+TEST(AssetStoreRoundTrip, DataAssetsWriteTheirTypeNameAndMembers) {
+    AssetStore store(fixtures);
+    auto catalog = store.Load<CoreTestCatalog>("catalog.json");
+    const Engine::Json json = store.DataAssetToJson(*catalog);
+    EXPECT_EQ(json["type"], "CoreTestCatalog");
+    EXPECT_EQ(json["version"], 3);
+    EXPECT_EQ(json["entries"][0], "sub/lid.json#/Lid:CoreTestMarker");
+    EXPECT_EQ(json["entries"][2], "tower.json#/Tower/Box:CoreTestMarker[1]");
+}
+
+TEST(AssetStoreRoundTrip, AReferenceToALiveSceneObjectCannotBeWritten) {
+    AssetStore store(fixtures);
+    Engine::Scene scene;
+    Template tree("T");
+    tree.Root().AddComponent<CoreTestEverything>().object = scene.CreateObject("Live");
+    EXPECT_THROW(store.TemplateToJson(tree), AssetError);
+}
+
+} // namespace

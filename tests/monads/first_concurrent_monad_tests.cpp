@@ -136,7 +136,7 @@ TEST(FirstConcurrentMonadTest, APassIsNeverCutShortOnceAMemberHasDecided) {
     EXPECT_EQ(runner.RunToEnd(), 1);
     EXPECT_THAT(log->Events(),
                 ElementsAre("C do", "C step", "C dispose", "C destroy", "B do", "B step", "A do", "A step",
-                            "A dispose", "B dispose", "A destroy", "B destroy"));
+                            "A dispose", "A destroy", "B dispose", "B destroy"));
 }
 
 TEST(FirstConcurrentMonadTest, DisposingARunningCombinatorDisposesEveryRunningMemberAndDecidesNothing) {

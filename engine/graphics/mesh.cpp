@@ -1,5 +1,7 @@
 #include "engine/graphics/mesh.hpp"
 
+#include "engine/core/describe.hpp"
+
 #include <algorithm>
 
 namespace Engine {
@@ -12,6 +14,9 @@ namespace {
 }
 
 } // namespace
+
+// Reflection names the type of mesh references; vertex data is not made of members.
+BW_DESCRIBE(Mesh, Asset) {}
 
 Mesh::Mesh(std::string name) : Asset(std::move(name)), _data(std::make_unique<MeshData>()) {}
 

@@ -1,6 +1,7 @@
 #include "engine/graphics/sprite.hpp"
 
 #include "engine/core/asset_store.hpp"
+#include "engine/core/describe.hpp"
 
 #include <memory>
 #include <stdexcept>
@@ -26,6 +27,11 @@ namespace {
 }();
 
 } // namespace
+
+// Reflection names the type of sprite references; the pixels themselves are not members.
+BW_DESCRIBE(Sprite, Asset) {
+    d.ReadOnly("width", &Sprite::Width).ReadOnly("height", &Sprite::Height);
+}
 
 Sprite::Sprite(std::string name, int width, int height, std::vector<std::uint8_t> pixels)
     : Asset(std::move(name)), _width(width), _height(height), _pixels(std::move(pixels)) {

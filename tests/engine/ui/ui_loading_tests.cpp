@@ -7,6 +7,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include "engine/core/asset_store.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/core/type_description.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/label.hpp"
@@ -120,6 +121,29 @@ TEST_F(UiLoadingTest, AMissingImageIsRefusedNamingTheFile) {
         FAIL() << "no error";
     } catch (const AssetError& error) {
         EXPECT_NE(std::string(error.what()).find("icons/missing.png"), std::string::npos) << error.what();
+    }
+}
+
+TEST(UiDescriptions, NameTheirMembersAndTheTypesTheyReferTo) {
+    struct Case {
+        const char* type;
+        const char* member;
+        const char* typeName;
+    };
+    const Case cases[] = {
+        {"Image", "sprite", "Ref<Sprite>"},  {"Image", "raycastTarget", "bool"},
+        {"Label", "color", "color"},         {"Slider", "maxValue", "float"},
+        {"UiRect", "anchorMin", "vec2"},     {"Button", "interactable", "bool"},
+        {"MeshFilter", "mesh", "Ref<Mesh>"}, {"ParticleEffect", "duration", "float"},
+        {"MeshRenderer", "color", "color"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + "." + c.member);
+        const TypeDescription* type = TypeRegistry::Find(c.type);
+        ASSERT_NE(type, nullptr);
+        const auto member = type->FindMember(c.member);
+        ASSERT_TRUE(member);
+        EXPECT_EQ(member.member->TypeName(), c.typeName);
     }
 }
 

@@ -1,0 +1,69 @@
+#include "engine/util/json_lines_analytics.hpp"
+
+#include "engine/core/log.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#include <system_error>
+#include <unistd.h>
+
+namespace Engine {
+namespace {
+
+bool IsRewardEvent(AnalyticsEventKind kind) {
+    return kind == AnalyticsEventKind::RewardVideoStarted ||
+           kind == AnalyticsEventKind::RewardVideoRewardReceived;
+}
+
+} // namespace
+
+JsonLinesAnalytics::JsonLinesAnalytics(const std::filesystem::path& dataDir, ClockFunction now)
+    : _file(dataDir / fileName), _now(now ? std::move(now) : ClockFunction(&std::chrono::system_clock::now)) {
+}
+
+std::string JsonLinesAnalytics::FormatTimestamp(std::chrono::system_clock::time_point time) {
+    const auto milliseconds = std::chrono::floor<std::chrono::milliseconds>(time);
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(milliseconds);
+    const std::time_t whole = std::chrono::system_clock::to_time_t(seconds);
+    std::tm utc{};
+    gmtime_r(&whole, &utc);
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", utc.tm_year + 1900, utc.tm_mon + 1,
+                       utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, (milliseconds - seconds).count());
+}
+
+std::string JsonLinesAnalytics::FormatLine(const AnalyticsEvent& event,
+                                           std::chrono::system_clock::time_point time) {
+    nlohmann::ordered_json line;
+    line["timestamp"] = FormatTimestamp(time);
+    line["event"] = AnalyticsEventKindName(event.kind);
+    line["level"] = event.level;
+    if (IsRewardEvent(event.kind)) {
+        line["placement"] = event.placement;
+    }
+    // Replacing bad UTF-8 keeps one odd level text from failing the whole report.
+    return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+void JsonLinesAnalytics::Report(const AnalyticsEvent& event) {
+    const std::string line = FormatLine(event, _now()) + "\n";
+    std::error_code error;
+    std::filesystem::create_directories(_file.parent_path(), error);
+    const int fd = ::open(_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Log::Error("Could not write analytics to {}: {}", _file.string(), std::strerror(errno));
+        return;
+    }
+    const ssize_t written = ::write(fd, line.data(), line.size());
+    const int writeError = errno;
+    ::close(fd);
+    if (written != static_cast<ssize_t>(line.size())) {
+        Log::Error("Could not write analytics to {}: {}", _file.string(),
+                   written < 0 ? std::strerror(writeError) : "short write");
+    }
+}
+
+} // namespace Engine

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace Engine {
+
+/// Integers by key, kept on the device in `DATA_DIR/settings.json` as one JSON object:
+/// `{"level": 3}`.
+///
+/// - The file is read once, by the constructor. A missing file means every key has its default.
+/// - A corrupt file (not JSON, not an object, or a value that is not a 32-bit integer) is reported
+///   with one error line in the log, moved aside to `settings.json.corrupt` (replacing an older
+///   one) so a later `Flush` cannot destroy what it held, and every key has its default.
+/// - `SetInt` changes the value in memory only; `Flush` writes the whole store atomically
+///   (temporary file in the same folder, flushed to the device, renamed over the old file), so
+///   the file on the device is always either the old or the new complete object.
+///
+/// Main thread only. Lookups are O(log keys); `Flush` costs a file write and an fsync.
+class SettingsStore {
+public:
+    /// The name of the file inside the data folder.
+    static constexpr std::string_view fileName = "settings.json";
+
+    /// A store that lives in memory only: nothing is read, `Flush` writes nothing.
+    SettingsStore() = default;
+    /// The store of `dataDir` (see `DataDir()`); reads `dataDir/settings.json` if it is there.
+    /// The folder is created by the first `Flush`, not here.
+    explicit SettingsStore(const std::filesystem::path& dataDir);
+
+    /// The value under `key`, or `defaultValue` when there is none.
+    int GetInt(std::string_view key, int defaultValue = 0) const;
+    /// Stores `value` under `key` (in memory until `Flush`).
+    void SetInt(std::string_view key, int value);
+    /// True when a value is stored under `key`.
+    bool HasKey(std::string_view key) const;
+    /// Removes `key` (in memory until `Flush`).
+    void DeleteKey(std::string_view key);
+
+    /// Writes every value to the file, atomically. A failure (disk full, no permission) is
+    /// reported with one error line and returns false; the values stay in memory and the old
+    /// file stays as it was. A memory-only store returns true and writes nothing.
+    bool Flush();
+
+    /// The settings file, or an empty path for a memory-only store.
+    const std::filesystem::path& FilePath() const { return _file; }
+
+    /// The store the game uses: the one installed with `SetDefault`, else a memory-only store.
+    /// Main thread only.
+    static SettingsStore& Default();
+    /// Installs the store `Default()` returns (nullptr: back to a memory-only one); returns the
+    /// previous one.
+    static std::shared_ptr<SettingsStore> SetDefault(std::shared_ptr<SettingsStore> store);
+
+private:
+    void Load();
+
+    std::filesystem::path _file;
+    std::map<std::string, std::int32_t, std::less<>> _values;
+};
+
+} // namespace Engine

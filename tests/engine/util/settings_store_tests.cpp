@@ -1,0 +1,158 @@
+#include "engine/core/log.hpp"
+#include "engine/util/settings_store.hpp"
+#include "temp_folder.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+namespace Engine {
+namespace {
+
+std::string ReadText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteText(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    testing::TempFolder folder;
+    std::filesystem::path File() const { return folder.Path() / "settings.json"; }
+};
+
+TEST_F(SettingsStoreTest, AMissingFileGivesTheDefaults) {
+    LogCapture log;
+    SettingsStore store(folder.Path());
+    EXPECT_EQ(store.GetInt("level"), 0);
+    EXPECT_EQ(store.GetInt("level", 4), 4);
+    EXPECT_FALSE(store.HasKey("level"));
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+TEST_F(SettingsStoreTest, ValuesWrittenSurviveARestartOfTheStore) {
+    {
+        SettingsStore store(folder.Path());
+        store.SetInt("level", 3);
+        store.SetInt("volume", -7);
+        ASSERT_TRUE(store.Flush());
+    }
+    SettingsStore restarted(folder.Path());
+    EXPECT_EQ(restarted.GetInt("level"), 3);
+    EXPECT_EQ(restarted.GetInt("volume"), -7);
+    EXPECT_EQ(nlohmann::json::parse(ReadText(File())),
+              nlohmann::json::parse(R"({"level": 3, "volume": -7})"));
+}
+
+TEST_F(SettingsStoreTest, AValueIsOnlyOnTheDeviceAfterAFlush) {
+    SettingsStore store(folder.Path());
+    store.SetInt("level", 2);
+    EXPECT_EQ(store.GetInt("level"), 2);
+    EXPECT_FALSE(std::filesystem::exists(File()));
+    EXPECT_EQ(SettingsStore(folder.Path()).GetInt("level", -1), -1);
+}
+
+TEST_F(SettingsStoreTest, ItReadsTheFileFormatOfTheGame) {
+    WriteText(File(), R"({"level": 3})");
+    EXPECT_EQ(SettingsStore(folder.Path()).GetInt("level"), 3);
+}
+
+TEST_F(SettingsStoreTest, FlushCreatesTheFolderAndLeavesNoTemporaryFile) {
+    const std::filesystem::path nested = folder.Path() / "a" / "b";
+    SettingsStore store(nested);
+    store.SetInt("level", 1);
+    ASSERT_TRUE(store.Flush());
+    store.SetInt("level", 2);
+    ASSERT_TRUE(store.Flush());
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(nested)) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"settings.json"});
+    EXPECT_EQ(SettingsStore(nested).GetInt("level"), 2);
+}
+
+TEST_F(SettingsStoreTest, AFailedFlushKeepsTheOldFileAndReportsOneError) {
+    {
+        SettingsStore store(folder.Path());
+        store.SetInt("level", 1);
+        ASSERT_TRUE(store.Flush());
+    }
+    // A folder where the temporary file should go makes the write fail.
+    std::filesystem::create_directory(folder.Path() / "settings.json.tmp");
+    LogCapture log;
+    SettingsStore store(folder.Path());
+    store.SetInt("level", 5);
+    EXPECT_FALSE(store.Flush());
+    EXPECT_EQ(log.Messages(LogLevel::Error).size(), 1u);
+    EXPECT_EQ(store.GetInt("level"), 5);
+    EXPECT_EQ(SettingsStore(folder.Path()).GetInt("level"), 1);
+}
+
+struct CorruptCase {
+    const char* name;
+    const char* text;
+};
+
+class CorruptSettingsTest : public ::testing::TestWithParam<CorruptCase> {
+protected:
+    testing::TempFolder folder;
+};
+
+TEST_P(CorruptSettingsTest, GivesDefaultsOneErrorLineAndKeepsTheFileAside) {
+    const std::filesystem::path file = folder.Path() / "settings.json";
+    WriteText(file, GetParam().text);
+    LogCapture log;
+    SettingsStore store(folder.Path());
+
+    EXPECT_EQ(store.GetInt("level"), 0);
+    EXPECT_EQ(store.GetInt("level", 9), 9);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+    EXPECT_NE(log.Lines()[0].message.find("settings.json"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(ReadText(folder.Path() / "settings.json.corrupt"), GetParam().text);
+
+    // The next flush writes a fresh file and leaves the kept copy alone.
+    store.SetInt("level", 1);
+    ASSERT_TRUE(store.Flush());
+    EXPECT_EQ(SettingsStore(folder.Path()).GetInt("level"), 1);
+    EXPECT_EQ(ReadText(folder.Path() / "settings.json.corrupt"), GetParam().text);
+}
+
+const CorruptCase corruptCases[] = {
+    {"NotJson", "{\"level\": 3"},
+    {"Empty", ""},
+    {"NotAnObject", "[3]"},
+    {"AFloatValue", R"({"level": 3.5})"},
+    {"AStringValue", R"({"level": "3"})"},
+    {"ABooleanValue", R"({"level": true})"},
+    {"BeyondThirtyTwoBits", R"({"level": 4294967296})"},
+    {"BelowThirtyTwoBits", R"({"level": -2147483649})"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, CorruptSettingsTest, ::testing::ValuesIn(corruptCases),
+                         [](const ::testing::TestParamInfo<CorruptCase>& info) { return info.param.name; });
+
+TEST(SettingsStoreDefaultTest, IsInMemoryUntilAStoreIsInstalled) {
+    testing::TempFolder folder;
+    const auto previous = SettingsStore::SetDefault(nullptr);
+    SettingsStore::Default().SetInt("level", 4);
+    EXPECT_TRUE(SettingsStore::Default().Flush());
+    EXPECT_TRUE(SettingsStore::Default().FilePath().empty());
+
+    auto installed = std::make_shared<SettingsStore>(folder.Path());
+    SettingsStore::SetDefault(installed);
+    EXPECT_EQ(&SettingsStore::Default(), installed.get());
+    SettingsStore::SetDefault(previous);
+}
+
+} // namespace
+} // namespace Engine

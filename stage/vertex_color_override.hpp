@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/core/color.hpp"
+#include "engine/core/component.hpp"
+#include "engine/core/ref.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Engine {
+class Mesh;
+class MeshFilter;
+class MeshRenderer;
+} // namespace Engine
+
+/// Gives one rendered object its own flat vertex colour without changing the mesh that other objects
+/// share: it makes a copy of the shared mesh's positions carrying the colours and hands it to the
+/// renderer as its additional vertex stream, then uploads it and frees its main-memory copy.
+///
+/// Needs a `MeshFilter` and a `MeshRenderer` on its object. The authoring tool also runs it while a
+/// scene is edited so the colours show there; headless runs have no edit mode, so only the play-time
+/// behaviour exists here.
+///
+/// Main thread only.
+class VertexColorOverride : public Engine::Component {
+public:
+    /// The object's mesh filter; cached on reset, and on enable when missing (not stored).
+    Engine::Ref<Engine::MeshFilter> meshFilter;
+    /// The object's mesh renderer; cached like `meshFilter` (not stored).
+    Engine::Ref<Engine::MeshRenderer> meshRenderer;
+    /// The colour to apply to every vertex. Stored; white by default.
+    Engine::Color vertexColor = Engine::Color::White();
+    /// This object's own copy of the vertex positions, carrying the colours (not stored). Made anew on
+    /// every enable; after its first application it lives on the graphics device only.
+    std::shared_ptr<Engine::Mesh> meshEdited;
+    /// One colour per vertex of `meshEdited` (not stored).
+    std::vector<Engine::Color> colorsEdited;
+    /// Engine frame number of the last application (not stored).
+    std::int32_t lastFrameCount = 0;
+    /// The colour last applied (not stored; kept across disable and enable).
+    Engine::Color lastApplyColor = Engine::Color::White();
+
+    VertexColorOverride();
+    ~VertexColorOverride() override;
+
+    /// Applies `color` to `vco`: at most once per engine frame and never in frame 0, and only when it
+    /// differs (exactly) from the colour last applied. Fills `colorsEdited`, gives them to `meshEdited`,
+    /// makes that the renderer's additional vertex stream, then uploads it and releases its CPU copy.
+    /// Once released, a later application cannot change the stream's colours any more (the next enable
+    /// makes a fresh copy). Does nothing before the component was first enabled.
+    /// Cost: linear in the vertex count, plus one upload.
+    static void SetVertexColor(VertexColorOverride& vco, const Engine::Color& color);
+
+protected:
+    /// Caches the mesh filter and the mesh renderer.
+    void OnReset() override;
+    /// Caches missing components, builds `meshEdited` and `colorsEdited`, and applies `vertexColor`.
+    void OnEnable() override;
+};

@@ -1,0 +1,103 @@
+#include "engine/core/asset_store.hpp"
+#include "engine/core/template.hpp"
+#include "engine/core/type_description.hpp"
+#include "engine/physics/capsule_collider.hpp"
+#include "engine/physics/mesh_collider.hpp"
+#include "engine/physics/sphere_collider.hpp"
+#include "tests/engine/physics/physics_test_scene.hpp"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+namespace Engine::Testing {
+namespace {
+
+using PhysicsDescriptionTest = PhysicsScene;
+
+TEST(PhysicsDescriptions, EveryPhysicsComponentIsDescribedWithItsMembers) {
+    struct Case {
+        const char* type;
+        std::vector<const char*> members;
+    };
+    const Case cases[] = {
+        {"RigidBody", {"mass", "isKinematic", "useGravity", "linearDamping", "angularDamping"}},
+        {"BoxCollider", {"isTrigger", "center", "size"}},
+        {"SphereCollider", {"isTrigger", "center", "radius"}},
+        {"CapsuleCollider", {"isTrigger", "center", "radius", "height", "axis"}},
+        {"MeshCollider", {"isTrigger", "center", "mesh", "vertices", "indices", "convex"}},
+    };
+    for (const Case& c : cases) {
+        const TypeDescription* description = TypeRegistry::Find(c.type);
+        ASSERT_NE(description, nullptr) << c.type;
+        EXPECT_FALSE(description->IsAbstract()) << c.type;
+        for (const char* member : c.members) {
+            const auto entry = description->FindMember(member);
+            ASSERT_TRUE(entry) << c.type << "." << member;
+            EXPECT_TRUE(entry.member->IsStored()) << c.type << "." << member;
+        }
+    }
+}
+
+TEST_F(PhysicsDescriptionTest, ATemplateCopyCarriesThePhysicsValuesAndEntersTheWorld) {
+    Template original("Crate");
+    original.Root().GetTransform().SetLocalPosition({0.0f, 4.0f, 0.0f});
+    RigidBody& body = original.Root().AddComponent<RigidBody>();
+    body.SetMass(3.0f);
+    body.SetUseGravity(false);
+    BoxCollider& box = original.Root().AddComponent<BoxCollider>();
+    box.SetSize({2.0f, 1.0f, 1.0f});
+    box.SetCenter({0.0f, 0.5f, 0.0f});
+    EXPECT_FALSE(body.IsInWorld()) << "templates are inert";
+
+    Ref<SceneObject> copy = scene.Instantiate(original);
+    RunSeconds(0.5f);
+
+    const RigidBody& copiedBody = *copy->GetComponent<RigidBody>();
+    const BoxCollider& copiedBox = *copy->GetComponent<BoxCollider>();
+    EXPECT_FLOAT_EQ(copiedBody.Mass(), 3.0f);
+    EXPECT_FALSE(copiedBody.UseGravity());
+    EXPECT_EQ(copiedBox.Size(), glm::vec3(2.0f, 1.0f, 1.0f));
+    EXPECT_EQ(copiedBox.Center(), glm::vec3(0.0f, 0.5f, 0.0f));
+    EXPECT_TRUE(copiedBody.IsInWorld());
+    EXPECT_FALSE(body.IsInWorld());
+    EXPECT_FLOAT_EQ(copy->GetTransform().Position().y, 4.0f) << "no gravity: it stays";
+    const auto hit = physics.Raycast({0.9f, 10.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 100.0f);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_NEAR(hit->point.y, 5.0f, 1e-3f) << "the copied size and centre shape the body";
+}
+
+TEST_F(PhysicsDescriptionTest, PhysicsComponentsLoadFromJson) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("bw-physics-json-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "capsule.json") << R"({
+        "name": "Pill", "position": [0, 3, 0],
+        "components": [
+            {"type": "RigidBody", "mass": 2.5, "isKinematic": true},
+            {"type": "CapsuleCollider", "radius": 0.25, "height": 1.5, "axis": "Z", "isTrigger": true}
+        ]
+    })";
+    {
+        AssetStore store(folder);
+        Ref<Template> loaded = store.LoadTemplate("capsule.json");
+        Ref<SceneObject> pill = scene.Instantiate(*loaded);
+        const RigidBody& body = *pill->GetComponent<RigidBody>();
+        const CapsuleCollider& capsule = *pill->GetComponent<CapsuleCollider>();
+        EXPECT_FLOAT_EQ(body.Mass(), 2.5f);
+        EXPECT_TRUE(body.IsKinematic());
+        EXPECT_FLOAT_EQ(capsule.Radius(), 0.25f);
+        EXPECT_FLOAT_EQ(capsule.Height(), 1.5f);
+        EXPECT_EQ(capsule.GetAxis(), CapsuleCollider::Axis::Z);
+        EXPECT_TRUE(capsule.IsTrigger());
+        scene.Destroy(*pill);
+        scene.Tick(0.0f);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+} // namespace Engine::Testing

@@ -242,7 +242,18 @@ Json WriteEnum(std::int64_t value, std::type_index type) {
 
 std::string EnumTypeName(std::type_index type) {
     const EnumDescription* description = EnumRegistry::Find(type);
-    return description ? description->Name() : DemangledName(type.name());
+    return description ? description->Name() : ReadableTypeName(type);
+}
+
+std::string ReadableTypeName(std::type_index type) {
+    if (const TypeDescription* described = TypeRegistry::Find(type)) {
+        return described->Name();
+    }
+    std::string name = DemangledName(type.name());
+    if (name.rfind("Engine::", 0) == 0) {
+        name.erase(0, 8);
+    }
+    return name;
 }
 
 } // namespace Engine::detail

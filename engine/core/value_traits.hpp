@@ -76,6 +76,8 @@ std::int64_t ReadEnum(const Json& json, JsonReadContext& context, std::type_inde
                       std::int64_t max);
 Json WriteEnum(std::int64_t value, std::type_index type);
 std::string EnumTypeName(std::type_index type);
+/// The described name of `type`, else its C++ spelling without the engine's namespace.
+std::string ReadableTypeName(std::type_index type);
 
 template <class T>
 const RefTargetType& RefTargetOf() {
@@ -212,10 +214,7 @@ struct ValueTraits<Color> : detail::PlainTraits<Color> {
 
 template <class T>
 struct ValueTraits<Ref<T>, void> {
-    static std::string TypeName() {
-        const auto* described = TypeRegistry::Find<T>();
-        return "Ref<" + (described ? described->Name() : std::string(typeid(T).name())) + ">";
-    }
+    static std::string TypeName() { return "Ref<" + detail::ReadableTypeName(typeid(T)) + ">"; }
     static void Read(const Json& json, Ref<T>& value, JsonReadContext& context) {
         if (json.is_null()) {
             value = Ref<T>();
@@ -351,8 +350,7 @@ private:
 
 template <class V, class Enable>
 std::string ValueTraits<V, Enable>::TypeName() {
-    const auto* described = TypeRegistry::Find(typeid(V));
-    return described ? described->Name() : std::string(typeid(V).name());
+    return detail::ReadableTypeName(typeid(V));
 }
 
 template <class V, class Enable>

@@ -1,0 +1,101 @@
+#include "engine/core/assert.hpp"
+#include "engine/core/frame_clock.hpp"
+#include "engine/core/input.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/scene.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Engine::LogLevel;
+
+TEST(FrameClockTest, CountsFramesAndScalesTheDelta) {
+    Engine::Scene scene;
+    const auto& clock = scene.Clock();
+    EXPECT_EQ(clock.FrameCount(), 0) << "frame 0 is before the first tick";
+    scene.Tick(0.02f);
+    EXPECT_EQ(clock.FrameCount(), 1);
+    EXPECT_FLOAT_EQ(clock.DeltaTime(), 0.02f);
+    scene.Clock().SetTimeScale(0.5f);
+    scene.Tick(0.02f);
+    EXPECT_FLOAT_EQ(clock.DeltaTime(), 0.01f);
+    EXPECT_FLOAT_EQ(clock.RealDeltaTime(), 0.02f);
+    scene.Clock().SetTimeScale(0.0f);
+    scene.Tick(0.02f);
+    EXPECT_EQ(clock.DeltaTime(), 0.0f);
+    EXPECT_NEAR(clock.Time(), 0.03, 1e-6);
+    EXPECT_NEAR(clock.RealTime(), 0.06, 1e-6);
+}
+
+TEST(FrameClockTest, RefusesNegativeTimes) {
+    Engine::ScopedThrowingAsserts throwing;
+    Engine::FrameClock clock;
+    EXPECT_THROW(clock.SetTimeScale(-1.0f), Engine::AssertionError);
+    EXPECT_THROW(clock.Advance(-0.1f), Engine::AssertionError);
+}
+
+TEST(InputTest, AScriptedSourceGivesTheStateOfEachFrame) {
+    Engine::Scene scene;
+    auto* script = scene.GetInput().Scripted();
+    ASSERT_NE(script, nullptr);
+    script->Tap(2, {100, 200}, 2);
+    struct Expectation {
+        bool held, pressed, released;
+    };
+    const Expectation frames[] = {{false, false, false},
+                                  {true, true, false},
+                                  {true, false, false},
+                                  {false, false, true},
+                                  {false, false, false}};
+    for (const auto& expected : frames) {
+        scene.Tick(0.016f);
+        const auto& input = scene.GetInput();
+        EXPECT_EQ(input.PointerHeld(), expected.held) << "frame " << scene.Clock().FrameCount();
+        EXPECT_EQ(input.PointerPressed(), expected.pressed) << "frame " << scene.Clock().FrameCount();
+        EXPECT_EQ(input.PointerReleased(), expected.released) << "frame " << scene.Clock().FrameCount();
+    }
+    EXPECT_EQ(scene.GetInput().PointerPosition(), glm::vec2(100, 200));
+}
+
+TEST(InputTest, SetHoldsUntilAScriptedFrameApplies) {
+    Engine::ScriptedInput script;
+    script.Set(true, {1, 2});
+    EXPECT_TRUE(script.Sample(1).held);
+    script.SetAt(5, {false, {3, 4}});
+    EXPECT_TRUE(script.Sample(4).held);
+    EXPECT_EQ(script.Sample(9).position, glm::vec2(3, 4));
+}
+
+TEST(LogTest, CapturesInformationAndErrorLinesInOrder) {
+    Engine::LogCapture capture;
+    Engine::Log::Info("Enter Stage {0}, Stage Object * {1}", "Tower", 12);
+    Engine::Log::Error("bad");
+    ASSERT_EQ(capture.Lines().size(), 2u);
+    EXPECT_EQ(capture.Lines()[0], (Engine::LogLine{LogLevel::Info, "Enter Stage Tower, Stage Object * 12"}));
+    EXPECT_EQ(capture.Messages(LogLevel::Error), (std::vector<std::string>{"bad"}));
+}
+
+TEST(LogTest, TheDefaultSinkWritesPrefixedLinesToStandardOutput) {
+    ::testing::internal::CaptureStdout();
+    Engine::Log::Info("hello");
+    Engine::Log::Error("world");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[info] hello\n[error] world\n");
+}
+
+TEST(AssertTest, AReplacedHandlerReceivesTheMessage) {
+    static std::string seen;
+    auto previous = Engine::SetAssertHandler([](const Engine::AssertInfo& info) {
+        seen = std::string(info.message) + " / " + std::string(info.expression);
+        throw 1;
+    });
+    EXPECT_THROW(BW_ASSERT(1 + 1 == 3, "arithmetic is broken"), int);
+    Engine::SetAssertHandler(previous);
+    EXPECT_EQ(seen, "arithmetic is broken / 1 + 1 == 3");
+}
+
+TEST(AssertTest, TheDefaultHandlerPrintsAndAborts) {
+    EXPECT_DEATH(BW_ASSERT(false, "Deactivate body first"), "Deactivate body first");
+}
+
+} // namespace

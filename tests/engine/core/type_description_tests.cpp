@@ -1,0 +1,154 @@
+#include "engine/core/describe.hpp"
+#include "engine/core/description_error.hpp"
+#include "tests/engine/core/core_test_types.hpp"
+
+#include <any>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Engine::TypeDescription;
+using Engine::TypeRegistry;
+using EngineTests::CoreTestCircle;
+using EngineTests::CoreTestEverything;
+using EngineTests::CoreTestShape;
+
+struct Hint : Engine::Annotation {
+    std::string text;
+    explicit Hint(std::string t) : text(std::move(t)) {}
+};
+struct Range : Engine::Annotation {
+    float min = 0, max = 1;
+};
+
+/// A record described at run time in the tests below (not registered).
+struct Sample {
+    int value = 0;
+    int Twice() const { return value * 2; }
+    void Bump() { ++value; }
+    int Value() const { return value; }
+    void SetValue(int v) { value = v; }
+};
+
+TypeDescription MakeSampleDescription() {
+    return TypeDescription(
+        {"Sample", typeid(Sample), typeid(void), Engine::TypeKind::Record, nullptr, {}, [] {
+             return std::shared_ptr<void>(std::make_shared<Sample>());
+         }});
+}
+
+TEST(TypeDescriptionTest, DescribesMembersInOrderWithBaseMembersFirst) {
+    const TypeDescription& circle = TypeRegistry::Get<CoreTestCircle>();
+    EXPECT_EQ(circle.Name(), "CoreTestCircle");
+    ASSERT_NE(circle.Base(), nullptr);
+    EXPECT_EQ(circle.Base()->Name(), "CoreTestShape");
+    EXPECT_TRUE(circle.IsA(TypeRegistry::Get<CoreTestShape>()));
+    EXPECT_FALSE(TypeRegistry::Get<CoreTestShape>().IsA(circle));
+    std::vector<std::string> names;
+    for (const auto& entry : circle.AllMembers()) {
+        names.push_back(entry.member->Name());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"size", "owner"}));
+    EXPECT_EQ(circle.FindMember("size").declaringType, circle.Base());
+    EXPECT_EQ(TypeRegistry::Find("CoreTestCircle"), &circle);
+    EXPECT_EQ(TypeRegistry::Get<CoreTestEverything>().Kind(), Engine::TypeKind::Component);
+    EXPECT_EQ(TypeRegistry::Get<EngineTests::CoreTestCatalog>().Kind(), Engine::TypeKind::DataAsset);
+}
+
+TEST(TypeDescriptionTest, NamesEveryMemberType) {
+    const TypeDescription& type = TypeRegistry::Get<CoreTestEverything>();
+    const std::pair<const char*, const char*> expected[] = {
+        {"flag", "bool"},
+        {"count", "int"},
+        {"speed", "float"},
+        {"precise", "double"},
+        {"title", "string"},
+        {"kind", "CoreTestKind"},
+        {"v3", "vec3"},
+        {"turn", "quat"},
+        {"tint", "color"},
+        {"object", "Ref<SceneObject>"},
+        {"peer", "Ref<CoreTestEverything>"},
+        {"list", "vector<Ref<Component>>"},
+        {"pair", "CoreTestPair"},
+        {"shape", "shared<CoreTestShape>"},
+    };
+    for (const auto& [member, typeName] : expected) {
+        const auto entry = type.FindMember(member);
+        ASSERT_TRUE(entry) << member;
+        EXPECT_EQ(entry.member->TypeName(), typeName) << member;
+    }
+}
+
+TEST(TypeDescriptionTest, GetsAndSetsThroughTheDescription) {
+    CoreTestEverything object;
+    const TypeDescription& type = TypeRegistry::Get<CoreTestEverything>();
+    const auto count = type.FindMember("count");
+    void* self = dynamic_cast<void*>(&object);
+    count.member->Set(type.AdjustTo(*count.declaringType, self), std::any(12));
+    EXPECT_EQ(object.count, 12);
+    EXPECT_EQ(std::any_cast<int>(count.member->Get(self)), 12);
+    EXPECT_THROW(count.member->Set(self, std::any(std::string("no"))), std::invalid_argument);
+    EXPECT_FALSE(type.FindMember("notStored").member->IsStored());
+    EXPECT_FALSE(type.FindMember("missing"));
+}
+
+TEST(TypeDescriptionTest, PropertiesReadOnlyMembersAndMethods) {
+    TypeDescription description = MakeSampleDescription();
+    Engine::TypeBuilder<Sample> d(description);
+    d.Property("value", &Sample::Value, &Sample::SetValue)
+        .ReadOnly("twice", &Sample::Twice)
+        .Method("Bump", &Sample::Bump)
+        .Method("Twice", &Sample::Twice);
+    Sample sample;
+    description.FindMember("value").member->Set(&sample, std::any(4));
+    EXPECT_EQ(std::any_cast<int>(description.FindMember("twice").member->Get(&sample)), 8);
+    EXPECT_TRUE(description.FindMember("twice").member->IsReadOnly());
+    EXPECT_THROW(description.FindMember("twice").member->Set(&sample, std::any(1)), std::invalid_argument);
+    EXPECT_FALSE(description.FindMethod("Bump").method->Invoke(&sample).has_value());
+    EXPECT_EQ(sample.value, 5);
+    EXPECT_EQ(std::any_cast<int>(description.FindMethod("Twice").method->Invoke(&sample)), 10);
+}
+
+TEST(TypeDescriptionTest, AttachingTheSameAnnotationTypeTwiceIsRefused) {
+    TypeDescription description = MakeSampleDescription();
+    Engine::TypeBuilder<Sample> d(description);
+    d.Field("value", &Sample::value, Hint("how many"), Range{});
+    const auto* member = description.FindMember("value").member;
+    ASSERT_NE(member->FindAnnotation<Hint>(), nullptr);
+    EXPECT_EQ(member->FindAnnotation<Hint>()->text, "how many");
+    EXPECT_EQ(member->Annotations().All().size(), 2u);
+    try {
+        d.Annotate(Hint("again"));
+        FAIL() << "a second Hint was accepted";
+    } catch (const Engine::DescriptionError& error) {
+        EXPECT_THAT(error.what(), ::testing::HasSubstr("already attached to \"value\""));
+    }
+    EXPECT_EQ(member->Annotations().All().size(), 2u);
+    d.AnnotateType(Hint("type"));
+    EXPECT_THROW(d.AnnotateType(Hint("type again")), Engine::DescriptionError);
+    EXPECT_THROW(d.Field("value", &Sample::value), Engine::DescriptionError) << "a member name used twice";
+}
+
+TEST(TypeDescriptionTest, RegisteringANameTwiceIsRefused) {
+    EXPECT_THROW(
+        TypeRegistry::Register(std::make_unique<TypeDescription>(TypeDescription::Setup{
+            "CoreTestMarker", typeid(Sample), typeid(void), Engine::TypeKind::Record, nullptr, {}, {}})),
+        Engine::DescriptionError);
+}
+
+TEST(EnumDescriptionTest, ReadsAndWritesNamesAndFlagCombinations) {
+    const auto* flags = Engine::EnumRegistry::Find<EngineTests::CoreTestFlags>();
+    ASSERT_NE(flags, nullptr);
+    EXPECT_EQ(flags->ValueOf("Red|Round"), 3);
+    EXPECT_EQ(flags->ValueOf("Round | Red"), 3);
+    EXPECT_EQ(flags->NameOf(3), "Red|Round");
+    EXPECT_EQ(flags->NameOf(0), "None");
+    EXPECT_FALSE(flags->NameOf(8).has_value());
+    const auto* kinds = Engine::EnumRegistry::Find<EngineTests::CoreTestKind>();
+    EXPECT_FALSE(kinds->ValueOf("Small|Large").has_value()) << "combinations only for flag sets";
+    EXPECT_FALSE(kinds->NameOf(3).has_value());
+}
+
+} // namespace

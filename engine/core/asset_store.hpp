@@ -60,6 +60,9 @@ class Scene;
 ///   root object, or the root's component for a component reference); `"stages/stage01.json#/Stage/Lid"`
 ///   an object inside it. Paths stay inside the assets folder: "..", absolute paths and symbolic
 ///   links that lead outside are refused.
+/// - `null`: no target.
+/// Names that references pass through must not contain '/', ':', '[', ']' or '#' (saving refuses
+/// to write such a reference).
 ///
 /// # Errors
 /// Every problem (unreadable or unparsable file, unknown type or member, wrong value type,

@@ -37,7 +37,7 @@ Scene::Scene() = default;
 Scene::~Scene() {
     _tearingDown = true;
     while (!_roots.empty()) {
-        Destroy(*_roots.back());
+        Destroy(*_roots.front());
     }
     for (auto& entry : _systems) {
         entry.system->OnFrameEnd();
@@ -50,6 +50,7 @@ Scene::~Scene() {
 }
 
 Ref<SceneObject> Scene::CreateObject(std::string name, SceneObject* parent) {
+    BW_ASSERT(!_tearingDown, "CreateObject while the scene is being destroyed");
     if (parent != nullptr) {
         BW_ASSERT(!parent->IsDestroyed(), "CreateObject under a destroyed parent");
         BW_ASSERT(parent->_scene == this, "CreateObject under a parent of another scene");
@@ -112,6 +113,7 @@ Ref<SceneObject> Scene::Instantiate(const Template& original, SceneObject* paren
 
 Ref<SceneObject> Scene::InstantiateImpl(const SceneObject& original, SceneObject* parent,
                                         const glm::vec3* worldPosition, const glm::quat* worldRotation) {
+    BW_ASSERT(!_tearingDown, "Instantiate while the scene is being destroyed");
     BW_ASSERT(!original.IsDestroyed(), "Instantiate of a destroyed object");
     if (parent != nullptr) {
         BW_ASSERT(!parent->IsDestroyed(), "Instantiate under a destroyed parent");
@@ -366,6 +368,8 @@ std::vector<Ref<SceneObject>> Scene::Roots() const {
 }
 
 void Scene::Tick(float realDelta) {
+    BW_ASSERT(!_ticking, "Scene::Tick called from inside a frame of the same scene");
+    _ticking = true;
     _input.Sample(_clock.FrameCount() + 1);
     _clock.Advance(realDelta);
     for (std::size_t i = 0; i < _systems.size(); ++i) {
@@ -408,6 +412,7 @@ void Scene::Tick(float realDelta) {
         }
     }
     _registry.resize(kept);
+    _ticking = false;
 }
 
 void Scene::Adopt(Template& source) {

@@ -189,6 +189,7 @@ private:
     FrameClock _clock;
     Input _input;
     bool _tearingDown = false;
+    bool _ticking = false;
 };
 
 } // namespace Engine

@@ -52,8 +52,8 @@ public:
     void SetCenter(const glm::vec3& center);
 
     /// The body this collider belongs to, or an empty Ref for scenery and colliders outside the world.
-    /// Reflects the hierarchy as of the last physics update or query (bodies and colliders enabled,
-    /// disabled or moved since are sorted out at the next step or ray cast).
+    /// Bodies and colliders enabled, disabled or moved in the hierarchy since the last step are sorted
+    /// out first (cost: nothing when nothing changed).
     Ref<RigidBody> AttachedBody() const;
 
     /// True while the collider takes part in the simulation.

@@ -188,8 +188,6 @@ void PhysicsWorld::OnParentChanged(SceneObject& object) {
 }
 
 void PhysicsWorld::Step() {
-    BW_ASSERT(!_stepping, "PhysicsWorld::Step was called from inside a step (an event handler)");
-    _stepping = true;
     Flush();
     PushTransforms(true);
     _inBulletCall = true;
@@ -198,7 +196,6 @@ void PhysicsWorld::Step() {
     ++_stepCount;
     PullTransforms();
     CollectContacts();
-    _stepping = false;
     DeliverContacts();
 }
 

@@ -91,7 +91,9 @@ public:
     void SetGravity(const glm::vec3& gravity);
 
     /// Runs one fixed step of 0.02 s now, whether or not automatic simulation is on, with the whole
-    /// sequence described in the class comment. Cost: Bullet's step plus O(bodies + contacts).
+    /// sequence described in the class comment. May be called from an event handler: the events of
+    /// the inner step are delivered before the outer step's remaining ones.
+    /// Cost: Bullet's step plus O(bodies + contact manifolds).
     void Step();
 
     /// The nearest collider along a ray.
@@ -165,7 +167,6 @@ private:
     std::uint64_t _stepCount = 0;
     bool _autoSimulation = true;
     bool _inBulletCall = false;
-    bool _stepping = false;
     bool _flushing = false;
     bool _bodyOrderDirty = false;
 };

@@ -76,7 +76,8 @@ public:
     void AddForce(const glm::vec3& force);
 
     /// True when the simulation has put this dynamic body to sleep (it stopped moving). Kinematic
-    /// bodies never sleep; a body outside the world does not sleep either.
+    /// bodies never sleep; a body outside the world does not sleep either. A body resting on a
+    /// kinematic body stays awake: the kinematic body keeps waking what touches it.
     bool IsSleeping() const;
     /// True when nothing moves the body by itself: asleep, kinematic (it only follows its
     /// transform), or outside the world. The game's "is everything at rest" test.

@@ -206,6 +206,20 @@ TEST_F(RigidBodyTest, ValuesSetBeforeEnteringTheWorldAreKept) {
     EXPECT_NEAR(box->GetTransform().Position().z, 3.0f, 1e-3f);
 }
 
+TEST(PhysicsWorldOf, ASceneWithoutAPhysicsWorldGetsOneWithItsFirstBody) {
+    Scene scene;
+    ASSERT_EQ(scene.GetSystem<PhysicsWorld>(), nullptr);
+    Ref<SceneObject> box = scene.CreateObject("Box");
+    box->AddComponent<RigidBody>();
+
+    PhysicsWorld* physics = scene.GetSystem<PhysicsWorld>();
+    ASSERT_NE(physics, nullptr);
+    EXPECT_EQ(&PhysicsWorld::Of(scene), physics);
+    scene.Tick(PhysicsWorld::fixedTimeStep);
+    EXPECT_EQ(physics->StepCount(), 1u);
+    EXPECT_EQ(physics->BodyCount(), 1u);
+}
+
 TEST_F(RigidBodyTest, InvalidValuesAreRefused) {
     Ref<SceneObject> box = AddBox("Box", {0.0f, 1.0f, 0.0f});
     EXPECT_THROW(BodyOf(box).SetMass(0.0f), AssertionError);

@@ -40,6 +40,10 @@ const CurveCase curveCases[] = {
      std::numeric_limits<float>::quiet_NaN(), 1.0f},
 };
 
+void PrintTo(const CurveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class AnimationCurveCases : public ::testing::TestWithParam<CurveCase> {};
 
 TEST_P(AnimationCurveCases, EvaluatesAsExpected) {

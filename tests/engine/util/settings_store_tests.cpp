@@ -101,6 +101,10 @@ struct CorruptCase {
     const char* text;
 };
 
+void PrintTo(const CorruptCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CorruptSettingsTest : public ::testing::TestWithParam<CorruptCase> {
 protected:
     testing::TempFolder folder;

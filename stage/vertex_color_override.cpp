@@ -15,6 +15,11 @@ BW_DESCRIBE(VertexColorOverride, Engine::Component) {
         .Field("meshRenderer", &VertexColorOverride::meshRenderer)
         .NotStored()
         .Field("vertexColor", &VertexColorOverride::vertexColor)
+        .Accessor<Engine::Ref<Engine::Mesh>>(
+            "meshEdited",
+            [](const VertexColorOverride& self) { return Engine::Ref<Engine::Mesh>(self.meshEdited.get()); },
+            {})
+        .NotStored()
         .Field("colorsEdited", &VertexColorOverride::colorsEdited)
         .NotStored()
         .Field("lastFrameCount", &VertexColorOverride::lastFrameCount)

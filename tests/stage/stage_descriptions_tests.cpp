@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -67,6 +69,57 @@ TEST_F(StageDescriptionsTest, EveryStageComponentHasATypeDescription) {
           "StageObjectSplitGroup", "TriggerCounter", "TriggerDestroyer", "CameraTargetPoint",
           "VertexColorOverride", "StageSetting", "StageSettingItem"}) {
         EXPECT_NE(Engine::TypeRegistry::Find(name), nullptr) << name;
+    }
+}
+
+TEST_F(StageDescriptionsTest, DescribedMembersFollowTheDeclarationOrderAndOnlyAuthoredOnesAreStored) {
+    struct Expected {
+        const char* type;
+        std::vector<std::pair<std::string, bool>> members;
+    };
+    const std::vector<Expected> table = {
+        {"StageObject",
+         {{"title", true},
+          {"description", true},
+          {"group", false},
+          {"stageObjectType", true},
+          {"stageObjectPurpose", true},
+          {"rigid", true},
+          {"colls", true}}},
+        {"StageObjectSplitGroup",
+         {{"elements", true},
+          {"splitForce", true},
+          {"clickTimes", true},
+          {"counter", false},
+          {"isInit", false}}},
+        {"StageObject_TNT", {{"viewTrans", true}}},
+        {"StageController", {{"stageName", true}}},
+        {"CameraTargetPoint", {{"targetCamera", true}, {"targetPoint", true}}},
+        {"VertexColorOverride",
+         {{"meshFilter", false},
+          {"meshRenderer", false},
+          {"vertexColor", true},
+          {"meshEdited", false},
+          {"colorsEdited", false},
+          {"lastFrameCount", false},
+          {"lastApplyColor", false}}},
+        {"StageSetting", {{"data", true}}},
+        {"StageSettingItem", {{"stageController", true}, {"tntLimit", true}}},
+    };
+    for (const Expected& expected : table) {
+        const Engine::TypeDescription* description = Engine::TypeRegistry::Find(expected.type);
+        ASSERT_NE(description, nullptr) << expected.type;
+        std::vector<std::pair<std::string, bool>> members;
+        for (const auto& member : description->OwnMembers()) {
+            members.emplace_back(member->Name(), member->IsStored());
+        }
+        EXPECT_EQ(members, expected.members) << expected.type;
+    }
+    const Engine::TypeDescription* people = Engine::TypeRegistry::Find("StageObject_People");
+    ASSERT_NE(people, nullptr);
+    EXPECT_EQ(people->OwnMembers().size(), 10u);
+    for (const auto& member : people->OwnMembers()) {
+        EXPECT_FALSE(member->IsStored()) << member->Name();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <system_error>
 #include <unistd.h>
 
@@ -49,8 +50,9 @@ std::string WriteAll(int fd, std::string_view contents) {
 } // namespace
 
 std::filesystem::path TemporaryFileFor(const std::filesystem::path& file) {
+    // The process id keeps two processes that share a data folder off each other's temporary file.
     std::filesystem::path temporary = file;
-    temporary += ".tmp";
+    temporary += ".tmp." + std::to_string(::getpid());
     return temporary;
 }
 

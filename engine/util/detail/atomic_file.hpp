@@ -12,7 +12,7 @@ namespace Engine::detail {
 /// Returns an empty string on success, else what went wrong (the temporary file is removed).
 std::string WriteFileAtomically(const std::filesystem::path& file, std::string_view contents);
 
-/// The temporary file `WriteFileAtomically` uses for `file`.
+/// The temporary file `WriteFileAtomically` uses for `file` in this process ("settings.json.tmp.<pid>").
 std::filesystem::path TemporaryFileFor(const std::filesystem::path& file);
 
 } // namespace Engine::detail

@@ -1,5 +1,8 @@
 #include "engine/core/assert.hpp"
 #include "engine/core/asset_error.hpp"
+#include "engine/core/asset_store.hpp"
+#include "engine/core/describe.hpp"
+#include "engine/core/scene.hpp"
 #include "engine/util/animation_curve.hpp"
 
 #include <cmath>
@@ -136,6 +139,36 @@ TEST(AnimationCurveTest, BadCurveJsonIsRefusedWithItsLocation) {
             EXPECT_EQ(error.File(), "curve.json");
             EXPECT_EQ(error.Pointer(), c.pointer) << error.what();
         }
+    }
+}
+
+// A component with a curve member, as the gameplay controller's force curve is authored.
+class CurveHolder : public Component {
+public:
+    AnimationCurve force;
+};
+
+BW_DESCRIBE(CurveHolder, Component) {
+    d.Field("force", &CurveHolder::force);
+}
+
+TEST(AnimationCurveTest, IsAMemberTypeThatComponentsLoadAndCopy) {
+    AssetStore store(std::filesystem::temp_directory_path());
+    const auto authored = store.ParseTemplate(Json::parse(R"({"name": "Controller", "components": [
+        {"type": "CurveHolder", "force": {"keys": [[0, 1, 0, 0], [1, 0.2, 0, 0]]}}]})"),
+                                              "controller.json");
+    Scene scene;
+    const CurveHolder& copy = *scene.Instantiate(*authored)->GetComponent<CurveHolder>();
+    EXPECT_EQ(copy.force, (AnimationCurve{{0, 1, 0, 0}, {1, 0.2f, 0, 0}}));
+    EXPECT_FLOAT_EQ(copy.force.Evaluate(0.5f), 0.6f);
+
+    try {
+        store.ParseTemplate(Json::parse(R"({"name": "Controller", "components": [
+            {"type": "CurveHolder", "force": {"keys": [[0, 1]]}}]})"),
+                            "controller.json");
+        ADD_FAILURE() << "a key of two numbers was accepted";
+    } catch (const AssetError& error) {
+        EXPECT_EQ(error.Pointer(), "/components/0/force/keys/0");
     }
 }
 

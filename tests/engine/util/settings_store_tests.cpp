@@ -1,4 +1,5 @@
 #include "engine/core/log.hpp"
+#include "engine/util/detail/atomic_file.hpp"
 #include "engine/util/settings_store.hpp"
 #include "temp_folder.hpp"
 
@@ -86,7 +87,7 @@ TEST_F(SettingsStoreTest, AFailedFlushKeepsTheOldFileAndReportsOneError) {
         ASSERT_TRUE(store.Flush());
     }
     // A folder where the temporary file should go makes the write fail.
-    std::filesystem::create_directory(folder.Path() / "settings.json.tmp");
+    std::filesystem::create_directory(detail::TemporaryFileFor(File()));
     LogCapture log;
     SettingsStore store(folder.Path());
     store.SetInt("level", 5);

@@ -69,12 +69,19 @@ private:
     // The member wrapper: runs the member's block nested, then records its error.
     class Member final : public detail::RunBlock {
     public:
-        Member(ConcurrentMonad& owner, const MonadPtr<T>& member) noexcept : _owner(owner), _member(member) {}
+        Member() = default;
+        Member(const Member&) = delete;
+        Member& operator=(const Member&) = delete;
+
+        void Bind(ConcurrentMonad& owner, const MonadPtr<T>& member) noexcept {
+            _owner = &owner;
+            _member = &member;
+        }
 
         bool MoveNext() override {
             if (!_started) {
                 _started = true;
-                BlockPtr block = detail::Checked(_member, "A ConcurrentMonad member is null").Do();
+                BlockPtr block = detail::Checked(*_member, "A ConcurrentMonad member is null").Do();
                 if (!EndsAtOnce(block)) {
                     return Nest(std::move(block));
                 }
@@ -82,16 +89,22 @@ private:
                 return false;
             }
             _ended = true;
-            if (_member->Error()) {
-                _owner._error = _member->Error();
+            if ((*_member)->Error()) {
+                _owner->_error = (*_member)->Error();
             }
             return End();
         }
 
+        /// Lets go of the member's block, which its coroutine disposes.
+        void Dispose() override {
+            _ended = true;
+            End();
+        }
+
     private:
         // The run that owns this wrapper keeps the monad and the member list alive.
-        ConcurrentMonad& _owner;
-        const MonadPtr<T>& _member;
+        ConcurrentMonad* _owner = nullptr;
+        const MonadPtr<T>* _member = nullptr;
         bool _started = false;
         bool _ended = false;
     };
@@ -107,12 +120,16 @@ private:
             }
             ConcurrentMonad& monad = *_monad;
             if (!Running()) {
-                Begin();
                 Guarded([&] {
                     _ms = monad._ms;
-                    for (const MonadPtr<T>& member :
-                         detail::Checked(_ms, "A ConcurrentMonad has no member list")) {
-                        Add(std::make_shared<Member>(monad, member));
+                    const std::vector<MonadPtr<T>>& ms =
+                        detail::Checked(_ms, "A ConcurrentMonad has no member list");
+                    Begin(ms.size());
+                    _members = std::make_unique<Member[]>(ms.size());
+                    for (std::size_t i = 0; i < ms.size(); ++i) {
+                        _members[i].Bind(monad, ms[i]);
+                        // The wrappers live in this block, which outlives its coroutines (see `Release`).
+                        Add(BlockPtr(BlockPtr(), &_members[i]));
                     }
                 });
             }
@@ -135,6 +152,7 @@ private:
     private:
         std::shared_ptr<ConcurrentMonad> _monad;
         SharedArray<MonadPtr<T>> _ms;
+        std::unique_ptr<Member[]> _members;
     };
 
     const SharedArray<MonadPtr<T>> _ms;
@@ -184,6 +202,12 @@ private:
             return End();
         }
 
+        /// Lets go of the member's block, which its coroutine disposes.
+        void Dispose() override {
+            _ended = true;
+            End();
+        }
+
     private:
         ConcurrentMonad& _owner;
         const MonadPtr<U>& _member;
@@ -202,7 +226,7 @@ private:
             }
             ConcurrentMonad& monad = *_monad;
             if (!Running()) {
-                Begin();
+                Begin(sizeof...(Ts) + 2);
                 Guarded([&] {
                     std::apply([&](const auto&... members) { (_AddMember(monad, members), ...); }, monad._ms);
                 });

@@ -11,6 +11,7 @@
 #include "monads/shared_array.hpp"
 
 #include <concepts>
+#include <cstddef>
 #include <exception>
 #include <initializer_list>
 #include <memory>
@@ -62,13 +63,19 @@ private:
     // The member wrapper: runs the member's block nested, then records it as the decider if it qualifies.
     class Member final : public detail::RunBlock {
     public:
-        Member(FirstConcurrentMonad& owner, const MonadPtr<T>& member) noexcept
-            : _owner(owner), _member(member) {}
+        Member() = default;
+        Member(const Member&) = delete;
+        Member& operator=(const Member&) = delete;
+
+        void Bind(FirstConcurrentMonad& owner, const MonadPtr<T>& member) noexcept {
+            _owner = &owner;
+            _member = &member;
+        }
 
         bool MoveNext() override {
             if (!_started) {
                 _started = true;
-                BlockPtr block = detail::Checked(_member, "A FirstConcurrentMonad member is null").Do();
+                BlockPtr block = detail::Checked(*_member, "A FirstConcurrentMonad member is null").Do();
                 if (!EndsAtOnce(block)) {
                     return Nest(std::move(block));
                 }
@@ -76,16 +83,22 @@ private:
                 return false;
             }
             _ended = true;
-            if (!_member->Error() || !_owner._onlyCompleted) {
-                _owner._any = _member;
+            if (!(*_member)->Error() || !_owner->_onlyCompleted) {
+                _owner->_any = *_member;
             }
             return End();
         }
 
+        /// Lets go of the member's block, which its coroutine disposes.
+        void Dispose() override {
+            _ended = true;
+            End();
+        }
+
     private:
         // The run that owns this wrapper keeps the monad and the member list alive.
-        FirstConcurrentMonad& _owner;
-        const MonadPtr<T>& _member;
+        FirstConcurrentMonad* _owner = nullptr;
+        const MonadPtr<T>* _member = nullptr;
         bool _started = false;
         bool _ended = false;
     };
@@ -101,12 +114,16 @@ private:
             }
             FirstConcurrentMonad& monad = *_monad;
             if (!Running()) {
-                Begin();
                 Guarded([&] {
                     _ms = monad._ms;
-                    for (const MonadPtr<T>& member :
-                         detail::Checked(_ms, "A FirstConcurrentMonad has no member list")) {
-                        Add(std::make_shared<Member>(monad, member));
+                    const std::vector<MonadPtr<T>>& ms =
+                        detail::Checked(_ms, "A FirstConcurrentMonad has no member list");
+                    Begin(ms.size());
+                    _members = std::make_unique<Member[]>(ms.size());
+                    for (std::size_t i = 0; i < ms.size(); ++i) {
+                        _members[i].Bind(monad, ms[i]);
+                        // The wrappers live in this block, which outlives its coroutines (see `Release`).
+                        Add(BlockPtr(BlockPtr(), &_members[i]));
                     }
                 });
             }
@@ -134,6 +151,7 @@ private:
     private:
         std::shared_ptr<FirstConcurrentMonad> _monad;
         SharedArray<MonadPtr<T>> _ms;
+        std::unique_ptr<Member[]> _members;
     };
 
     const SharedArray<MonadPtr<T>> _ms;

@@ -70,11 +70,12 @@ private:
             }
             WaitAllConcurrentMonad& monad = *_monad;
             if (!Running()) {
-                Begin();
                 Guarded([&] {
                     _ms = monad._ms;
-                    for (const MonadPtr<T>& member :
-                         detail::Checked(_ms, "A WaitAllConcurrentMonad has no member list")) {
+                    const std::vector<MonadPtr<T>>& ms =
+                        detail::Checked(_ms, "A WaitAllConcurrentMonad has no member list");
+                    Begin(ms.size());
+                    for (const MonadPtr<T>& member : ms) {
                         Add(detail::Checked(member, "A WaitAllConcurrentMonad member is null").Do());
                     }
                 });
@@ -134,7 +135,7 @@ private:
             }
             WaitAllConcurrentMonad& monad = *_monad;
             if (!Running()) {
-                Begin();
+                Begin(sizeof...(Ts) + 2);
                 Guarded([&] {
                     std::apply(
                         [&](const auto&... members) {

@@ -3,11 +3,13 @@
 #include "coroutines/coroutine.hpp"
 #include "coroutines/defer.hpp"
 #include "coroutines/executor.hpp"
-#include "coroutines/executor_extensions.hpp"
 #include "coroutines/i_block.hpp"
 #include "monads/detail/run_block.hpp"
 
+#include <cstddef>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace Velqor::Tarn::detail {
@@ -19,6 +21,10 @@ namespace Velqor::Tarn::detail {
 /// Steps: `Begin` once at the first step, `Add` per member, then `Pass` at every step. A pass that throws
 /// (a member's step threw) runs the clean-up before the exception leaves. Disposing the block while it is
 /// suspended runs the clean-up; before the first step, or after the end, disposing does nothing.
+///
+/// Cost: the run's coroutines live in one array made by `Begin`, so a run allocates once for all of them; the
+/// executor refers to them without owning them, and `Release` (from the derived block's destructor) empties
+/// it and ends them before anything they refer to goes.
 class ConcurrentRun : public RunBlock {
 public:
     ConcurrentRun() = default;
@@ -33,8 +39,8 @@ protected:
     /// True once the run has finished (ended or disposed).
     bool Finished() const noexcept { return _finished; }
 
-    /// Registers the clean-up on the run's `Defer`.
-    void Begin() {
+    /// Registers the clean-up on the run's `Defer` and makes room for `memberCount` coroutines.
+    void Begin(std::size_t memberCount) {
         _began = true;
         _defer.Add([this] {
             for (const auto& member : _executor) {
@@ -43,10 +49,18 @@ protected:
             }
             _executor.Clear();
         });
+        _coroutines = std::make_unique<std::optional<Coroutine>[]>(memberCount);
+        _capacity = memberCount;
     }
 
-    /// Runs `block` in a new coroutine of this run's executor.
-    void Add(BlockPtr block) { ExecutorExtensions::Add(_executor, std::move(block)); }
+    /// Runs `block` in the next coroutine of this run's executor. At most `memberCount` times per run.
+    void Add(BlockPtr block) {
+        if (_added == _capacity) {
+            throw InvalidOperationException("A concurrent run was given more members than it made room for");
+        }
+        Coroutine& coroutine = _coroutines[_added++].emplace(std::move(block));
+        _executor.Add(std::shared_ptr<IResumable>(std::shared_ptr<void>(), &coroutine));
+    }
 
     /// One pass of the executor with the running step's delta; true when no member is left running.
     bool Pass() {
@@ -75,8 +89,8 @@ protected:
         return End();
     }
 
-    /// For the derived block's destructor: a run dropped while suspended is given up like a disposed one, and
-    /// its member coroutines go before the derived block's own members, which the wrappers refer to.
+    /// For the derived block's destructor: a run dropped while suspended is given up like a disposed one;
+    /// then the coroutines end before the derived block's own members, which they may refer to, go.
     void Release() noexcept {
         try {
             Finish();
@@ -84,6 +98,7 @@ protected:
             // A destructor cannot report it; disposing the block first is the way to see such an error.
         }
         _executor.Clear();
+        _coroutines.reset();
     }
 
     /// Runs `add` (which adds the members); on an exception, runs the clean-up before it leaves.
@@ -98,6 +113,9 @@ protected:
     }
 
 private:
+    std::unique_ptr<std::optional<Coroutine>[]> _coroutines;
+    std::size_t _capacity = 0;
+    std::size_t _added = 0;
     Executor _executor;
     Defer _defer;
     bool _began = false;

@@ -125,13 +125,14 @@ TEST_F(ContactEventTest, AReceiverMayDestroyTheOtherSideWhileEventsAreDelivered)
     Ref<SceneObject> ground = AddGround();
     ground->AddComponent<Destroyer>();
     Ref<SceneObject> box = AddBox("Box", {0.0f, 1.0f, 0.0f});
-    auto& onBox = box->AddComponent<ContactRecorder>();
+    std::vector<std::string> boxEvents;
+    box->AddComponent<ContactRecorder>().outliving = &boxEvents;
 
     RunSeconds(1.0f);
 
     EXPECT_FALSE(box);
     EXPECT_EQ(physics.BodyCount(), 0u);
-    EXPECT_THAT(onBox.collisions, IsEmpty()) << "the box was gone before its turn came";
+    EXPECT_THAT(boxEvents, IsEmpty()) << "the box was gone before its turn came";
 }
 
 TEST_F(ContactEventTest, ABodyAsleepWhereATriggerAppearsIsStillReported) {

@@ -16,18 +16,28 @@
 
 namespace Engine::Testing {
 
-/// Records the names of the other side's objects for every contact event it receives.
+/// Records the names of the other side's objects for every contact event it receives, and also in
+/// `outliving` when set (for tests in which the recorder itself is destroyed).
 class ContactRecorder final : public Component {
 public:
     std::vector<std::string> triggers;
     std::vector<std::string> collisions;
     std::vector<Collision> records;
+    std::vector<std::string>* outliving = nullptr;
 
 protected:
-    void OnTriggerEnter(Collider& other) override { triggers.push_back(other.GetObject().Name()); }
+    void OnTriggerEnter(Collider& other) override { Record(triggers, other.GetObject().Name()); }
     void OnCollisionBegin(const Collision& collision) override {
-        collisions.push_back(collision.collider->GetObject().Name());
+        Record(collisions, collision.collider->GetObject().Name());
         records.push_back(collision);
+    }
+
+private:
+    void Record(std::vector<std::string>& list, const std::string& name) {
+        list.push_back(name);
+        if (outliving != nullptr) {
+            outliving->push_back(name);
+        }
     }
 };
 

@@ -186,6 +186,7 @@ TEST(MonadCompletionSourceTest, AWaitingCoroutineGoesOnInTheResumeAfterCompletio
     EXPECT_EQ(runner.EndedIn(), 3);
     EXPECT_EQ(source.Monad()->Result(), 8);
     EXPECT_EQ(source.Monad(), source.Monad());
+    EXPECT_EQ(source.Monad()->Do().get(), dynamic_cast<IBlock*>(source.Monad().get())) << "its own block";
 }
 
 TEST(MonadCompletionSourceTest, ManyRunsWaitAtOnceAndARunAfterCompletionEndsOnItsFirstStep) {

@@ -190,5 +190,18 @@ TEST(FirstConcurrentMonadTest, ARunAfterADecidedRunDecidesByTheEarlierDeciderUnl
     EXPECT_EQ(first->Result(), 1);
 }
 
+TEST(FirstConcurrentMonadTest, AnAggregateFailureStaysThroughALaterSuccessfulRun) {
+    const auto log = std::make_shared<EventLog>();
+    const auto only = Scripted("A", log, 0, 5, MakeError("A"));
+    const MonadPtr<int> first = Monad::WhenAnyCompleted(only);
+    Runner failing(first);
+    failing.RunToEnd();
+    only->error = nullptr;
+    Runner succeeding(first);
+    EXPECT_EQ(succeeding.RunToEnd(), 1);
+    EXPECT_EQ(first->Result(), 5);
+    EXPECT_TRUE(first->Error()) << "a success does not clear the error";
+}
+
 } // namespace
 } // namespace Velqor::Tarn

@@ -150,5 +150,18 @@ TEST(WaitAllConcurrentMonadTest, AMissingListOrMemberIsANullReferenceErrorAfterD
     EXPECT_THAT(log->Events(), ElementsAre("A do", "A dispose", "A destroy"));
 }
 
+TEST(WaitAllConcurrentMonadTest, ALaterRunKeepsTheEarlierResultUntilItCompletes) {
+    const auto log = std::make_shared<EventLog>();
+    const auto all = Monad::WaitAll<int>({Scripted("A", log, 1, 1)});
+    Runner first(all);
+    first.RunToEnd();
+    const SharedArray<CompletionStatus<int>> earlier = all->Result();
+    Runner second(all);
+    second.Step();
+    EXPECT_EQ(all->Result(), earlier);
+    second.RunToEnd();
+    EXPECT_NE(all->Result(), earlier) << "each completion makes a new array";
+}
+
 } // namespace
 } // namespace Velqor::Tarn

@@ -70,8 +70,10 @@ public:
     TweenHandle PunchScale(Transform& transform, const glm::vec3& punch, float duration, int vibrato,
                            float elasticity);
     /// The same swing for the local rotation: `punch` is in degrees about the object's own x, y
-    /// and z axes (Euler order of `EulerDegreesToQuat`), and the rotation is exactly its start
-    /// value when `duration` ends.
+    /// and z axes (Euler order of `EulerDegreesToQuat`); when `duration` ends the start rotation
+    /// itself is written back. (`Transform::SetLocalRotation` renormalises what it is given,
+    /// which can move the last bit of a unit quaternion: the end equals the start exactly
+    /// whenever the transform keeps the start as it was written.)
     TweenHandle PunchRotation(Transform& transform, const glm::vec3& punch, float duration, int vibrato,
                               float elasticity);
 

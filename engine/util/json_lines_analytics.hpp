@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace Engine {
 
@@ -25,7 +26,7 @@ public:
     using ClockFunction = std::function<std::chrono::system_clock::time_point()>;
 
     /// The name of the file inside the data folder.
-    static constexpr const char* fileName = "analytics.jsonl";
+    static constexpr std::string_view fileName = "analytics.jsonl";
 
     /// Writes to `dataDir/analytics.jsonl`; `now` gives the timestamps (the system clock by default).
     explicit JsonLinesAnalytics(const std::filesystem::path& dataDir, ClockFunction now = {});

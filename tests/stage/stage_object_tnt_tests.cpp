@@ -1,3 +1,4 @@
+#include "engine/tween/tween_system.hpp"
 #include "stage/stage_object_tnt.hpp"
 #include "stage_test_scene.hpp"
 
@@ -71,6 +72,7 @@ TEST_F(StageObjectTNTTest, FireOnAnUnregisteredChargeDoesNothing) {
 
     charge->Fire();
     EXPECT_EQ(controller->mainExecutor().Count(), 0u);
+    EXPECT_EQ(Engine::TweenSystem::For(scene).ActiveCount(), 0u);
     Frames(10);
 
     EXPECT_EQ(charge->viewTrans->GetTransform().LocalScale(), scale) << "no shake starts";
@@ -87,6 +89,8 @@ TEST_F(StageObjectTNTTest, TheFuseShakesTheScaleAndRotationOfTheView) {
     const glm::quat rotation = view->GetTransform().LocalRotation();
 
     charge->Fire();
+    EXPECT_EQ(Engine::TweenSystem::For(scene).ActiveCount(), 2u)
+        << "a punch of the scale and one of the rotation";
     Frames(20);
     EXPECT_NE(view->GetTransform().LocalScale(), scale);
     EXPECT_NE(view->GetTransform().LocalRotation(), rotation);

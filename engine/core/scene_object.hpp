@@ -70,6 +70,7 @@ public:
     /// children. With `keepWorld` the world position, rotation and scale stay as they are (the
     /// scale exactly only when it can be expressed under the new parent, as with axis-aligned
     /// scales); without it the local values stay. Activation changes follow (enable/disable calls).
+    /// Setting the current parent again changes nothing.
     /// @pre parent is in the same scene or template, is not this object or a descendant (checked).
     void SetParent(SceneObject* parent, bool keepWorld = true);
 

@@ -115,6 +115,7 @@ TEST_F(InstantiateTest, TemplatesAreInertAndCopiesRunTheirLifecycle) {
     EXPECT_EQ(tower.Root().GetScene(), nullptr);
     EXPECT_EQ(copy->GetScene(), &scene);
     EngineTests::LifecycleRecorder::defaultJournal = nullptr;
+    scene.Destroy(copy); // its recorder writes to `journal`, which goes before the fixture's scene
 }
 
 TEST_F(InstantiateTest, ACopyOfALiveObjectRemapsIntoItself) {

@@ -881,10 +881,6 @@ void PhysicsWorld::RebuildBody(RigidBody& body) {
     body._syncedVersion = body.GetTransform().Version();
     ConfigureBody(body);
     _parts->world.addRigidBody(&native, detail::FilterGroupOf(native), -1);
-    // Standalone colliders of this body keep it out of their way.
-    for (Collider* collider : body._attachedStandalone) {
-        collider->_object->setIgnoreCollisionCheck(&native, true);
-    }
 }
 
 void PhysicsWorld::RemoveFromBullet(btCollisionObject& object) {

@@ -55,12 +55,6 @@ public:
     /// previous step, ordered by key, and remembers this step's pairs. Cost: O(n log n) in the pairs.
     void EndStep(std::vector<ContactPair>& began);
 
-    /// Forgets every pair, so all current contacts count as new at the next step.
-    void Clear() {
-        _current.clear();
-        _previous.clear();
-    }
-
 private:
     std::vector<ContactPair> _current;
     std::vector<ContactPair> _previous;

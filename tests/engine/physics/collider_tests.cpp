@@ -1,3 +1,4 @@
+#include "engine/graphics/mesh.hpp"
 #include "engine/physics/capsule_collider.hpp"
 #include "engine/physics/mesh_collider.hpp"
 #include "engine/physics/sphere_collider.hpp"
@@ -164,19 +165,34 @@ TEST_F(ColliderTest, EveryShapeComesToRestOnTheGroundAtItsSize) {
     EXPECT_NEAR(scaled->GetTransform().Position().y, 1.5f, 0.03f);
 }
 
-TEST_F(ColliderTest, ABoxLandsOnAConcaveMesh) {
-    Ref<SceneObject> floor = scene.CreateObject("Floor");
-    floor->GetTransform().SetPosition({0.0f, 1.0f, 0.0f});
-    auto& mesh = floor->AddComponent<MeshCollider>();
-    mesh.SetVertices({{-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, {-5.0f, 0.0f, 5.0f}});
-    mesh.SetIndices({0, 2, 1, 0, 3, 2});
-    Ref<SceneObject> box = AddBox("Box", {0.0f, 4.0f, 0.0f});
-    auto& onBox = box->AddComponent<ContactRecorder>();
+TEST_F(ColliderTest, ABoxLandsOnAConcaveMeshOfItsOwnTrianglesOrOfAMeshAsset) {
+    const std::vector<glm::vec3> corners{
+        {-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, {-5.0f, 0.0f, 5.0f}};
+    Mesh asset("floor");
+    asset.SetPositions(corners);
+    asset.SetIndices({0, 2, 1, 0, 3, 2});
+    for (const bool fromAsset : {false, true}) {
+        Ref<SceneObject> floor = scene.CreateObject("Floor");
+        floor->GetTransform().SetPosition({0.0f, 1.0f, 0.0f});
+        auto& mesh = floor->AddComponent<MeshCollider>();
+        if (fromAsset) {
+            mesh.SetMesh(Ref<Mesh>(&asset));
+        } else {
+            mesh.SetVertices(corners);
+            mesh.SetIndices({0, 2, 1, 0, 3, 2});
+        }
+        Ref<SceneObject> box = AddBox("Box", {0.0f, 4.0f, 0.0f});
+        auto& onBox = box->AddComponent<ContactRecorder>();
 
-    RunSeconds(3.0f);
+        RunSeconds(3.0f);
 
-    EXPECT_NEAR(box->GetTransform().Position().y, 1.5f, 0.03f);
-    EXPECT_THAT(onBox.collisions, ElementsAre("Floor"));
+        EXPECT_NEAR(box->GetTransform().Position().y, 1.5f, 0.03f)
+            << (fromAsset ? "mesh asset" : "own triangles");
+        EXPECT_THAT(onBox.collisions, ElementsAre("Floor"));
+        scene.Destroy(*floor);
+        scene.Destroy(*box);
+        scene.Tick(0.0f);
+    }
 }
 
 TEST_F(ColliderTest, AColliderBelongsToTheNearestBodyAboveIt) {

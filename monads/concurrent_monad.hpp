@@ -27,9 +27,8 @@ namespace Velqor::Tarn {
 /// One class name, three shapes, as partial specialisations of one variadic template:
 /// - `ConcurrentMonad<T>`: any number of members of one type, as a shared array; the result is a
 ///   `SharedArray<T>`, null until a run succeeds.
-/// - `ConcurrentMonad<T1, T2, Ts...>`: two members (the pair shape), three (the triple shape) or more, of
-/// their
-///   own types; the result is a `std::tuple` held by value, its items default until a run succeeds.
+/// - `ConcurrentMonad<T1, T2, Ts...>`: two members (the pair shape), three (the triple shape) or more, each
+///   of its own type; the result is a `std::tuple` held by value, its items default until a run succeeds.
 ///
 /// One run (both shapes):
 /// - First step: one coroutine per member is added to a private executor, in member order; then every step
@@ -46,8 +45,9 @@ namespace Velqor::Tarn {
 ///   step. A missing member list or member raises `NullReferenceException` the same way.
 /// - `Result()` and `Error()` are not cleared when a run starts: after a failed run, a new run ends after its
 ///   first pass with the old error.
-/// Per run: one block, one coroutine and one wrapper block per member, one clean-up action, and on success
-/// the result array (array shape). The block cannot be reset (`NotSupportedException`).
+/// Per run: one block, one coroutine and one wrapper block per member (the array shape makes all of them in
+/// two allocations), one clean-up action, and on success the result array (array shape). The block cannot
+/// be reset (`NotSupportedException`).
 template <class T, class... Ts>
 class ConcurrentMonad;
 

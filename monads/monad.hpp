@@ -41,8 +41,9 @@
 ///     return SearchForAnswer(stop);  // returns early once `stop` is requested
 /// });
 /// auto timeout = Monad::Then(Monad::Wrap<None>([](ReturnPtr<None>) { return Coroutine::Sleep(2.0f); }),
-///                            [](const None&) { return
-///                            Monad::WithError<int>(std::make_exception_ptr(TimeoutError())); });
+///                            [](const None&) {
+///                                return Monad::WithError<int>(std::make_exception_ptr(TimeoutError()));
+///                            });
 /// auto answer = Monad::Catch(Monad::WhenAnyCompletedOrFaulted(compute, timeout),
 ///                            [](const std::exception_ptr&) { return Monad::With(-1); });
 ///

@@ -11,6 +11,8 @@ namespace Velqor::Tarn::detail {
 class RunBlock : public IBlock {
 public:
     const Yielded& Current() const override { return _current; }
+    /// One step and its yielded value in one call, saving the runtime a second virtual call per step.
+    const Yielded* Advance() override { return MoveNext() ? &_current : nullptr; }
     /// Raises `NotSupportedException`: a run cannot go back to its start.
     void Reset() override { throw NotSupportedException("A monad's run cannot be reset"); }
 

@@ -1,5 +1,7 @@
 #include "data/data_group.hpp"
 
+#include "data/asset_menu_entry.hpp"
+#include "data/data_editor_annotations.hpp"
 #include "data/data_errors.hpp"
 #include "data/data_group_validation.hpp"
 #include "data/queryable_data_extensions.hpp"
@@ -60,9 +62,11 @@ bool DataGroupValidation::DataHaveNull(const DataGroup& group) {
 // Reaches the private members for the type description.
 struct DataGroupMembers {
     static void Describe(Engine::TypeBuilder<DataGroup>& d) {
-        d.Field("title", &DataGroup::title)
+        using namespace PellanCollections::DataEditor;
+        d.AnnotateType(OpenWithPellanDataEditor(true), AssetMenuEntry("Data/Data Group", "DataGroup"))
+            .Field("title", &DataGroup::title)
             .Field("description", &DataGroup::description)
-            .Field("data", &DataGroup::data)
+            .Field("data", &DataGroup::data, NodeElementAttribute{})
             .Method("dataHaveRepeatId", &DataGroup::dataHaveRepeatId)
             .Method("dataHaveNull", &DataGroup::dataHaveNull);
     }

@@ -1,5 +1,6 @@
 #include "data/stage_object_type_setting.hpp"
 
+#include "data/data_editor_annotations.hpp"
 #include "data/data_errors.hpp"
 #include "data/snapshot_enumerator.hpp"
 #include "engine/core/describe.hpp"
@@ -50,7 +51,8 @@ std::unique_ptr<IQueryableDataEnumerator> StageObjectTypeSetting::GetEnumerator(
 // Reaches the private array for the type description.
 struct StageObjectTypeSettingMembers {
     static void Describe(Engine::TypeBuilder<StageObjectTypeSetting>& d) {
-        d.Field("data", &StageObjectTypeSetting::data);
+        d.AnnotateType(PellanCollections::DataEditor::OpenWithPellanDataEditor(true))
+            .Field("data", &StageObjectTypeSetting::data);
     }
 };
 

@@ -58,9 +58,14 @@ struct PhysicsWorldParts;
 /// never inside a Bullet call when user code runs), and every body that was touching it is woken so
 /// that what rested on it falls.
 ///
-/// *Determinism.* Bodies and colliders are kept and visited in the order they entered the world,
-/// contact pairs in the order of the colliders' creation; no container is ordered by address. The
-/// same scene built the same way and stepped the same way gives the same poses on the same build.
+/// *Which pairs meet.* Solid pairs with at least one dynamic body; a trigger and a body (a trigger
+/// carried by a body also meets scenery). Never two triggers, never a body and its own triggers or
+/// meshes, never scenery with scenery or kinematic bodies. Layers do not filter contacts.
+///
+/// *Determinism.* Bodies are kept and visited in the order they entered the world (parents before
+/// children), colliders likewise, contact pairs in the order of the colliders' creation; no container is
+/// ordered by address. The same scene built the same way and stepped the same way gives the same poses on the
+/// same build.
 ///
 /// Main thread only.
 class PhysicsWorld final : public SceneSystem {

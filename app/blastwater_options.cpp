@@ -1,0 +1,112 @@
+#include "app/blastwater_options.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace {
+
+std::int64_t ParseInteger(std::string_view text, std::string_view what, std::string_view whole) {
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        throw UsageError("\"" + std::string(whole) + "\": " + std::string(what) + " must be a whole number");
+    }
+    return value;
+}
+
+float ParseFloat(std::string_view text, std::string_view what, std::string_view whole) {
+    float value = 0.0f;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+        throw UsageError("\"" + std::string(whole) + "\": " + std::string(what) + " must be a number");
+    }
+    return value;
+}
+
+std::int64_t ParseFrame(std::string_view text, std::string_view whole) {
+    const std::int64_t frame = ParseInteger(text, "the frame", whole);
+    if (frame < 1) {
+        throw UsageError("\"" + std::string(whole) + "\": frames count from 1");
+    }
+    return frame;
+}
+
+// Splits "FRAME:REST" at the first colon.
+std::pair<std::int64_t, std::string_view> SplitFrame(std::string_view text, std::string_view form) {
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos) {
+        throw UsageError("\"" + std::string(text) + "\": expected " + std::string(form));
+    }
+    return {ParseFrame(text.substr(0, colon), text), text.substr(colon + 1)};
+}
+
+} // namespace
+
+glm::vec2 ParseScreenSize(std::string_view text) {
+    const auto x = text.find('x');
+    if (x == std::string_view::npos) {
+        throw UsageError("\"" + std::string(text) + "\": expected WIDTHxHEIGHT, e.g. 720x1280");
+    }
+    const std::int64_t width = ParseInteger(text.substr(0, x), "the width", text);
+    const std::int64_t height = ParseInteger(text.substr(x + 1), "the height", text);
+    if (width < 1 || height < 1 || width > 16384 || height > 16384) {
+        throw UsageError("\"" + std::string(text) +
+                         "\": width and height must be between 1 and 16384 pixels");
+    }
+    return {static_cast<float>(width), static_cast<float>(height)};
+}
+
+TapRequest ParseTap(std::string_view text) {
+    const auto [frame, rest] = SplitFrame(text, "FRAME:X,Y[+HOLD] or FRAME:@NAME");
+    TapRequest tap;
+    tap.frame = frame;
+    if (!rest.empty() && rest.front() == '@') {
+        tap.objectName = std::string(rest.substr(1));
+        if (tap.objectName.empty()) {
+            throw UsageError("\"" + std::string(text) + "\": the object name after @ is empty");
+        }
+        return tap;
+    }
+    std::string_view point = rest;
+    if (const auto plus = rest.find('+'); plus != std::string_view::npos) {
+        point = rest.substr(0, plus);
+        tap.holdFrames = ParseInteger(rest.substr(plus + 1), "the hold", text);
+        if (tap.holdFrames < 1) {
+            throw UsageError("\"" + std::string(text) + "\": the hold must be at least 1 frame");
+        }
+    }
+    const auto comma = point.find(',');
+    if (comma == std::string_view::npos) {
+        throw UsageError("\"" + std::string(text) + "\": expected FRAME:X,Y[+HOLD] or FRAME:@NAME");
+    }
+    tap.position = glm::vec2(ParseFloat(point.substr(0, comma), "x", text),
+                             ParseFloat(point.substr(comma + 1), "y", text));
+    return tap;
+}
+
+ClickRequest ParseClick(std::string_view text) {
+    const auto [frame, name] = SplitFrame(text, "FRAME:NAME");
+    if (name.empty()) {
+        throw UsageError("\"" + std::string(text) + "\": the button name is empty");
+    }
+    return {frame, std::string(name)};
+}
+
+std::optional<std::filesystem::path> FindAssetsFolder(const std::filesystem::path& executable) {
+    std::error_code error;
+    const std::filesystem::path starts[] = {std::filesystem::absolute(executable, error).parent_path(),
+                                            std::filesystem::current_path(error)};
+    for (const auto& start : starts) {
+        for (std::filesystem::path folder = start; !folder.empty(); folder = folder.parent_path()) {
+            const auto candidate = folder / "assets";
+            if (std::filesystem::is_regular_file(candidate / "scenes" / "game.json", error)) {
+                return candidate;
+            }
+            if (folder == folder.parent_path()) {
+                break;
+            }
+        }
+    }
+    return std::nullopt;
+}

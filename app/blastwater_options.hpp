@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <glm/vec2.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// A command line that cannot be run: the message says which argument and why.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// One `--tap`: the pointer held from `frame` for `holdFrames` frames, at a pixel or at the screen
+/// position of a named object.
+struct TapRequest {
+    std::int64_t frame = 1;
+    std::optional<glm::vec2> position;
+    std::string objectName;
+    std::int64_t holdFrames = 1;
+};
+
+/// One `--click`: the named button is clicked before `frame`.
+struct ClickRequest {
+    std::int64_t frame = 1;
+    std::string buttonName;
+};
+
+/// `--size WxH`: "720x1280". @throws UsageError.
+glm::vec2 ParseScreenSize(std::string_view text);
+/// `--tap FRAME:X,Y[+HOLD]` or `--tap FRAME:@NAME`. @throws UsageError.
+TapRequest ParseTap(std::string_view text);
+/// `--click FRAME:NAME`. @throws UsageError.
+ClickRequest ParseClick(std::string_view text);
+
+/// The assets folder to use when none is given: the first `assets` folder holding
+/// `scenes/game.json` found from the executable's folder or the working folder upwards.
+std::optional<std::filesystem::path> FindAssetsFolder(const std::filesystem::path& executable);

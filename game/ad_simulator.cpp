@@ -1,0 +1,36 @@
+#include "game/ad_simulator.hpp"
+
+#include "engine/core/describe.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/core/scene_object.hpp"
+#include "engine/ui/label.hpp"
+#include "game/detail/hud_format.hpp"
+
+#include <algorithm>
+
+BW_DESCRIBE(AdSimulator, Engine::Component) {
+    d.Field("timeText", &AdSimulator::timeText).Field("t", &AdSimulator::t).NotStored();
+}
+
+AdSimulator::~AdSimulator() = default;
+
+void AdSimulator::Open(std::function<void()> action) {
+    GetObject().SetActive(true);
+    t = 0.0f;
+    onAdCompelete = std::move(action);
+}
+
+void AdSimulator::OnUpdate() {
+    t += GetScene()->Clock().RealDeltaTime();
+    if (timeText) {
+        timeText->text = detail::FormatWhole(std::max(adDuration - t, 0.0f));
+    }
+    if (t >= adDuration) {
+        GetObject().SetActive(false);
+        if (onAdCompelete) {
+            // A copy: the action may open the panel again and replace the stored one.
+            const std::function<void()> action = onAdCompelete;
+            action();
+        }
+    }
+}

@@ -1,0 +1,164 @@
+#include "game/game_session.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/tween/tween_system.hpp"
+#include "engine/ui/ui_pointer.hpp"
+#include "engine/ui/ui_rect.hpp"
+#include "engine/util/analytics.hpp"
+#include "engine/util/camera.hpp"
+#include "engine/util/random.hpp"
+#include "engine/util/settings_store.hpp"
+#include "game/game_play_controller.hpp"
+#include "stage/stage_setting.hpp"
+
+#include <cmath>
+
+GameSession::GameSession(GameSessionOptions options) : _options(std::move(options)) {
+    if (!(_options.fps > 0.0f) || !std::isfinite(_options.fps)) {
+        throw GameSessionError("the frame rate must be a positive number");
+    }
+    if (!(_options.screenSize.x > 0.0f && _options.screenSize.y > 0.0f)) {
+        throw GameSessionError("the screen size must be positive");
+    }
+    Engine::Random::Default().Seed(_options.seed);
+    auto settings = _options.settings ? _options.settings : std::make_shared<Engine::SettingsStore>();
+    _previousSettings = Engine::SettingsStore::SetDefault(settings);
+    _previousAnalytics = Engine::Analytics::SetSink(_options.analytics);
+    try {
+        _assets = std::make_unique<Engine::AssetStore>(_options.assetsDir);
+        _scene = std::make_unique<Engine::Scene>();
+        Engine::PhysicsWorld::Of(*_scene);
+        Engine::TweenSystem::For(*_scene);
+        _assets->LoadScene(_options.scenePath, *_scene);
+        for (const auto& camera : _scene->FindComponents<Engine::Camera>(true)) {
+            camera->SetScreenSize(_options.screenSize);
+        }
+        CheckScene();
+    } catch (...) {
+        _scene.reset();
+        _assets.reset();
+        Engine::SettingsStore::SetDefault(_previousSettings);
+        Engine::Analytics::SetSink(_previousAnalytics);
+        throw;
+    }
+}
+
+GameSession::~GameSession() {
+    _scene.reset();
+    _assets.reset();
+    Engine::SettingsStore::SetDefault(_previousSettings);
+    Engine::Analytics::SetSink(_previousAnalytics);
+}
+
+void GameSession::CheckScene() const {
+    auto controllers = _scene->FindComponents<GamePlayController>(true);
+    if (controllers.size() != 1) {
+        throw GameSessionError(_options.scenePath +
+                               ": the game scene needs exactly one GamePlayController, it has " +
+                               std::to_string(controllers.size()));
+    }
+    const GamePlayController& controller = *controllers.front();
+    const std::pair<bool, const char*> required[] = {
+        {static_cast<bool>(controller.stageSetting), "stageSetting"},
+        {static_cast<bool>(controller.stageObjectTypeSetting), "stageObjectTypeSetting"},
+        {static_cast<bool>(controller.gamePlayCamera), "gamePlayCamera"},
+        {static_cast<bool>(controller.stageObjectTNT), "stageObjectTNT"},
+        {static_cast<bool>(controller.targetsRoot), "targetsRoot"},
+        {static_cast<bool>(controller.particle), "particle"},
+    };
+    for (const auto& [present, name] : required) {
+        if (!present) {
+            throw GameSessionError(_options.scenePath + ": the GamePlayController has no " + name);
+        }
+    }
+    if (controller.stageSetting->StageCount() <= 0) {
+        throw GameSessionError(_options.scenePath + ": the stage list holds no stage");
+    }
+    if (!(controller.bombRange > 0.0f)) {
+        throw GameSessionError(_options.scenePath + ": the GamePlayController's bombRange must be positive");
+    }
+}
+
+GamePlayController& GameSession::Controller() const {
+    auto controller = _scene->FindComponents<GamePlayController>(true);
+    if (controller.empty()) {
+        throw GameSessionError("the game scene has no GamePlayController any more");
+    }
+    return *controller.front();
+}
+
+void GameSession::ScheduleTap(std::int64_t frame, glm::vec2 position, std::int64_t holdFrames) {
+    _script.Tap(frame, position, holdFrames);
+}
+
+void GameSession::ScheduleTapAt(std::int64_t frame, std::string objectName, std::int64_t holdFrames) {
+    _namedTaps.emplace(frame, PendingTap{std::move(objectName), holdFrames});
+}
+
+void GameSession::ScheduleClick(std::int64_t frame, std::string buttonName) {
+    _clicks.emplace(frame, std::move(buttonName));
+}
+
+glm::vec3 GameSession::WorldToScreen(const glm::vec3& world) const {
+    const auto& camera = Controller().gamePlayCamera;
+    return camera ? camera->WorldToScreenPoint(world) : glm::vec3(0.0f);
+}
+
+std::optional<glm::vec2> GameSession::ScreenPositionOf(std::string_view objectName) const {
+    const auto object = _scene->FindObject(objectName);
+    if (!object) {
+        return std::nullopt;
+    }
+    if (const auto rect = object->GetComponent<Engine::UiRect>()) {
+        return rect->ScreenRectIn(_options.screenSize).Center();
+    }
+    const glm::vec3 screen = WorldToScreen(object->GetTransform().Position());
+    if (!(screen.z > 0.0f)) {
+        return std::nullopt;
+    }
+    return glm::vec2(screen.x, screen.y);
+}
+
+void GameSession::ApplyScheduledInput(std::int64_t frame) {
+    for (auto [tap, end] = _namedTaps.equal_range(frame); tap != end; ++tap) {
+        if (const auto position = ScreenPositionOf(tap->second.name)) {
+            _script.Tap(frame, *position, tap->second.hold);
+        } else {
+            Engine::Log::Error("Tap at frame {0}: no object named {1} on the screen", frame,
+                               tap->second.name);
+        }
+    }
+    for (auto [click, end] = _clicks.equal_range(frame); click != end; ++click) {
+        if (!Engine::ClickButton(*_scene, click->second)) {
+            Engine::Log::Error("Click at frame {0}: no active button named {1}", frame, click->second);
+        }
+    }
+    Engine::PointerState pointer = _script.Sample(frame);
+    if (pointer.held && !_pointerWasHeld) {
+        _pressTakenByUi = Engine::UiPressAt(*_scene, pointer.position, _options.screenSize);
+    }
+    _pointerWasHeld = pointer.held;
+    if (!pointer.held) {
+        _pressTakenByUi = false;
+    }
+    Engine::ScriptedInput* sceneInput = _scene->GetInput().Scripted();
+    if (sceneInput != nullptr) {
+        sceneInput->Set(pointer.held && !_pressTakenByUi, pointer.position);
+    }
+}
+
+void GameSession::Frame() {
+    const std::int64_t next = FrameNumber() + 1;
+    ApplyScheduledInput(next);
+    _scene->Tick(1.0f / _options.fps);
+}
+
+void GameSession::RunFrames(int count, const std::function<void()>& afterEach) {
+    for (int i = 0; i < count; ++i) {
+        Frame();
+        if (afterEach) {
+            afterEach();
+        }
+    }
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "engine/core/asset_store.hpp"
+#include "engine/core/input.hpp"
+#include "engine/core/scene.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <glm/vec2.hpp>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace Engine {
+class AnalyticsSink;
+class SettingsStore;
+} // namespace Engine
+
+class GamePlayController;
+
+/// A game scene that refuses to start: no controller, no stage, a value the controller needs unset.
+class GameSessionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// What a game session is made from.
+struct GameSessionOptions {
+    /// The assets folder.
+    std::filesystem::path assetsDir;
+    /// The scene file inside it.
+    std::string scenePath = "scenes/game.json";
+    /// The screen in pixels (portrait by default).
+    glm::vec2 screenSize{720.0f, 1280.0f};
+    /// Frames per second of the fixed frame rate, > 0.
+    float fps = 60.0f;
+    /// Seed of the game's random numbers.
+    std::uint64_t seed = 1;
+    /// The settings store the game reads and writes; empty: one in memory only.
+    std::shared_ptr<Engine::SettingsStore> settings;
+    /// Where analytics reports go; empty: they are dropped.
+    std::shared_ptr<Engine::AnalyticsSink> analytics;
+};
+
+/// One run of the game without a window: loads the game scene with its physics and tweens, and runs
+/// frames at a fixed rate with scripted pointer input and button clicks. The headless program, the
+/// tests and the windowed game share it.
+///
+/// *Frame numbers* are the scene's: frame 1 is the first `Frame()`. Scheduled input for frame F acts in
+/// the tick of frame F. A pointer press that lands on a UI widget is taken by the UI (a button under it
+/// is clicked) and does not reach the game for as long as it is held, as on a phone.
+///
+/// While a session lives it installs its settings store and analytics sink as the engine's defaults
+/// and seeds the default random generator; it restores the previous store and sink when it ends.
+/// One session at a time. Main thread only.
+class GameSession {
+public:
+    /// Loads the scene. @throws Engine::AssetError for a bad file, GameSessionError for a scene that
+    /// cannot be played, and passes on what the controller's start raises (a missing object-type entry).
+    explicit GameSession(GameSessionOptions options);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    Engine::Scene& GetScene() { return *_scene; }
+    Engine::AssetStore& Assets() { return *_assets; }
+    GamePlayController& Controller() const;
+    const GameSessionOptions& Options() const { return _options; }
+
+    /// Runs one frame of 1 / fps seconds of real time.
+    void Frame();
+    /// Runs `count` frames; `afterEach` (optional) is called after every one of them.
+    void RunFrames(int count, const std::function<void()>& afterEach = {});
+    /// Frames run so far.
+    std::int64_t FrameNumber() const { return _scene->Clock().FrameCount(); }
+
+    /// The pointer is held at `position` (pixels, origin top-left) from frame `frame` for `holdFrames`.
+    void ScheduleTap(std::int64_t frame, glm::vec2 position, std::int64_t holdFrames = 1);
+    /// As above, at the screen position the named object has when frame `frame` starts. A name that
+    /// finds nothing then writes an error line and taps nowhere.
+    void ScheduleTapAt(std::int64_t frame, std::string objectName, std::int64_t holdFrames = 1);
+    /// Clicks the named UI button just before frame `frame`; a name that finds no active interactable
+    /// button writes an error line.
+    void ScheduleClick(std::int64_t frame, std::string buttonName);
+
+    /// Where the named object (first active one, depth-first) shows on the screen, or nothing when it
+    /// is missing or behind the camera. For a UI node: the centre of its rectangle.
+    std::optional<glm::vec2> ScreenPositionOf(std::string_view objectName) const;
+    /// Where a world point shows on the screen (x, y in pixels; z the depth in front of the camera).
+    glm::vec3 WorldToScreen(const glm::vec3& world) const;
+
+private:
+    struct PendingTap {
+        std::string name;
+        std::int64_t hold = 1;
+    };
+
+    void CheckScene() const;
+    void ApplyScheduledInput(std::int64_t frame);
+
+    GameSessionOptions _options;
+    std::shared_ptr<Engine::SettingsStore> _previousSettings;
+    std::shared_ptr<Engine::AnalyticsSink> _previousAnalytics;
+    std::unique_ptr<Engine::AssetStore> _assets;
+    std::unique_ptr<Engine::Scene> _scene;
+    Engine::ScriptedInput _script;
+    std::multimap<std::int64_t, PendingTap> _namedTaps;
+    std::multimap<std::int64_t, std::string> _clicks;
+    bool _pointerWasHeld = false;
+    bool _pressTakenByUi = false;
+};

@@ -3,6 +3,7 @@
 #include "engine/core/scene.hpp"
 #include "tests/engine/core/core_test_types.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gmock/gmock.h>
@@ -30,8 +31,9 @@ class TemporaryFolder {
 public:
     TemporaryFolder() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        _path = fs::temp_directory_path() /
-                (std::string("bw-core-") + info->name() + "-" + std::to_string(::getpid()));
+        std::string name = std::string("bw-core-") + info->test_suite_name() + "-" + info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        _path = fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
         fs::remove_all(_path);
         fs::create_directories(_path);
     }

@@ -21,7 +21,10 @@ struct DataGroupMembers;
 ///
 /// Enumerating a group yields its records as `QueryableDataRef`s (data assets), empty slots and
 /// destroyed records as absent ones; each walk takes the array held at its first advance.
-/// Main thread only.
+///
+/// For the authoring tool, the type description carries `OpenWithPellanDataEditor(true)` and the
+/// asset-menu entry "Data/Data Group" (default name "DataGroup"), and `data` carries
+/// `NodeElementAttribute`, so each record is a child node of the group. Main thread only.
 class DataGroup : public QueryableData, public IQueryableDataSequence {
 public:
     DataGroup();

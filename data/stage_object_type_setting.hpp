@@ -72,3 +72,6 @@ private:
     /// One entry per object type. Stored.
     std::vector<StageObjectTypeSettingItem> data;
 };
+
+/// The object-type table's entry type under its short name.
+using StageObjectTypeSettingItem = StageObjectTypeSetting::StageObjectTypeSettingItem;

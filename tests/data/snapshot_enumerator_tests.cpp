@@ -4,11 +4,15 @@
 #include "engine/core/data_asset.hpp"
 
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+static_assert(std::input_iterator<IQueryableDataSequence::Iterator>);
+static_assert(std::sentinel_for<std::default_sentinel_t, IQueryableDataSequence::Iterator>);
 
 struct SharedTestRecord : IQueryableData {
     explicit SharedTestRecord(std::string id) : id(std::move(id)) {}

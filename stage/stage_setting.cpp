@@ -1,5 +1,6 @@
 #include "stage/stage_setting.hpp"
 
+#include "data/data_editor_annotations.hpp"
 #include "data/data_errors.hpp"
 #include "data/snapshot_enumerator.hpp"
 #include "engine/core/describe.hpp"
@@ -14,7 +15,8 @@ BW_DESCRIBE_NAMED(StageSetting::StageSettingItem, void, "StageSettingItem") {
 }
 
 BW_DESCRIBE(StageSetting, Engine::DataAsset) {
-    d.Field("data", &StageSetting::data);
+    d.AnnotateType(PellanCollections::DataEditor::OpenWithPellanDataEditor(true))
+        .Field("data", &StageSetting::data);
 }
 
 StageSetting::StageSettingItem::StageSettingItem(Engine::Ref<StageController> stageController,

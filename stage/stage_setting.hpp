@@ -20,7 +20,8 @@ class StageController;
 ///      "data": [{"stageController": "stages/stage01.json", "tntLimit": 3}]}
 ///
 /// where `stageController` refers to the `StageController` at the root of a stage template. The list
-/// is also a sequence of `IQueryableData` whose records are its own entries (shared, not copied).
+/// is also a sequence of `IQueryableData` whose records are its own entries (shared, not copied),
+/// and it opens in the data editor.
 ///
 /// Main thread only.
 class StageSetting : public Engine::DataAsset, public IQueryableDataSequence {

@@ -1,7 +1,9 @@
+#include "data/data_editor_annotations.hpp"
 #include "data/data_errors.hpp"
 #include "data/queryable_data_extensions.hpp"
 #include "engine/core/asset_store.hpp"
 #include "engine/core/template.hpp"
+#include "engine/core/type_description.hpp"
 #include "stage/stage_controller.hpp"
 #include "stage/stage_setting.hpp"
 
@@ -29,6 +31,13 @@ TEST_F(StageSettingTest, AListWithoutEntriesCountsNoStagesAndRefusesEveryIndex) 
     const StageSetting setting;
     EXPECT_EQ(setting.StageCount(), 0);
     EXPECT_THROW(setting.GetStageItem(0), IndexOutOfRangeException);
+}
+
+TEST_F(StageSettingTest, TheStageListOpensInTheDataEditor) {
+    const auto* annotation = Engine::TypeRegistry::Get<StageSetting>()
+                                 .FindAnnotation<PellanCollections::DataEditor::OpenWithPellanDataEditor>();
+    ASSERT_NE(annotation, nullptr);
+    EXPECT_TRUE(annotation->openWithDataEditor);
 }
 
 TEST_F(StageSettingTest, GetStageItemReturnsTheSharedEntryAndRefusesIndicesOutsideTheList) {

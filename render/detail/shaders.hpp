@@ -1,0 +1,22 @@
+#pragma once
+
+namespace Render::detail {
+
+// GLSL sources of the renderer. They are written as "#version 330 core" and use nothing that
+// "#version 300 es" lacks (explicit locations, in/out, texture(), precision statements), so a
+// browser build only swaps the first line.
+
+/// Lit meshes: per-vertex position, normal, colour; per-instance model matrix, colour, normal matrix.
+extern const char* const meshVertexShader;
+extern const char* const meshFragmentShader;
+/// The water plane: the mesh inputs, displaced and shaded as moving water, translucent.
+extern const char* const waterVertexShader;
+extern const char* const waterFragmentShader;
+/// Depth only, from the light, for the shadow map.
+extern const char* const shadowVertexShader;
+extern const char* const shadowFragmentShader;
+/// Camera-facing particle quads: a corner per vertex, centre, size and colour per instance.
+extern const char* const particleVertexShader;
+extern const char* const particleFragmentShader;
+
+} // namespace Render::detail

@@ -1,0 +1,248 @@
+#include "render/hud_renderer.hpp"
+
+#include "engine/core/assert.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/graphics/sprite.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/label.hpp"
+#include "engine/ui/slider.hpp"
+#include "engine/ui/ui_rect.hpp"
+
+#include <algorithm>
+#include <backends/imgui_impl_opengl3.h>
+#include <cfloat>
+#include <cmath>
+#include <epoxy/gl.h>
+#include <filesystem>
+#include <imgui.h>
+
+namespace Render {
+namespace {
+
+// Bold sans fonts that Debian's common font packages install; the first one present is used.
+constexpr const char* fontCandidates[] = {
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+    "/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf",
+    "/usr/share/fonts/truetype/freefont/FreeSansBold.ttf",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+};
+
+// Fonts are rasterised larger than the base size, so scaled-up labels stay sharp.
+constexpr float fontOversize = 1.5f;
+
+ImU32 ToColor(const Engine::Color& color, float alphaFactor = 1.0f) {
+    return ImGui::ColorConvertFloat4ToU32(
+        ImVec4(std::clamp(color.r, 0.0f, 1.0f), std::clamp(color.g, 0.0f, 1.0f),
+               std::clamp(color.b, 0.0f, 1.0f), std::clamp(color.a * alphaFactor, 0.0f, 1.0f)));
+}
+
+ImVec2 ToIm(glm::vec2 v) {
+    return {v.x, v.y};
+}
+
+} // namespace
+
+struct HudRenderer::Textures {
+    struct Entry {
+        Engine::Ref<Engine::Sprite> sprite;
+        GLuint texture = 0;
+        bool used = false;
+    };
+    std::map<std::uint64_t, Entry> bySprite;
+
+    GLuint For(const Engine::Sprite& sprite) {
+        Entry& entry = bySprite[sprite.InstanceId()];
+        entry.used = true;
+        if (entry.texture == 0) {
+            entry.sprite = Engine::Ref<Engine::Sprite>(const_cast<Engine::Sprite*>(&sprite));
+            glGenTextures(1, &entry.texture);
+            glBindTexture(GL_TEXTURE_2D, entry.texture);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sprite.Width(), sprite.Height(), 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, sprite.Pixels().data());
+            glBindTexture(GL_TEXTURE_2D, 0);
+        }
+        return entry.texture;
+    }
+
+    /// Frees the textures of sprites that are gone or were not drawn in the frame.
+    void Sweep() {
+        for (auto it = bySprite.begin(); it != bySprite.end();) {
+            if (!it->second.sprite || !it->second.used) {
+                glDeleteTextures(1, &it->second.texture);
+                it = bySprite.erase(it);
+            } else {
+                it->second.used = false;
+                ++it;
+            }
+        }
+    }
+
+    void Clear() {
+        for (auto& [id, entry] : bySprite) {
+            glDeleteTextures(1, &entry.texture);
+        }
+        bySprite.clear();
+    }
+};
+
+HudRenderer::HudRenderer() : _textures(std::make_unique<Textures>()) {
+    BW_ASSERT(ImGui::GetCurrentContext() == nullptr, "only one HudRenderer may exist at a time");
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    // No settings or log files: the HUD has no windows to remember.
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+}
+
+HudRenderer::~HudRenderer() {
+    _textures->Clear();
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui::DestroyContext();
+}
+
+float HudRenderer::BaseFontSizeFor(glm::ivec2 screen) {
+    return std::clamp(static_cast<float>(screen.y) / 36.0f, 12.0f, 96.0f);
+}
+
+void HudRenderer::EnsureFont(float baseSize) {
+    const float wanted = std::round(baseSize * fontOversize);
+    if (_bakedFontSize > 0.0f && std::abs(wanted - _bakedFontSize) < 0.1f * _bakedFontSize) {
+        return;
+    }
+    ImGuiIO& io = ImGui::GetIO();
+    io.Fonts->Clear();
+    ImFont* font = nullptr;
+    for (const char* path : fontCandidates) {
+        std::error_code error;
+        if (std::filesystem::exists(path, error)) {
+            font = io.Fonts->AddFontFromFileTTF(path, wanted);
+            if (font != nullptr) {
+                break;
+            }
+        }
+    }
+    if (font == nullptr) {
+        // The built-in font is a pixel font drawn for 13 pixels: whole multiples keep it crisp.
+        ImFontConfig config;
+        config.SizePixels = 13.0f * std::max(1.0f, std::round(wanted / 13.0f));
+        io.Fonts->AddFontDefault(&config);
+    }
+    io.Fonts->Build();
+    if (_bakedFontSize > 0.0f) {
+        ImGui_ImplOpenGL3_DestroyFontsTexture();
+        ImGui_ImplOpenGL3_CreateFontsTexture();
+    }
+    _bakedFontSize = wanted;
+}
+
+void HudRenderer::Draw(const Engine::Scene& scene, glm::ivec2 screen, float deltaTime) {
+    BW_ASSERT(screen.x > 0 && screen.y > 0, "HudRenderer::Draw needs a screen of positive size");
+    const float baseSize = BaseFontSizeFor(screen);
+    EnsureFont(baseSize);
+
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(screen.x), static_cast<float>(screen.y));
+    io.DisplayFramebufferScale = ImVec2(1.0f, 1.0f);
+    io.DeltaTime = deltaTime > 0.0f ? deltaTime : 1.0f / 60.0f;
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+
+    ImDrawList& draw = *ImGui::GetBackgroundDrawList();
+    ImFont* font = ImGui::GetFont();
+    const glm::vec2 screenSize(screen);
+    for (const Engine::Ref<Engine::UiRect>& rect : scene.FindComponents<Engine::UiRect>()) {
+        if (!rect->IsActiveAndEnabled()) {
+            continue;
+        }
+        const Engine::SceneObject& object = rect->GetObject();
+        const Engine::ScreenRect box = rect->ScreenRectIn(screenSize);
+        if (box.Width() <= 0.0f || box.Height() <= 0.0f) {
+            continue;
+        }
+        const glm::vec2 shownScale = rect->ShownScale();
+        const Engine::Ref<Engine::Button> button = object.GetComponent<Engine::Button>();
+        const bool isButton = button && button->IsActiveAndEnabled();
+        const float rounding = isButton ? std::min(box.Height() * 0.3f, baseSize * 0.6f) : 0.0f;
+        const float dim = isButton && !button->interactable ? 0.5f : 1.0f;
+
+        bool hasImage = false;
+        for (const Engine::Ref<Engine::Image>& image : object.GetComponents<Engine::Image>()) {
+            if (!image->IsActiveAndEnabled()) {
+                continue;
+            }
+            hasImage = true;
+            if (const Engine::Sprite* sprite = image->sprite.Get()) {
+                const auto texture =
+                    reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(_textures->For(*sprite)));
+                draw.AddImageRounded(texture, ToIm(box.min), ToIm(box.max), ImVec2(0, 0), ImVec2(1, 1),
+                                     ToColor(image->color, dim), rounding);
+            } else {
+                draw.AddRectFilled(ToIm(box.min), ToIm(box.max), ToColor(image->color, dim), rounding);
+            }
+        }
+        if (isButton && !hasImage) {
+            draw.AddRectFilled(ToIm(box.min), ToIm(box.max), ToColor({0.96f, 0.62f, 0.16f, 1.0f}, dim),
+                               rounding);
+            draw.AddRect(ToIm(box.min), ToIm(box.max), ToColor({0.45f, 0.25f, 0.05f, 1.0f}, dim), rounding, 0,
+                         std::max(1.0f, baseSize * 0.08f));
+        }
+        for (const Engine::Ref<Engine::Slider>& slider : object.GetComponents<Engine::Slider>()) {
+            if (!slider->IsActiveAndEnabled()) {
+                continue;
+            }
+            const float radius = box.Height() * 0.5f;
+            draw.AddRectFilled(ToIm(box.min), ToIm(box.max), ToColor({0.08f, 0.1f, 0.16f, 0.55f}), radius);
+            const float fraction = std::clamp(slider->NormalizedValue(), 0.0f, 1.0f);
+            if (fraction > 0.0f) {
+                const glm::vec2 fillMax(box.min.x + std::max(box.Width() * fraction, box.Height()),
+                                        box.max.y);
+                draw.AddRectFilled(ToIm(box.min), ToIm(fillMax), ToColor({0.40f, 0.86f, 0.42f, 1.0f}),
+                                   radius);
+            }
+        }
+        for (const Engine::Ref<Engine::Label>& label : object.GetComponents<Engine::Label>()) {
+            if (!label->IsActiveAndEnabled() || label->text.empty()) {
+                continue;
+            }
+            const float size = baseSize * std::max(label->fontScale, 0.0f) * std::abs(shownScale.y);
+            if (size < 1.0f) {
+                continue;
+            }
+            const char* begin = label->text.c_str();
+            const char* end = begin + label->text.size();
+            const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, end);
+            float x = box.min.x;
+            if (label->alignment == Engine::Label::Alignment::Center) {
+                x = box.Center().x - extent.x * 0.5f;
+            } else if (label->alignment == Engine::Label::Alignment::Right) {
+                x = box.max.x - extent.x;
+            }
+            const float y = box.Center().y - extent.y * 0.5f;
+            const float shadow = std::max(1.0f, size * 0.06f);
+            draw.AddText(font, size, ImVec2(x + shadow, y + shadow),
+                         ToColor({0.0f, 0.0f, 0.0f, 0.45f * label->color.a}), begin, end);
+            draw.AddText(font, size, ImVec2(x, y), ToColor(label->color), begin, end);
+        }
+    }
+
+    ImGui::Render();
+    ImDrawData* data = ImGui::GetDrawData();
+    _drawCalls = 0;
+    for (int i = 0; i < data->CmdListsCount; ++i) {
+        for (const ImDrawCmd& command : data->CmdLists[i]->CmdBuffer) {
+            _drawCalls += command.ElemCount > 0 ? 1 : 0;
+        }
+    }
+    ImGui_ImplOpenGL3_RenderDrawData(data);
+    _textures->Sweep();
+}
+
+} // namespace Render

@@ -1,0 +1,136 @@
+#include "render/sdl_window.hpp"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <string>
+
+namespace Render {
+namespace {
+
+[[noreturn]] void Fail(const std::string& what) {
+    throw WindowError(what + ": " + SDL_GetError());
+}
+
+} // namespace
+
+SdlWindow::SdlWindow(const WindowSettings& settings) {
+    if (settings.size.x <= 0 || settings.size.y <= 0) {
+        throw WindowError("window size must be positive, got " + std::to_string(settings.size.x) + "x" +
+                          std::to_string(settings.size.y));
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Fail("cannot open a window (no display?)");
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    if (settings.resizable) {
+        flags |= SDL_WINDOW_RESIZABLE;
+    }
+    _window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               settings.size.x, settings.size.y, flags);
+    if (_window == nullptr) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        Fail("cannot open a window");
+    }
+    _context = SDL_GL_CreateContext(_window);
+    if (_context == nullptr) {
+        SDL_DestroyWindow(_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        Fail("cannot make an OpenGL 3.3 core context");
+    }
+    SDL_GL_MakeCurrent(_window, _context);
+    SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);
+    if (epoxy_gl_version() < 33) {
+        SDL_GL_DeleteContext(_context);
+        SDL_DestroyWindow(_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw WindowError("the OpenGL context is older than 3.3");
+    }
+    RefreshSize();
+}
+
+SdlWindow::~SdlWindow() {
+    SDL_GL_DeleteContext(_context);
+    SDL_DestroyWindow(_window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlWindow::RefreshSize() {
+    SDL_GetWindowSize(_window, &_windowSize.x, &_windowSize.y);
+    SDL_GL_GetDrawableSize(_window, &_drawableSize.x, &_drawableSize.y);
+}
+
+void SdlWindow::PollEvents() {
+    // Mouse coordinates arrive in window units; the engine works in drawable pixels, which differ
+    // on high-density screens.
+    const auto toPixels = [this](int x, int y) {
+        const glm::vec2 scale = _windowSize.x > 0 && _windowSize.y > 0
+                                    ? glm::vec2(_drawableSize) / glm::vec2(_windowSize)
+                                    : glm::vec2(1.0f);
+        return glm::vec2(static_cast<float>(x), static_cast<float>(y)) * scale;
+    };
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        const glm::vec2 drawable(_drawableSize);
+        switch (event.type) {
+        case SDL_QUIT:
+            _quitRequested = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+                _quitRequested = true;
+            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                _pointer.ReleaseAll();
+            }
+            RefreshSize();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            // Touches also arrive as synthetic mouse events; the finger events handle them.
+            if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT) {
+                _pointer.MouseButton(event.type == SDL_MOUSEBUTTONDOWN,
+                                     toPixels(event.button.x, event.button.y));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which != SDL_TOUCH_MOUSEID) {
+                _pointer.MouseMoved(toPixels(event.motion.x, event.motion.y));
+            }
+            break;
+        case SDL_FINGERDOWN:
+            _pointer.FingerDown(event.tfinger.fingerId, {event.tfinger.x, event.tfinger.y}, drawable);
+            break;
+        case SDL_FINGERMOTION:
+            _pointer.FingerMoved(event.tfinger.fingerId, {event.tfinger.x, event.tfinger.y}, drawable);
+            break;
+        case SDL_FINGERUP:
+            _pointer.FingerUp(event.tfinger.fingerId, {event.tfinger.x, event.tfinger.y}, drawable);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void SdlWindow::SwapBuffers() {
+    SDL_GL_SwapWindow(_window);
+}
+
+bool SdlWindow::DisplayAvailable() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return false;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
+}
+
+} // namespace Render

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "render/pointer_tracker.hpp"
+#include "render/window.hpp"
+
+#include <memory>
+
+struct SDL_Window;
+
+namespace Render {
+
+/// A `Window` made with SDL2: an OpenGL 3.3 core context (functions through libepoxy), the left
+/// mouse button and SDL's finger events as the pointer, resizes and the close request.
+///
+/// Only one SDL window at a time is supported; SDL's video subsystem is started by the first
+/// window and stopped with the last.
+class SdlWindow final : public Window {
+public:
+    /// Opens the window and makes its context current.
+    /// @throws WindowError with SDL's reason when there is no display or no OpenGL 3.3 core
+    /// context (callers that can run without a window catch it and say so).
+    explicit SdlWindow(const WindowSettings& settings);
+    ~SdlWindow() override;
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    void PollEvents() override;
+    Engine::PointerState Pointer() const override { return _pointer.State(); }
+    glm::ivec2 DrawableSize() const override { return _drawableSize; }
+    bool QuitRequested() const override { return _quitRequested; }
+    void SwapBuffers() override;
+
+    /// Whether a window could be opened here at all: a display is reachable. Cheap; opens and
+    /// closes SDL's video subsystem once.
+    static bool DisplayAvailable();
+
+private:
+    void RefreshSize();
+
+    SDL_Window* _window = nullptr;
+    void* _context = nullptr;
+    PointerTracker _pointer;
+    glm::ivec2 _windowSize{0};
+    glm::ivec2 _drawableSize{0};
+    bool _quitRequested = false;
+};
+
+} // namespace Render

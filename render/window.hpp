@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/core/input.hpp"
+
+#include <glm/vec2.hpp>
+#include <stdexcept>
+#include <string>
+
+namespace Render {
+
+/// Raised when a window or its OpenGL context cannot be made (no display, no OpenGL 3.3).
+class WindowError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// How a window is made.
+struct WindowSettings {
+    /// Shown in the title bar.
+    std::string title = "Blastwater";
+    /// Size of the drawing area in pixels, both > 0 (the game's portrait default).
+    glm::ivec2 size{720, 1280};
+    /// The user may resize the window.
+    bool resizable = true;
+    /// Never shown on the screen: for tests, benchmarks and screenshots. Drawing and reading
+    /// pixels back work the same.
+    bool hidden = false;
+    /// Waits for the display's refresh on `SwapBuffers` (off for benchmarks).
+    bool vsync = true;
+};
+
+/// The one interface the game loop sees of the platform: a drawing surface with an OpenGL 3.3
+/// core (or OpenGL ES 3.0) context, its pointer and its lifetime events.
+///
+/// The context is current on the thread that made the window from creation to destruction.
+/// Main thread only.
+class Window {
+public:
+    virtual ~Window() = default;
+
+    /// Handles every pending platform event: pointer, resize, close. Call once per frame.
+    virtual void PollEvents() = 0;
+
+    /// The primary pointer after the last `PollEvents`: held while the left mouse button is down
+    /// or a finger touches the window; the position in pixels of the drawing area, origin top-left.
+    virtual Engine::PointerState Pointer() const = 0;
+
+    /// The drawing area in pixels (the framebuffer's size), after the last `PollEvents`.
+    virtual glm::ivec2 DrawableSize() const = 0;
+
+    /// The user asked to close the window (close button, quit signal).
+    virtual bool QuitRequested() const = 0;
+
+    /// Shows what was drawn since the last swap.
+    virtual void SwapBuffers() = 0;
+};
+
+} // namespace Render

@@ -1,0 +1,234 @@
+#include "display_fixture.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/graphics/headless_graphics_device.hpp"
+#include "engine/graphics/mesh_filter.hpp"
+#include "engine/graphics/mesh_renderer.hpp"
+#include "engine/graphics/particle_effect.hpp"
+#include "engine/graphics/primitive_meshes.hpp"
+#include "engine/util/camera.hpp"
+#include "render/scene_renderer.hpp"
+#include "render/water_surface.hpp"
+
+#include <set>
+
+namespace Render {
+namespace {
+
+using Testing::DisplayTest;
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb PixelAt(const Screenshot& shot, int x, int y) {
+    const std::uint8_t* p = shot.At(x, y);
+    return {p[0], p[1], p[2]};
+}
+
+class SceneRendererTest : public DisplayTest {
+protected:
+    void SetUp() override {
+        DisplayTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        auto cameraObject = scene.CreateObject("Camera");
+        cameraObject->GetTransform().SetPosition({0, 0, -6});
+        camera = &cameraObject->AddComponent<Engine::Camera>();
+        camera->LookAt({0, 0, 0});
+        renderer = std::make_unique<SceneRenderer>(device);
+    }
+    void TearDown() override {
+        renderer.reset();
+        DisplayTest::TearDown();
+    }
+
+    Engine::MeshRenderer& AddBox(const std::string& name, glm::vec3 position, glm::vec3 scale,
+                                 Engine::Color color) {
+        auto object = scene.CreateObject(name);
+        object->GetTransform().SetLocalValues(position, glm::quat(1, 0, 0, 0), scale);
+        object->AddComponent<Engine::MeshFilter>().primitive = Engine::PrimitiveKind::Box;
+        auto& meshRenderer = object->AddComponent<Engine::MeshRenderer>();
+        meshRenderer.color = color;
+        return meshRenderer;
+    }
+
+    /// A copy of the box's positions carrying one colour per vertex, as vertex colouring makes it.
+    static std::shared_ptr<Engine::Mesh> Stream(Engine::Color color) {
+        const auto& box = Engine::PrimitiveMeshes::Get(Engine::PrimitiveKind::Box);
+        auto stream = std::make_shared<Engine::Mesh>("stream");
+        stream->SetPositions({box->Positions().begin(), box->Positions().end()});
+        stream->SetColors(std::vector<Engine::Color>(box->VertexCount(), color));
+        return stream;
+    }
+
+    Screenshot DrawAndRead() {
+        renderer->Draw(scene, window->DrawableSize());
+        return Read();
+    }
+
+    Engine::Scene scene;
+    Engine::Camera* camera = nullptr;
+    std::unique_ptr<SceneRenderer> renderer;
+};
+
+TEST_F(SceneRendererTest, TheMiddleOfABigRedBoxIsRed) {
+    AddBox("Box", {0, 0, 0}, {3, 3, 3}, {1, 0, 0, 1});
+    const Screenshot shot = DrawAndRead();
+    ASSERT_EQ(shot.width, size.x);
+    ASSERT_EQ(shot.height, size.y);
+    const Rgb middle = PixelAt(shot, size.x / 2, size.y / 2);
+    EXPECT_GT(middle.r, 80);
+    EXPECT_LT(middle.g, middle.r / 3);
+    EXPECT_LT(middle.b, middle.r / 3);
+}
+
+TEST_F(SceneRendererTest, APictureWithAnObjectIsNotOneColourAndTheBackgroundShowsAroundIt) {
+    AddBox("Box", {0, 0, 0}, {1, 1, 1}, {1, 1, 1, 1});
+    const Screenshot shot = DrawAndRead();
+    std::set<int> colours;
+    for (int y = 0; y < shot.height; y += 8) {
+        for (int x = 0; x < shot.width; x += 8) {
+            const Rgb p = PixelAt(shot, x, y);
+            colours.insert(p.r << 16 | p.g << 8 | p.b);
+        }
+    }
+    EXPECT_GT(colours.size(), 1u);
+    const Rgb corner = PixelAt(shot, 0, 0);
+    const glm::vec3 clear = renderer->Lighting().clearColor * 255.0f;
+    EXPECT_NEAR(corner.r, clear.r, 2);
+    EXPECT_NEAR(corner.b, clear.b, 2);
+}
+
+TEST_F(SceneRendererTest, WithoutACameraOnlyTheBackgroundIsDrawn) {
+    scene.Destroy(camera->GetObject());
+    AddBox("Box", {0, 0, 0}, {3, 3, 3}, {1, 0, 0, 1});
+    const Screenshot shot = DrawAndRead();
+    const Rgb middle = PixelAt(shot, size.x / 2, size.y / 2);
+    EXPECT_NEAR(middle.r, renderer->Lighting().clearColor.r * 255.0f, 2);
+    EXPECT_EQ(renderer->Stats().drawCalls, 0);
+}
+
+TEST_F(SceneRendererTest, TheAdditionalStreamsColoursReplaceTheMeshsOwn) {
+    auto& box = AddBox("Box", {0, 0, 0}, {3, 3, 3}, {1, 1, 1, 1});
+    auto stream = Stream({0, 1, 0, 1});
+    stream->Upload();
+    box.SetAdditionalVertexStream(stream);
+    const Rgb middle = PixelAt(DrawAndRead(), size.x / 2, size.y / 2);
+    EXPECT_GT(middle.g, 80);
+    EXPECT_LT(middle.r, middle.g / 3);
+}
+
+TEST_F(SceneRendererTest, AStreamWithDifferingColoursIsDrawnFromItsOwnBuffer) {
+    auto& box = AddBox("Box", {0, 0, 0}, {3, 3, 3}, {1, 1, 1, 1});
+    auto stream = Stream({0, 0, 1, 1});
+    std::vector<Engine::Color> colors(stream->VertexCount(), Engine::Color{0, 0, 1, 1});
+    colors[0] = {1, 1, 1, 1};
+    stream->SetColors(colors);
+    stream->Upload();
+    box.SetAdditionalVertexStream(stream);
+    const Rgb middle = PixelAt(DrawAndRead(), size.x / 2, size.y / 2);
+    EXPECT_GT(middle.b, middle.r + 40);
+}
+
+TEST_F(SceneRendererTest, AStreamUploadedBeforeTheWindowExistedStillShows) {
+    auto& box = AddBox("Box", {0, 0, 0}, {3, 3, 3}, {1, 1, 1, 1});
+    auto headless = std::make_shared<Engine::HeadlessGraphicsDevice>();
+    Engine::GraphicsDevice::SetCurrent(headless);
+    auto stream = Stream({0, 1, 0, 1});
+    stream->Upload();
+    Engine::GraphicsDevice::SetCurrent(device);
+    box.SetAdditionalVertexStream(stream);
+    const Rgb middle = PixelAt(DrawAndRead(), size.x / 2, size.y / 2);
+    EXPECT_GT(middle.g, 80);
+    EXPECT_LT(middle.r, middle.g / 3);
+}
+
+TEST_F(SceneRendererTest, ObjectsSharingAMeshAreOneInstancedDrawWhateverTheirFlatColours) {
+    for (int i = 0; i < 100; ++i) {
+        auto& box = AddBox(
+            "Box", {static_cast<float>(i % 10) * 0.4f - 2.0f, static_cast<float>(i / 10) * 0.4f - 2.0f, 0},
+            {0.3f, 0.3f, 0.3f}, {1, 1, 1, 1});
+        auto stream = Stream({static_cast<float>(i) / 100.0f, 0.5f, 0.5f, 1.0f});
+        stream->Upload();
+        box.SetAdditionalVertexStream(stream);
+    }
+    renderer->Lighting().shadows = false;
+    renderer->Draw(scene, window->DrawableSize());
+    EXPECT_EQ(renderer->Stats().meshObjects, 100);
+    EXPECT_EQ(renderer->Stats().batches, 1);
+    EXPECT_EQ(renderer->Stats().drawCalls, 1);
+}
+
+TEST_F(SceneRendererTest, InactiveAndDisabledRenderersAreNotDrawn) {
+    AddBox("Hidden", {0, 0, 0}, {3, 3, 3}, {1, 0, 0, 1}).GetObject().SetActive(false);
+    AddBox("Disabled", {0, 0, 0}, {3, 3, 3}, {1, 0, 0, 1}).SetEnabled(false);
+    renderer->Draw(scene, window->DrawableSize());
+    EXPECT_EQ(renderer->Stats().meshObjects, 0);
+}
+
+TEST_F(SceneRendererTest, WaterIsTranslucentSoWhatLiesBelowItShowsThrough) {
+    camera->GetTransform().SetPosition({0, 6, -0.01f});
+    camera->LookAt({0, 0, 0});
+    auto water = scene.CreateObject("Water");
+    water->AddComponent<Engine::MeshFilter>().primitive = Engine::PrimitiveKind::Plane;
+    water->AddComponent<Engine::MeshRenderer>().color = {0.1f, 0.3f, 0.8f, 1.0f};
+    auto& below = AddBox("Box", {0, -1.5f, 0}, {3, 1, 3}, {0, 0, 0, 1});
+    const Rgb overBlack = PixelAt(DrawAndRead(), size.x / 2, size.y / 2);
+    below.color = {1, 0, 0, 1};
+    const Rgb overRed = PixelAt(DrawAndRead(), size.x / 2, size.y / 2);
+    EXPECT_GT(overRed.r, overBlack.r + 15) << "the red box shows through the water";
+    EXPECT_GT(overRed.b, 20) << "the water tints it";
+}
+
+TEST_F(SceneRendererTest, AWaterSurfaceComponentMarksWaterWhateverTheName) {
+    auto& sea = AddBox("Sea", {0, 0, 0}, {3, 3, 0.1f}, {0.1f, 0.3f, 0.8f, 1.0f});
+    sea.GetObject().AddComponent<WaterSurface>().opacity = 0.4f;
+    const Rgb middle = PixelAt(DrawAndRead(), size.x / 2, size.y / 2);
+    const glm::vec3 clear = renderer->Lighting().clearColor * 255.0f;
+    EXPECT_GT(middle.r, 0.3f * clear.r) << "the background shows through";
+}
+
+TEST_F(SceneRendererTest, APlayingFlashBrightensTheMiddleAndStopsWhenTheEffectEnds) {
+    AddBox("Box", {0, 0, 2}, {6, 6, 1}, {0.1f, 0.1f, 0.1f, 1});
+    auto& flash = scene.CreateObject("Flash")->AddComponent<Engine::ParticleEffect>();
+    flash.kind = Engine::ParticleEffect::Kind::Flash;
+    flash.size = 2.0f;
+    flash.color = {1, 1, 0.6f, 1};
+    const Rgb before = PixelAt(DrawAndRead(), size.x / 2, size.y / 2);
+    flash.Play();
+    const Rgb during = PixelAt(DrawAndRead(), size.x / 2, size.y / 2);
+    EXPECT_GT(during.r, before.r + 60);
+    EXPECT_EQ(renderer->Stats().particles, 1);
+    flash.Advance(flash.duration);
+    renderer->Draw(scene, window->DrawableSize());
+    EXPECT_EQ(renderer->Stats().particles, 0);
+}
+
+TEST_F(SceneRendererTest, TheCamerasAspectFollowsTheViewport) {
+    renderer->Draw(scene, {120, 60});
+    EXPECT_FLOAT_EQ(camera->Aspect(), 2.0f);
+}
+
+TEST_F(SceneRendererTest, AnObjectShadowsWhatLiesBelowIt) {
+    renderer->Lighting().lightDirection = {0, -1, 0};
+    camera->GetTransform().SetPosition({0, 3, -6});
+    camera->LookAt({0, 0, 0});
+    AddBox("Floor", {0, -1, 0}, {8, 0.2f, 8}, {1, 1, 1, 1});
+    AddBox("Lid", {0, 1, 0}, {1, 0.1f, 1}, {1, 1, 1, 1});
+    const Screenshot shot = DrawAndRead();
+    // The light falls straight down: the floor under the lid is in its shadow, the floor beside it
+    // is not, and the camera sees both past the lid.
+    const glm::vec3 under = camera->WorldToScreenPoint({0, -0.9f, 0});
+    const glm::vec3 beside = camera->WorldToScreenPoint({-1.8f, -0.9f, 0});
+    const Rgb inShadow = PixelAt(shot, static_cast<int>(under.x), static_cast<int>(under.y));
+    const Rgb inLight = PixelAt(shot, static_cast<int>(beside.x), static_cast<int>(beside.y));
+    EXPECT_LT(inShadow.r + 40, inLight.r);
+
+    renderer->Lighting().shadows = false;
+    const Rgb unshadowed = PixelAt(DrawAndRead(), static_cast<int>(under.x), static_cast<int>(under.y));
+    EXPECT_NEAR(unshadowed.r, inLight.r, 6);
+}
+
+} // namespace
+} // namespace Render

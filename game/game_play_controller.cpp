@@ -408,7 +408,16 @@ Block GamePlayController::GamePlayTask() {
             panel->SetActive(HasFlag(loseCondition, LoseCondition::TimesUp));
         }
     }
+    _destroyedTargets = CountDestroyedTargets();
     while (true) {
+        // An object destroyed outright (a destroying volume) leaves no removal behind; without this a
+        // stage whose last object to clear went that way could never be won.
+        if (const std::size_t destroyed = CountDestroyedTargets(); destroyed > _destroyedTargets) {
+            _destroyedTargets = destroyed;
+            if (gameResult == GameResult::None) {
+                CheckResult(Ref<StageObject>());
+            }
+        }
         if (gameResult == GameResult::TimesUp) {
             break;
         }
@@ -445,6 +454,11 @@ Block GamePlayController::GamePlayTask() {
     if (resultContainer) {
         resultContainer->raycastTarget = true;
     }
+}
+
+std::size_t GamePlayController::CountDestroyedTargets() const {
+    return static_cast<std::size_t>(std::count_if(_targets.begin(), _targets.end(),
+                                                  [](const Ref<StageObject>& target) { return !target; }));
 }
 
 bool GamePlayController::AttemptHasSettled() const {

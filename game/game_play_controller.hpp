@@ -53,6 +53,9 @@
 /// and every registered body rests, or `settleTimeLimit` seconds of gameplay time have passed since
 /// the last explosion; then `CheckPlaceEndResult` decides, and the 0.5 s pause and the panel follow.
 ///
+/// *Objects destroyed outright* (by a destroying volume) stay registered as absent entries and count
+/// as gone; the gameplay task re-evaluates the outcome in the frame after such an entry appears.
+///
 /// Main thread only, like everything in a scene.
 class GamePlayController : public Engine::Component, public IGamePlayController {
 public:
@@ -250,6 +253,7 @@ private:
     void UpdateStageText();
     Velqor::Tarn::Block GamePlayTask();
     bool AttemptHasSettled() const;
+    std::size_t CountDestroyedTargets() const;
     void ContinueByAdvert();
 
     void LevelStartedEvent(const std::string& level);
@@ -280,6 +284,8 @@ private:
     std::int32_t _currentStageIndex = 0;
     // Gameplay seconds since the last explosion, for settling a spent attempt.
     float _timeSinceExplosion = 0.0f;
+    // Registered entries destroyed outright, as last counted by the gameplay task.
+    std::size_t _destroyedTargets = 0;
 };
 
 /// True when `flags` holds every bit of `flag` (and `flag` is not `None`).

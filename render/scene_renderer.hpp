@@ -27,7 +27,7 @@ struct Billboard;
 /// The light and the look of the 3D scene.
 struct SceneLighting {
     /// Direction the sunlight travels (downwards), need not be unit length.
-    glm::vec3 lightDirection{-0.35f, -1.0f, -0.45f};
+    glm::vec3 lightDirection{-0.4f, -1.0f, 0.35f};
     glm::vec3 lightColor{0.85f, 0.82f, 0.75f};
     /// Ambient light from above and from below (hemisphere ambient): faces turned to the ground
     /// are darker, so stacked objects stand apart.

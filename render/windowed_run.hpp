@@ -1,0 +1,74 @@
+#pragma once
+
+#include "render/window.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <glm/vec2.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+class GameSession;
+
+namespace Render {
+
+/// A scripted pointer press in a windowed run (`--tap`): held from `frame` for `holdFrames`
+/// frames at a pixel, or at the screen position the named object has when that frame starts.
+struct ScriptedTap {
+    std::int64_t frame = 1;
+    /// Pixels, origin top-left; when empty, `objectName` says where.
+    std::optional<glm::vec2> position;
+    std::string objectName;
+    std::int64_t holdFrames = 1;
+};
+
+/// A picture of one frame (`--screenshot FRAME:PATH`).
+struct ScheduledScreenshot {
+    std::int64_t frame = 1;
+    std::filesystem::path file;
+};
+
+/// How `RunWindowed` runs.
+struct WindowedRunOptions {
+    /// The window; its size is usually the session's screen size.
+    WindowSettings window;
+    /// Frames to run; 0 runs until the window is closed.
+    std::int64_t frames = 0;
+    /// Pointer presses added to the live pointer (mouse and touch).
+    std::vector<ScriptedTap> taps;
+    /// Frames to write as PNG files, after they are drawn.
+    std::vector<ScheduledScreenshot> screenshots;
+    /// When > 0, times this many frames (or `frames`, when that is set and smaller) and prints the
+    /// median frame time, the median drawing time and the draw calls per frame to standard output.
+    std::int64_t benchFrames = 0;
+    /// Waits so that each frame lasts at least one frame of the session's rate in real time, as a
+    /// person playing needs; off runs as fast as drawing allows (scripted runs, benchmarks).
+    bool paced = true;
+};
+
+/// What a windowed run did.
+struct WindowedRunResult {
+    std::int64_t frames = 0;
+    /// Medians over the timed frames, milliseconds; 0 when nothing was timed.
+    double medianFrameMilliseconds = 0.0;
+    double medianDrawMilliseconds = 0.0;
+    /// Draw calls of the last frame (scene and HUD).
+    int drawCalls = 0;
+};
+
+/// Plays `session` in a window: every frame polls the window, gives the pointer (mouse, touch and
+/// scripted taps) to the UI first (`UiFirstPointer`), runs the session's frame, draws the scene
+/// and the HUD at the window's size, writes the screenshots due and shows the frame.
+///
+/// The window's OpenGL device becomes the current graphics device for the run (meshes the session
+/// uploaded before are taken over), and the scene's input source is the window's pointer; both are
+/// restored when the run ends, also by an exception. Clicks by name are scheduled on the session
+/// (`GameSession::ScheduleClick`) as in headless runs; taps go through `options.taps`, because the
+/// session's own scripted taps do not reach a scene whose input comes from the window.
+///
+/// @throws WindowError when no window can be opened (no display); what the game or a screenshot
+/// raises passes through.
+WindowedRunResult RunWindowed(GameSession& session, const WindowedRunOptions& options);
+
+} // namespace Render

@@ -59,7 +59,7 @@ void VertexColorOverride::SetVertexColor(VertexColorOverride& vco, const Engine:
         return;
     }
     const std::int64_t frame = scene->Clock().FrameCount();
-    if (frame <= vco.lastFrameCount) {
+    if (vco._hasApplied && frame <= vco.lastFrameCount) {
         return;
     }
     if (vco.lastApplyColor == color) {
@@ -72,6 +72,7 @@ void VertexColorOverride::SetVertexColor(VertexColorOverride& vco, const Engine:
         vco.meshEdited->SetColors(vco.colorsEdited);
     }
     vco.lastApplyColor = color;
+    vco._hasApplied = true;
     if (vco.meshRenderer) {
         vco.meshRenderer->SetAdditionalVertexStream(vco.meshEdited);
     }

@@ -44,7 +44,7 @@ public:
     VertexColorOverride();
     ~VertexColorOverride() override;
 
-    /// Applies `color` to `vco`: at most once per engine frame and never in frame 0, and only when it
+    /// Applies `color` to `vco`: at most once per engine frame, and only when it
     /// differs (exactly) from the colour last applied. Fills `colorsEdited`, gives them to `meshEdited`,
     /// makes that the renderer's additional vertex stream, then uploads it and releases its CPU copy.
     /// Once released, a later application cannot change the stream's colours any more (the next enable
@@ -57,4 +57,10 @@ protected:
     void OnReset() override;
     /// Caches missing components, builds `meshEdited` and `colorsEdited`, and applies `vertexColor`.
     void OnEnable() override;
+
+private:
+    // Whether any colour was applied yet. The frame guard counts only after a first application:
+    // without this, an object enabled in frame 0 (the first stage, entered before the first frame)
+    // would never get its colour, since `lastFrameCount` starts at 0.
+    bool _hasApplied = false;
 };

@@ -109,11 +109,15 @@ TEST_F(VertexColorOverrideTest, OnlyTheFirstOfTwoCallsInOneFrameTakesEffect) {
     EXPECT_EQ(device->uploadedColors[0], std::vector<Engine::Color>(24, red));
 }
 
-TEST_F(VertexColorOverrideTest, NothingIsAppliedInFrameZero) {
+TEST_F(VertexColorOverrideTest, AnOverrideEnabledInFrameZeroIsAppliedOnceThatFrame) {
     auto& vco = AddOverride(red);
+    VertexColorOverride::SetVertexColor(vco, blue);
 
-    EXPECT_EQ(renderer->AdditionalVertexStream(), nullptr);
-    EXPECT_EQ(vco.lastApplyColor, Engine::Color::White());
+    EXPECT_EQ(renderer->AdditionalVertexStream(), vco.meshEdited);
+    EXPECT_EQ(vco.lastApplyColor, red) << "the second call in frame 0 is refused";
+    EXPECT_EQ(vco.lastFrameCount, 0);
+    ASSERT_EQ(device->uploadedColors.size(), 1u);
+    EXPECT_EQ(device->uploadedColors[0], std::vector<Engine::Color>(24, red));
 }
 
 TEST_F(VertexColorOverrideTest, ReenablingWithTheSameColourBuildsAFreshCopyButAppliesNothingNew) {

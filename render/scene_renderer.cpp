@@ -7,9 +7,11 @@
 #include "engine/graphics/mesh_filter.hpp"
 #include "engine/graphics/mesh_renderer.hpp"
 #include "engine/graphics/particle_effect.hpp"
+#include "engine/graphics/primitive_meshes.hpp"
 #include "engine/util/camera.hpp"
 #include "render/detail/gl_program.hpp"
 #include "render/detail/instance_layout.hpp"
+#include "render/detail/low_detail_primitives.hpp"
 #include "render/detail/particle_billboards.hpp"
 #include "render/detail/shaders.hpp"
 #include "render/water_surface.hpp"
@@ -30,6 +32,8 @@ namespace {
 constexpr int opaquePass = 0;
 constexpr int waterPass = 1;
 constexpr int translucentPass = 2;
+// Round shapes narrower than this on the screen are drawn with their coarse meshes.
+constexpr float lowDetailBelowPixels = 128.0f;
 } // namespace
 
 struct SceneRenderer::Programs {
@@ -43,9 +47,13 @@ struct SceneRenderer::Programs {
     GLuint shadowTexture = 0;
     GLuint shadowFramebuffer = 0;
     int shadowSize = 0;
+    // What the shadow map was last drawn from: while no caster moves, the map is reused.
+    std::uint64_t shadowContent = 0;
     glm::mat4 lightViewProjection{1.0f};
     glm::vec3 cameraPosition{0.0f};
     float time = 0.0f;
+    // Screen pixels covered by one world unit at distance one: the projection's vertical scale.
+    float pixelsPerUnitAtOne = 1.0f;
 };
 
 SceneRenderer::SceneRenderer(std::shared_ptr<GlGraphicsDevice> device, SceneLighting lighting)
@@ -136,6 +144,17 @@ void SceneRenderer::SweepAdopted() {
     }
 }
 
+bool SceneRenderer::ShowsSmall(Engine::PrimitiveKind kind, const glm::mat4& model) const {
+    const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                  glm::length(glm::vec3(model[2]))});
+    const float radius = detail::LowDetailPrimitives::BoundingRadius(kind) * scale;
+    const float distance = glm::length(glm::vec3(model[3]) - _gl->cameraPosition);
+    if (distance <= radius) {
+        return false;
+    }
+    return 2.0f * radius / distance * _gl->pixelsPerUnitAtOne < lowDetailBelowPixels;
+}
+
 void SceneRenderer::Collect(Engine::Scene& scene) {
     for (auto it = _batches.begin(); it != _batches.end();) {
         if (it->second.instances.empty()) {
@@ -157,7 +176,18 @@ void SceneRenderer::Collect(Engine::Scene& scene) {
         if (mesh == nullptr || mesh->IndexCount() == 0) {
             continue;
         }
-        const Engine::DeviceMeshHandle meshHandle = HandleOf(*mesh);
+        const glm::mat4& model = object.GetTransform().LocalToWorldMatrix();
+        const Engine::PrimitiveKind kind = filter->primitive;
+        const bool isPrimitive = kind != Engine::PrimitiveKind::None && !filter->mesh &&
+                                 mesh == Engine::PrimitiveMeshes::Get(kind).get();
+        const bool streamColors = renderer->UsesStreamColorsFor(*mesh);
+        const Engine::DeviceMeshHandle fullHandle = HandleOf(*mesh);
+        Engine::DeviceMeshHandle meshHandle = fullHandle;
+        if (isPrimitive && ShowsSmall(kind, model)) {
+            if (const Engine::Mesh* coarse = detail::LowDetailPrimitives::Get(kind)) {
+                meshHandle = HandleOf(*coarse);
+            }
+        }
         const GlGraphicsDevice::MeshBuffers* buffers = _device->Find(meshHandle);
         if (buffers == nullptr) {
             continue;
@@ -168,9 +198,14 @@ void SceneRenderer::Collect(Engine::Scene& scene) {
         glm::vec4 color = renderer->color.ToVec4();
         const GlGraphicsDevice::MeshBuffers* colors = buffers;
         Engine::DeviceMeshHandle colorHandle = 0;
-        if (renderer->UsesStreamColorsFor(*mesh)) {
+        if (streamColors) {
             colorHandle = HandleOf(*renderer->AdditionalVertexStream());
             colors = _device->Find(colorHandle);
+            if (meshHandle != fullHandle && (colors == nullptr || !colors->uniformColor)) {
+                // Colours that vary per vertex belong to the full mesh's vertices.
+                meshHandle = fullHandle;
+                buffers = _device->Find(meshHandle);
+            }
         }
         if (colors == nullptr) {
             key.source = static_cast<int>(ColorSource::Own);
@@ -201,7 +236,7 @@ void SceneRenderer::Collect(Engine::Scene& scene) {
         key.receiveShadows = renderer->receiveShadows;
 
         MeshInstance instance;
-        instance.model = object.GetTransform().LocalToWorldMatrix();
+        instance.model = model;
         instance.color = color;
         instance.normal = glm::inverseTranspose(glm::mat3(instance.model));
         _batches[key].instances.push_back(instance);
@@ -242,6 +277,9 @@ void SceneRenderer::Draw(Engine::Scene& scene, glm::ivec2 viewport) {
         camera->SetScreenSize(glm::vec2(viewport));
     }
 
+    _gl->cameraPosition = camera->GetTransform().Position();
+    _gl->pixelsPerUnitAtOne =
+        static_cast<float>(viewport.y) * 0.5f / std::tan(glm::radians(camera->FieldOfView()) * 0.5f);
     SweepAdopted();
     Collect(scene);
 
@@ -261,7 +299,6 @@ void SceneRenderer::Draw(Engine::Scene& scene, glm::ivec2 viewport) {
     glm::mat4 lightViewProjection(1.0f);
     DrawShadowMap(drawCalls, lightViewProjection);
     _gl->lightViewProjection = lightViewProjection;
-    _gl->cameraPosition = camera->GetTransform().Position();
     _gl->time = static_cast<float>(scene.Clock().RealTime());
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -285,16 +322,19 @@ void SceneRenderer::Draw(Engine::Scene& scene, glm::ivec2 viewport) {
         glUniform3fv(program->Uniform("uSkyColor"), 1, glm::value_ptr(_lighting.skyColor));
         glUniform3fv(program->Uniform("uGroundColor"), 1, glm::value_ptr(_lighting.groundColor));
         glUniform1i(program->Uniform("uShadowMap"), 0);
-        glUniform1f(program->Uniform("uShadowTexel"),
-                    _gl->shadowSize > 0 ? 1.0f / static_cast<float>(_gl->shadowSize) : 0.0f);
         glUniform3fv(program->Uniform("uCameraPosition"), 1, glm::value_ptr(_gl->cameraPosition));
         glUniform1f(program->Uniform("uTime"), _gl->time);
     }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, _gl->shadowTexture);
 
+    // Solid meshes are closed, so faces turned away are hidden behind front faces: skipping them
+    // halves the triangles a software rasteriser sets up.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
     _gl->mesh.Use();
     DrawBatches(opaquePass, drawCalls);
+    glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -348,11 +388,23 @@ void SceneRenderer::DrawShadowMap(int& drawCalls, glm::mat4& lightViewProjection
     glm::vec3 low(std::numeric_limits<float>::max());
     glm::vec3 high(std::numeric_limits<float>::lowest());
     bool any = false;
+    // FNV-1a over what the map depends on: the casters' meshes and poses, the light, the map size.
+    std::uint64_t content = 14695981039346656037ULL;
+    const auto mix = [&content](const void* data, std::size_t bytes) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < bytes; ++i) {
+            content = (content ^ p[i]) * 1099511628211ULL;
+        }
+    };
+    mix(&_lighting.lightDirection, sizeof(_lighting.lightDirection));
+    mix(&_lighting.shadowMapSize, sizeof(_lighting.shadowMapSize));
     for (const auto& [key, batch] : _batches) {
         if (!key.castShadows || key.pass == waterPass) {
             continue;
         }
+        mix(&key.mesh, sizeof(key.mesh));
         for (const MeshInstance& instance : batch.instances) {
+            mix(&instance.model, sizeof(instance.model));
             const glm::vec3 center(instance.model[3]);
             const float reach = glm::length(glm::vec3(instance.model[0])) +
                                 glm::length(glm::vec3(instance.model[1])) +
@@ -394,7 +446,13 @@ void SceneRenderer::DrawShadowMap(int& drawCalls, glm::mat4& lightViewProjection
             return;
         }
         _gl->shadowSize = size;
+        _gl->shadowContent = 0;
     }
+    if (content == _gl->shadowContent) {
+        lightViewProjection = _gl->lightViewProjection;
+        return;
+    }
+    _gl->shadowContent = content;
 
     const glm::vec3 center = (low + high) * 0.5f;
     const float radius = std::max(glm::length(high - low) * 0.5f, 0.01f);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/graphics/primitive_kind.hpp"
 #include "render/frame_stats.hpp"
 #include "render/gl_graphics_device.hpp"
 
@@ -47,6 +48,10 @@ struct SceneLighting {
 /// *Meshes.* Material colour times vertex colours; a renderer's additional vertex stream replaces
 /// the mesh's colours (when it fits, see `MeshRenderer::UsesStreamColorsFor`). Lighting is one
 /// directional light with diffuse shading, a shadow map and hemisphere ambient.
+///
+/// *Detail.* Spheres, capsules, cylinders and cones that cover fewer than 48 pixels of the screen are
+/// drawn with coarser meshes of the same shape (unless per-vertex stream colours tie them to the full
+/// mesh): a software renderer's cost follows the vertex count.
 ///
 /// *Batching.* Objects are grouped by mesh and colour source; each group is one instanced draw with
 /// a per-instance model matrix and colour. Streams whose colours are all equal (as the vertex
@@ -98,6 +103,7 @@ private:
     };
 
     Engine::DeviceMeshHandle HandleOf(const Engine::Mesh& mesh);
+    bool ShowsSmall(Engine::PrimitiveKind kind, const glm::mat4& model) const;
     void Collect(Engine::Scene& scene);
     void DrawShadowMap(int& drawCalls, glm::mat4& lightViewProjection);
     void DrawBatches(int pass, int& drawCalls);

@@ -21,59 +21,51 @@ namespace Render::detail {
     "uniform vec3 uSkyColor;\n"                                                                              \
     "uniform vec3 uGroundColor;\n"                                                                           \
     "uniform highp sampler2DShadow uShadowMap;\n"                                                            \
-    "uniform float uShadowTexel;\n"                                                                          \
     "uniform float uReceiveShadows;\n"                                                                       \
-    "float Lit(vec4 lightSpace) {\n"                                                                         \
+    "uniform mat4 uLightViewProjection;\n"                                                                   \
+    "float Lit(vec3 world) {\n"                                                                              \
+    "    vec4 lightSpace = uLightViewProjection * vec4(world, 1.0);\n"                                       \
     "    vec3 p = lightSpace.xyz / lightSpace.w * 0.5 + 0.5;\n"                                              \
     "    if (uReceiveShadows < 0.5 || p.z > 1.0 || p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0) {\n"    \
     "        return 1.0;\n"                                                                                  \
-    "    }\n"                                                                                                \
-    "    float reference = p.z - 0.0025;\n"                                                                  \
-    "    float sum = 0.0;\n"                                                                                 \
-    "    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, reference));\n"             \
-    "    sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, reference));\n"              \
-    "    sum += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, reference));\n"              \
-    "    sum += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, reference));\n"               \
-    "    return sum * 0.25;\n"                                                                               \
+    "    }\n" /* One comparison with linear filtering is a 2x2 percentage-closer filter in hardware. */      \
+    "    return texture(uShadowMap, vec3(p.xy, p.z - 0.0025));\n"                                            \
     "}\n"                                                                                                    \
-    "vec3 Shade(vec3 albedo, vec3 n, vec4 lightSpace) {\n"                                                   \
+    "vec3 Shade(vec3 albedo, vec3 n, vec3 world) {\n"                                                        \
     "    vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);\n"                                    \
-    "    float diffuse = max(dot(n, uLightDirection), 0.0) * Lit(lightSpace);\n"                             \
+    "    float diffuse = max(dot(n, uLightDirection), 0.0) * Lit(world);\n"                                  \
     "    return albedo * (ambient + uLightColor * diffuse);\n"                                               \
     "}\n"
 
 const char* const meshVertexShader = "#version 330 core\n" BW_MESH_INPUTS "uniform mat4 uViewProjection;\n"
-                                     "uniform mat4 uLightViewProjection;\n"
                                      "out vec3 vNormal;\n"
                                      "out vec4 vColor;\n"
-                                     "out vec4 vLightSpace;\n"
+                                     "out vec3 vWorld;\n"
                                      "void main() {\n"
                                      "    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);\n"
                                      "    vec4 world = model * vec4(aPosition, 1.0);\n"
                                      "    vNormal = mat3(aNormal0, aNormal1, aNormal2) * aNormal;\n"
                                      "    vColor = aColor * aInstanceColor;\n"
-                                     "    vLightSpace = uLightViewProjection * world;\n"
+                                     "    vWorld = world.xyz;\n"
                                      "    gl_Position = uViewProjection * world;\n"
                                      "}\n";
 
 const char* const meshFragmentShader = "#version 330 core\n"
                                        "precision mediump float;\n" BW_LIGHTING "in vec3 vNormal;\n"
                                        "in vec4 vColor;\n"
-                                       "in vec4 vLightSpace;\n"
+                                       "in highp vec3 vWorld;\n"
                                        "layout(location = 0) out vec4 fragColor;\n"
                                        "void main() {\n"
                                        "    vec3 n = normalize(vNormal);\n"
                                        "    if (!gl_FrontFacing) { n = -n; }\n"
-                                       "    fragColor = vec4(Shade(vColor.rgb, n, vLightSpace), vColor.a);\n"
+                                       "    fragColor = vec4(Shade(vColor.rgb, n, vWorld), vColor.a);\n"
                                        "}\n";
 
 const char* const waterVertexShader = "#version 330 core\n" BW_MESH_INPUTS "uniform mat4 uViewProjection;\n"
-                                      "uniform mat4 uLightViewProjection;\n"
                                       "uniform float uTime;\n"
                                       "uniform float uWaveHeight;\n"
                                       "out vec3 vWorld;\n"
                                       "out vec4 vColor;\n"
-                                      "out vec4 vLightSpace;\n"
                                       "void main() {\n"
                                       "    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);\n"
                                       "    vec4 world = model * vec4(aPosition, 1.0);\n"
@@ -81,7 +73,6 @@ const char* const waterVertexShader = "#version 330 core\n" BW_MESH_INPUTS "unif
                                       "               cos(world.z * 0.7 + uTime * 0.9);\n"
                                       "    vWorld = world.xyz;\n"
                                       "    vColor = aColor * aInstanceColor;\n"
-                                      "    vLightSpace = uLightViewProjection * world;\n"
                                       "    gl_Position = uViewProjection * world;\n"
                                       "}\n";
 
@@ -89,9 +80,8 @@ const char* const waterFragmentShader =
     "#version 330 core\n"
     "precision mediump float;\n" BW_LIGHTING "uniform float uTime;\n"
     "uniform vec3 uCameraPosition;\n"
-    "in vec3 vWorld;\n"
+    "in highp vec3 vWorld;\n"
     "in vec4 vColor;\n"
-    "in vec4 vLightSpace;\n"
     "layout(location = 0) out vec4 fragColor;\n"
     "void main() {\n"
     // Two crossing wave trains perturb the normal; their slopes are the derivatives of the heights.
@@ -102,9 +92,9 @@ const char* const waterFragmentShader =
     "    vec3 n = normalize(vec3(-slope.x, 1.0, -slope.y));\n"
     "    vec3 toEye = normalize(uCameraPosition - vWorld);\n"
     "    vec3 halfway = normalize(toEye + uLightDirection);\n"
-    "    float specular = pow(max(dot(n, halfway), 0.0), 60.0) * Lit(vLightSpace);\n"
+    "    float specular = pow(max(dot(n, halfway), 0.0), 60.0) * Lit(vWorld);\n"
     "    float fresnel = pow(1.0 - max(dot(n, toEye), 0.0), 3.0);\n"
-    "    vec3 color = Shade(vColor.rgb, n, vLightSpace) + uSkyColor * fresnel * 0.35 +\n"
+    "    vec3 color = Shade(vColor.rgb, n, vWorld) + uSkyColor * fresnel * 0.35 +\n"
     "                 uLightColor * specular * 0.8;\n"
     "    float alpha = clamp(vColor.a + fresnel * 0.3 + specular, 0.0, 1.0);\n"
     "    fragColor = vec4(color, alpha);\n"

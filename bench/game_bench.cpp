@@ -1,0 +1,180 @@
+// BM_StressFrame/N: whole frames of the game scene on a stage of N registered objects (N - 20 boxes
+// and a chain of 20 charges that set each other off one after another), from the first blast on.
+// Counters: the frame's wall time and the part of it spent inside Bullet's step (measured with the
+// world's pre- and post-tick callbacks, so it covers collision detection, the solver and
+// integration; the motion-state sync, gravity and force clearing around them count as ours).
+#include "engine/core/log.hpp"
+#include "engine/core/scene_object.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/util/settings_store.hpp"
+#include "game/game_play_controller.hpp"
+#include "game/game_session.hpp"
+
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <glm/geometric.hpp>
+#include <nlohmann/json.hpp>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int chainLength = 20;
+constexpr float chargeSpacing = 2.2f; // within the blast range of 3 of its neighbours only
+constexpr float islandLength = 48.0f;
+constexpr float islandWidth = 48.0f; // square: the stage may be turned by a quarter
+
+nlohmann::json Box(const std::string& root, int index, float x, float z) {
+    const std::string name = "Box" + std::to_string(index);
+    const std::string path = "#/" + root + "/" + name;
+    return {{"name", name},
+            {"layer", 10},
+            {"position", {x, 1.25f, z}},
+            {"components",
+             {{{"type", "RigidBody"}, {"mass", 2.0}},
+              {{"type", "StageObject"}, {"rigid", path}, {"stageObjectType", "Geometry_Box"}}}},
+            {"children",
+             {{{"name", "Shape"},
+               {"layer", 10},
+               {"scale", {0.5, 0.5, 0.5}},
+               {"components", {{{"type", "BoxCollider"}}}}}}}};
+}
+
+nlohmann::json Charge(const std::string& root, int index, float x, float z) {
+    const std::string name = "Charge" + std::to_string(index);
+    return {{"name", name},
+            {"layer", 10},
+            {"position", {x, 1.25f, z}},
+            {"components",
+             {{{"type", "RigidBody"}, {"isKinematic", true}},
+              {{"type", "SphereCollider"}, {"radius", 0.25}},
+              {{"type", "StageObject_TNT"},
+               {"stageObjectPurpose", "None"},
+               {"rigid", "#/" + root + "/" + name}}}}};
+}
+
+/// The charges stand in a line along x, each within reach of its neighbours only.
+glm::vec2 ChargePosition(int index) {
+    return {(static_cast<float>(index) - (chainLength - 1) / 2.0f) * chargeSpacing, 0.0f};
+}
+
+/// A copy of the shipped assets with a wide island and one stage of `objects` registered objects.
+fs::path MakeStressAssets(int objects) {
+    const fs::path root = fs::temp_directory_path() / ("bw_game_bench_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::copy(fs::path(BW_SOURCE_DIR) / "assets", root, fs::copy_options::recursive);
+
+    nlohmann::json scene;
+    std::ifstream(root / "scenes" / "game.json") >> scene;
+    for (auto& object : scene["roots"]) {
+        if (object["name"] == "Base") {
+            object["scale"] = {islandLength, 1.0f, islandWidth};
+        }
+    }
+    std::ofstream(root / "scenes" / "game.json") << scene.dump();
+
+    const std::string stageRoot = "Stress";
+    nlohmann::json children = nlohmann::json::array();
+    for (int i = 0; i < chainLength; ++i) {
+        const glm::vec2 at = ChargePosition(i);
+        children.push_back(Charge(stageRoot, i, at.x, at.y));
+    }
+    // Boxes on a grid that leaves the charges' spots free.
+    const int boxes = objects - chainLength;
+    const int columns = 56;
+    int placed = 0;
+    for (int cell = 0; placed < boxes; ++cell) {
+        const float x = (static_cast<float>(cell % columns) - columns / 2.0f) * 0.8f;
+        const float z = (static_cast<float>(cell / columns) - 9.0f) * 0.8f;
+        bool nearCharge = false;
+        for (int i = 0; i < chainLength; ++i) {
+            nearCharge = nearCharge || glm::length(glm::vec2(x, z) - ChargePosition(i)) < 0.6f;
+        }
+        if (!nearCharge) {
+            children.push_back(Box(stageRoot, placed++, x, z));
+        }
+    }
+    const nlohmann::json stage = {
+        {"name", stageRoot}, {"components", {{{"type", "StageController"}}}}, {"children", children}};
+    std::ofstream(root / "stages" / "stress.json") << stage.dump();
+    const nlohmann::json list = {{"type", "StageSetting"},
+                                 {"data", {{{"stageController", "stages/stress.json"}, {"tntLimit", 3}}}}};
+    std::ofstream(root / "settings" / "stage_setting.json") << list.dump();
+    return root;
+}
+
+struct BulletTimer {
+    Clock::time_point stepStart;
+    double seconds = 0.0;
+
+    static void PreTick(btDynamicsWorld* world, btScalar) {
+        static_cast<BulletTimer*>(world->getWorldUserInfo())->stepStart = Clock::now();
+    }
+    static void PostTick(btDynamicsWorld* world, btScalar) {
+        auto* timer = static_cast<BulletTimer*>(world->getWorldUserInfo());
+        timer->seconds += std::chrono::duration<double>(Clock::now() - timer->stepStart).count();
+    }
+};
+
+class QuietLog final : public Engine::LogSink {
+public:
+    void Write(Engine::LogLevel, std::string_view) override {}
+};
+
+void BM_StressFrame(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
+    const fs::path assets = MakeStressAssets(objects);
+    const auto previousLog = Engine::Log::SetSink(std::make_shared<QuietLog>());
+    {
+        GameSessionOptions options;
+        options.assetsDir = assets;
+        GameSession session(options);
+        GamePlayController& controller = session.Controller();
+        // The chain outlasts the 15 s clock; the frames measured here are the chain's, not a frozen stage's.
+        controller.loseCondition = GamePlayController::LoseCondition::None;
+        if (controller.targets().size() != static_cast<std::size_t>(objects)) {
+            state.SkipWithError("the stress stage did not register every object");
+            return;
+        }
+        session.RunFrames(120); // let everything come to rest
+
+        BulletTimer timer;
+        btDiscreteDynamicsWorld& world = Engine::PhysicsWorld::Of(session.GetScene()).BulletWorld();
+        world.setInternalTickCallback(&BulletTimer::PreTick, &timer, true);
+        world.setInternalTickCallback(&BulletTimer::PostTick, &timer, false);
+
+        // The first charge catches fire from a blast beside it; the others follow one fuse apart.
+        const auto first = session.GetScene().FindObject("Charge0");
+        controller.ExplosionAtPoint(first->GetTransform().Position() - glm::vec3(0.0f, 0.25f, 0.0f));
+        double frameSeconds = 0.0;
+        for (auto _ : state) {
+            const auto start = Clock::now();
+            session.Frame();
+            frameSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        }
+        world.setInternalTickCallback(nullptr, nullptr, true);
+        world.setInternalTickCallback(nullptr, nullptr, false);
+
+        const double frames = static_cast<double>(state.iterations());
+        state.counters["frame_ms"] = frameSeconds * 1000.0 / frames;
+        state.counters["bullet_ms"] = timer.seconds * 1000.0 / frames;
+        state.counters["outside_bullet_pct"] =
+            frameSeconds > 0.0 ? 100.0 * (frameSeconds - timer.seconds) / frameSeconds : 0.0;
+        state.counters["registered_at_end"] = static_cast<double>(controller.targets().size());
+    }
+    Engine::Log::SetSink(previousLog);
+    std::error_code ignored;
+    fs::remove_all(assets, ignored);
+}
+
+} // namespace
+
+// 900 frames: 15 s at 60 frames per second, the chain's first 16 or so links.
+BENCHMARK(BM_StressFrame)->Arg(1000)->Iterations(900)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

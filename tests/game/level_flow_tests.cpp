@@ -55,10 +55,11 @@ TEST_F(LevelFlow, aTapPlacesAChargeWhoseFuseThrowsTheBoxIntoTheWaterAndWins) {
 }
 
 TEST_F(LevelFlow, restartAfterAWinReportsCompleteAdvancesStoresAndReportsTheNextStarted) {
-    Start({{fixture::oneBox, 3}, {fixture::farBox, 3}});
+    Start({{fixture::oneBox, 3}, {fixture::farBox, 5}});
     Frames(5);
     WinOneBoxStage();
     WaitForPanel();
+    ASSERT_EQ(Controller().placeTNTTimes, 1);
     analytics->Clear();
     Click("RestartButton");
     Frames(2);
@@ -69,7 +70,27 @@ TEST_F(LevelFlow, restartAfterAWinReportsCompleteAdvancesStoresAndReportsTheNext
     EXPECT_TRUE(FindStageObject("Box")) << "the far-box stage is in play";
     EXPECT_EQ(Controller().currentStage->GetObject().Name(), "Faraway");
     EXPECT_FALSE(Controller().resultContainer->GetObject().ActiveSelf());
+    EXPECT_EQ(Controller().placeTNTTimes, 0) << "the new stage's allowance is whole";
+    EXPECT_EQ(Controller().placeTNTTimeLimit, 5);
+    EXPECT_EQ(Controller().tntTimesText->text, "x 5");
+    Frames(1);
     EXPECT_EQ(Controller().gameResult, Result::None);
+}
+
+TEST_F(LevelFlow, aChargeStillBurningAtARestartIsRegisteredAgainAndExplodesInTheNextStage) {
+    Start({{fixture::heavyBox, 3}});
+    Frames(5);
+    TapObject("Anvil");
+    Frames(FramesIn(0.3f));
+    ASSERT_EQ(Controller().targets().size(), 2u);
+    const auto charge = Controller().targets().back();
+    Controller().restartButton->Click();
+    Frames(1);
+    const auto& targets = Controller().targets();
+    EXPECT_NE(std::find(targets.begin(), targets.end(), charge), targets.end()) << "registered again";
+    EXPECT_EQ(charge->GetObject().Parent(), Controller().targetsRoot.Get());
+    ASSERT_TRUE(RunUntil([&] { return ExplosionCount() == 1; }, FramesIn(1.0f)));
+    EXPECT_FALSE(charge);
 }
 
 TEST_F(LevelFlow, restartAfterALossReplaysTheSameStageAndReportsFailedThenRestart) {
@@ -180,9 +201,9 @@ TEST_F(LevelFlow, theClockStandsStillUntilTheFirstTapEvenOneThatHitsNothing) {
 }
 
 TEST_F(LevelFlow, theClockEndsTheAttemptFrozenAndContinueResumesItAfterTheAdvert) {
-    Start({{fixture::farBox, 3}});
+    Start({{fixture::heavyBox, 3}});
     Frames(3);
-    Session().ScheduleTap(Session().FrameNumber() + 1, {360.0f, 5.0f});
+    TapObject("Anvil");
     ASSERT_TRUE(RunUntil([&] { return Controller().gameResult == Result::TimesUp; }, FramesIn(16.0f)));
     EXPECT_NEAR(Controller().gamePlayTime, 15.0f, 2.0f / fps);
     auto& physics = Engine::PhysicsWorld::Of(GetScene());
@@ -193,7 +214,7 @@ TEST_F(LevelFlow, theClockEndsTheAttemptFrozenAndContinueResumesItAfterTheAdvert
     EXPECT_TRUE(Controller().resultContainer->GetObject().ActiveSelf()) << "shown in the next frame";
     EXPECT_TRUE(Controller().timeUpText->ActiveSelf());
     EXPECT_EQ(physics.StepCount(), steps) << "physics is frozen";
-    const glm::vec3 boxAt = FindStageObject("Box")->GetTransform().Position();
+    const glm::vec3 anvilAt = FindStageObject("Anvil")->GetTransform().Position();
 
     analytics->Clear();
     Click("ContinueButton");
@@ -211,7 +232,8 @@ TEST_F(LevelFlow, theClockEndsTheAttemptFrozenAndContinueResumesItAfterTheAdvert
     EXPECT_EQ(Controller().gameResult, Result::None) << "from the new attempt's first step";
     EXPECT_EQ(Controller().gamePlayTime, 0.0f);
     EXPECT_FALSE(Controller().resultContainer->GetObject().ActiveSelf());
-    EXPECT_EQ(FindStageObject("Box")->GetTransform().Position(), boxAt) << "the stage is as it was";
+    EXPECT_EQ(FindStageObject("Anvil")->GetTransform().Position(), anvilAt) << "the stage is as it was";
+    EXPECT_EQ(Controller().placeTNTTimes, 1) << "the charge placed stays spent";
     EXPECT_EQ(Controller().timeText->text, "15");
     Frames(2);
     EXPECT_GT(physics.StepCount(), steps);

@@ -1,0 +1,67 @@
+#include "engine/core/type_description.hpp"
+#include "game_test_support.hpp"
+
+#include <gmock/gmock.h>
+
+namespace {
+
+using Win = GamePlayController::WinCondition;
+using Lose = GamePlayController::LoseCondition;
+
+TEST(ConditionFlags, combineAndTestBitByBit) {
+    const Win both = Win::CleanAllStageObject | Win::DestroyGroupGreatSetting;
+    EXPECT_EQ(static_cast<int>(both), 3);
+    EXPECT_TRUE(HasFlag(both, Win::CleanAllStageObject));
+    EXPECT_TRUE(HasFlag(both, Win::DestroyGroupGreatSetting));
+    EXPECT_FALSE(HasFlag(both, Win::FindTreasure));
+    EXPECT_FALSE(HasFlag(both, Win::None)) << "no condition is never 'included'";
+    EXPECT_EQ(both & Win::DestroyGroupGreatSetting, Win::DestroyGroupGreatSetting);
+    const Lose lose = Lose::CleanNeedStayStageObject | Lose::TimesUp;
+    EXPECT_TRUE(HasFlag(lose, Lose::TimesUp));
+    EXPECT_FALSE(HasFlag(Lose::CleanNeedStayStageObject, Lose::TimesUp));
+}
+
+TEST(ControllerDescription, describesTheEditorFieldsInDeclarationOrder) {
+    const auto& type = Engine::TypeRegistry::Get<GamePlayController>();
+    std::vector<std::string> stored;
+    for (const auto& member : type.OwnMembers()) {
+        if (member->IsStored()) {
+            stored.push_back(member->Name());
+        }
+    }
+    EXPECT_THAT(stored, ::testing::ElementsAre(
+                            "winCondition", "loseCondition", "groupWinProgress", "stageSetting",
+                            "stageObjectTypeSetting", "gamePlayCamera", "bombRange", "bombForceCurve",
+                            "bombForceRatio", "particle", "outlineParticle", "stageObjectTNT", "targetsRoot",
+                            "water", "useCounterLight", "counterLight", "restartButton", "resultContainer",
+                            "winText", "loseText", "timeUpText", "timeSlider", "timeText",
+                            "timeResetAdButton", "adSim", "stayItemList", "discardItemList", "progressSlider",
+                            "targetProgressSlider", "progressText", "tntTimesText", "stageIdText"));
+}
+
+class ShippedScene : public GameTest {};
+
+TEST_F(ShippedScene, authorsEveryValueTheControllerExpects) {
+    Start({});
+    GamePlayController& c = Controller();
+    EXPECT_EQ(c.winCondition, Win::CleanAllStageObject | Win::DestroyGroupGreatSetting);
+    EXPECT_EQ(c.loseCondition, Lose::CleanNeedStayStageObject | Lose::TimesUp);
+    EXPECT_GT(c.groupWinProgress, 0.0f);
+    EXPECT_LE(c.groupWinProgress, 1.0f);
+    EXPECT_GT(c.bombRange, 0.0f);
+    EXPECT_GT(c.bombForceRatio, 0.0f);
+    EXPECT_FALSE(c.bombForceCurve.Keys().empty());
+    EXPECT_TRUE(c.water && c.targetsRoot && c.counterLight && c.outlineParticle && c.particle);
+    EXPECT_TRUE(c.restartButton && c.timeResetAdButton && c.adSim && c.resultContainer);
+    EXPECT_TRUE(c.winText && c.loseText && c.timeUpText && c.timeSlider && c.timeText);
+    EXPECT_TRUE(c.stayItemList && c.discardItemList && c.progressSlider && c.targetProgressSlider);
+    EXPECT_TRUE(c.progressText && c.tntTimesText && c.stageIdText);
+    EXPECT_TRUE(GetScene().FindObject("Base")) << "the ground taps explode on";
+    EXPECT_EQ(GetScene().FindObject("Base")->Layer(), GamePlayController::layer_DrawCollider);
+    // The continue button can only be pressed once the clock ran out; the restart button with the panel.
+    EXPECT_TRUE(c.timeResetAdButton->GetObject().IsSelfOrDescendantOf(*c.timeUpText));
+    EXPECT_TRUE(c.restartButton->GetObject().IsSelfOrDescendantOf(c.resultContainer->GetObject()));
+    EXPECT_EQ(c.timeText->GetObject().Parent()->Name(), "TimePanel");
+}
+
+} // namespace

@@ -23,7 +23,8 @@ namespace {
 // The record type a member's values are declared as: "vector<shared<StageSettingItem>>" holds
 // StageSettingItem records. Nullptr when the member does not hold described records.
 const Engine::TypeDescription* DeclaredRecordType(const Engine::MemberDescription& member) {
-    std::string_view name = member.TypeName();
+    const std::string typeName = member.TypeName();
+    std::string_view name = typeName;
     for (bool stripped = true; stripped;) {
         stripped = false;
         for (const std::string_view wrapper : {"vector<", "shared<", "Ref<"}) {

@@ -1,0 +1,184 @@
+#include "app/author/validate_assets.hpp"
+#include "tests/app/author/author_test_support.hpp"
+
+#include <functional>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using namespace AuthorTest;
+using ::testing::AllOf;
+using ::testing::AnyOf;
+using ::testing::Contains;
+using ::testing::Field;
+using ::testing::HasSubstr;
+
+namespace {
+
+TEST(ValidateAssets, ShippedAssetsHaveNoProblems) {
+    EXPECT_THAT(Author::ValidateAssets(ShippedAssets()), ::testing::IsEmpty());
+}
+
+TEST(ValidateAssets, ProgramExitsZeroOnTheShippedAssets) {
+    const ToolRun run = RunTool("validate --assets " + Quote(ShippedAssets()));
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("no problems"));
+}
+
+TEST(ValidateAssets, ProgramFindsTheAssetsFolderFromTheWorkingFolder) {
+    const ToolRun run = RunTool("validate", ShippedAssets() / "stages");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+// One broken copy of the shipped assets, the file the problem must be reported in and a piece of
+// the message.
+struct BrokenCopy {
+    const char* name;
+    std::function<void(const fs::path& assets)> breakIt;
+    const char* file;
+    const char* message;
+};
+
+void EditJson(const fs::path& file, const std::function<void(Engine::Json&)>& edit) {
+    Engine::Json json = ReadJson(file);
+    edit(json);
+    WriteJson(file, json);
+}
+
+const BrokenCopy brokenCopies[] = {
+    {"RepeatedTypeEntry",
+     [](const fs::path& assets) {
+         EditJson(assets / "settings/stage_object_type_setting.json",
+                  [](Engine::Json& json) { json["data"].push_back(json["data"][0]); });
+     },
+     "settings/stage_object_type_setting.json", "type Geometry_Box has 2 entries: at /data/0, /data/"},
+    {"StageEntryWithoutTemplate",
+     [](const fs::path& assets) {
+         EditJson(assets / "settings/stage_setting.json",
+                  [](Engine::Json& json) { json["data"][1]["stageController"] = nullptr; });
+     },
+     "settings/stage_setting.json", "at /data/1: the stage entry has no stage template"},
+    {"StageWithMeshCollider",
+     [](const fs::path& assets) {
+         EditJson(assets / "stages/stage02.json", [](Engine::Json& json) {
+             json["children"][0]["components"].push_back({{"type", "MeshCollider"}});
+         });
+     },
+     "stages/stage02.json", " 包含有 MeshCollider 的物件"},
+    {"TypeWithoutEntry",
+     [](const fs::path& assets) {
+         EditJson(assets / "settings/stage_object_type_setting.json", [](Engine::Json& json) {
+             Engine::Json kept = Engine::Json::array();
+             for (const auto& entry : json["data"]) {
+                 if (entry["type"] != "Pirate_Pirate01") {
+                     kept.push_back(entry);
+                 }
+             }
+             json["data"] = kept;
+         });
+     },
+     "settings/stage_object_type_setting.json",
+     "no entry for type Pirate_Pirate01, which the Discard object \"PirateA\" of stages/stage05.json has"},
+    {"DataGroupWithRepeatedIdentifier",
+     [](const fs::path& assets) {
+         EditJson(assets / "samples/sample_group.json",
+                  [](Engine::Json& json) { json["data"].push_back("samples/greeting.json"); });
+     },
+     "samples/sample_group.json", "records share the identifier \"Bob\": at /data/0, /data/2"},
+    {"DataGroupWithEmptySlot",
+     [](const fs::path& assets) {
+         EditJson(assets / "samples/sample_group.json",
+                  [](Engine::Json& json) { json["data"][1] = nullptr; });
+     },
+     "samples/sample_group.json", "at /data/1: the entry is empty"},
+    {"DanglingReference",
+     [](const fs::path& assets) {
+         EditJson(assets / "samples/cave.json",
+                  [](Engine::Json& json) { json["monsterDatas"].push_back("samples/ghost.json"); });
+     },
+     "samples/cave.json", "at /monsterDatas/2: dangling reference"},
+    {"UnknownComponentInTheScene",
+     [](const fs::path& assets) {
+         EditJson(assets / "scenes/game.json", [](Engine::Json& json) {
+             json["roots"][0]["components"].push_back({{"type", "NoSuchComponent"}});
+         });
+     },
+     "scenes/game.json", "unknown type \"NoSuchComponent\""},
+};
+
+void PrintTo(const BrokenCopy& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ValidateBrokenCopy : public ::testing::TestWithParam<BrokenCopy> {};
+
+TEST_P(ValidateBrokenCopy, ReportsTheProblemWithItsFile) {
+    const BrokenCopy& c = GetParam();
+    TempFolder folder;
+    const fs::path assets = CopyShippedAssets(folder.Path());
+    c.breakIt(assets);
+
+    const auto problems = Author::ValidateAssets(assets);
+
+    EXPECT_THAT(problems, Contains(AllOf(Field(&Author::AssetProblem::file, c.file),
+                                         Field(&Author::AssetProblem::message, HasSubstr(c.message)))));
+    // Besides, only the game scene may notice (its controller logs what it cannot use).
+    for (const Author::AssetProblem& problem : problems) {
+        EXPECT_THAT(problem.file, AnyOf(c.file, "scenes/game.json")) << problem.message;
+    }
+}
+
+TEST_P(ValidateBrokenCopy, ProgramPrintsTheFileAndExitsOne) {
+    const BrokenCopy& c = GetParam();
+    TempFolder folder;
+    const fs::path assets = CopyShippedAssets(folder.Path());
+    c.breakIt(assets);
+
+    const ToolRun run = RunTool("validate --assets " + Quote(assets));
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_THAT(run.output, HasSubstr(std::string(c.file) + ": ")) << run.output;
+    EXPECT_THAT(run.output, HasSubstr(c.message));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ValidateBrokenCopy, ::testing::ValuesIn(brokenCopies),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ValidateAssets, StageWithMeshColliderIsNamedByItsDisplayName) {
+    TempFolder folder;
+    const fs::path assets = CopyShippedAssets(folder.Path());
+    EditJson(assets / "stages/stage02.json", [](Engine::Json& json) {
+        json["components"][0]["stageName"] = "";
+        json["children"][0]["components"].push_back({{"type", "MeshCollider"}});
+        json["children"][1]["components"].push_back({{"type", "MeshCollider"}});
+    });
+    const auto problems = Author::ValidateAssets(assets);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].message, "Stage Stage02 包含有 MeshCollider 的物件");
+}
+
+TEST(ValidateAssets, FolderWithoutStageListOrTypeTableReportsBoth) {
+    TempFolder folder;
+    WriteJson(folder.Path() / "groups/empty.json", {{"type", "DataGroup"}, {"title", "Empty"}});
+    const auto problems = Author::ValidateAssets(folder.Path());
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].file, ".");
+    EXPECT_THAT(problems[0].message, HasSubstr("no stage list"));
+    EXPECT_EQ(problems[1].file, ".");
+    EXPECT_THAT(problems[1].message, HasSubstr("no object-type table"));
+}
+
+TEST(ValidateAssets, FileThatDoesNotParseIsReportedOnce) {
+    TempFolder folder;
+    const fs::path assets = CopyShippedAssets(folder.Path());
+    WriteText(assets / "samples/broken.json", "{\"type\": ");
+    const auto problems = Author::ValidateAssets(assets);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].file, "samples/broken.json");
+}
+
+TEST(ValidateAssets, ProgramRefusesAMissingAssetsFolder) {
+    const ToolRun run = RunTool("validate --assets /nonexistent/assets");
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+}
+
+} // namespace

@@ -92,7 +92,7 @@ OperationPtr Coroutine::Become(BlockPtr block) {
 }
 
 bool Coroutine::_Continue(IBlock& block, const Yielded* yielded) {
-    if (_disposeRequested) {
+    if (_state == StepState::DisposeRequested) {
         return false;
     }
     if (yielded == nullptr) {
@@ -116,7 +116,7 @@ bool Coroutine::_Continue(IBlock& block, const Yielded* yielded) {
         // A copy, because the operation may dispose the block that holds `current`.
         const OperationPtr operation = current.AsOperation();
         operation->Execute(*this);
-        if (_disposeRequested) {
+        if (_state == StepState::DisposeRequested) {
             return false;
         }
         // An operation of the caller's own that leaves no block ends this level like an ended block.
@@ -136,14 +136,42 @@ void Coroutine::_ThrowSelfResume() {
 }
 
 void Coroutine::_AfterFailedStep() noexcept {
-    _stepping = false;
-    if (_disposeRequested) {
+    const bool disposeRequested = _state == StepState::DisposeRequested;
+    _state = StepState::Idle;
+    if (disposeRequested) {
         try {
             _DisposeNow();
         } catch (...) {
             // The step's own error is the one to report.
         }
     }
+}
+
+void Coroutine::_AfterStep() {
+    const bool disposeRequested = _state == StepState::DisposeRequested;
+    _state = StepState::Idle;
+    if (disposeRequested) {
+        _DisposeNow();
+    }
+}
+
+void Coroutine::_ResumeWithSiblings() {
+    if (!_block && !_next) {
+        return;
+    }
+    _state = StepState::Stepping;
+    try {
+        if (_block) {
+            _Resume();
+        }
+        if (_next) {
+            _ResumeSiblings();
+        }
+    } catch (...) {
+        _AfterFailedStep();
+        throw;
+    }
+    _AfterStep();
 }
 
 void Coroutine::Resume(float delta) {
@@ -178,15 +206,14 @@ void Coroutine::_ResumeSiblings() {
 }
 
 void Coroutine::Dispose() {
-    if (_stepping) {
-        _disposeRequested = true;
+    if (_state != StepState::Idle) {
+        _state = StepState::DisposeRequested;
         return;
     }
     _DisposeNow();
 }
 
 void Coroutine::_DisposeNow() {
-    _disposeRequested = false;
     for (Coroutine* coroutine = this; coroutine != nullptr; coroutine = coroutine->_next.get()) {
         coroutine->_Dispose();
     }

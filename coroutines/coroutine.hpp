@@ -4,6 +4,8 @@
 #include "coroutines/i_block.hpp"
 #include "coroutines/i_resumable.hpp"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -99,12 +101,18 @@ private:
         float _saved;
     };
 
+    // Where the coroutine is in a resume. A dispose asked for during a step waits for the step to return.
+    enum class StepState : std::uint8_t { Idle, Stepping, DisposeRequested };
+
     // Resume without touching Delta, for an executor pass that has set it once for all its members.
     void _ResumeInPass();
+    // The same for a finished coroutine or one with siblings: the rare cases, out of line.
+    void _ResumeWithSiblings();
     void _Resume();
     bool _Continue(IBlock& block, const Yielded* yielded);
     [[noreturn]] static void _ThrowSelfResume();
     void _AfterFailedStep() noexcept;
+    void _AfterStep();
     void _ResumeSiblings();
     void _Dispose();
     void _DisposeNow();
@@ -113,8 +121,7 @@ private:
 
     // The fields a step reads come first, to share a cache line.
     BlockPtr _block;
-    bool _stepping = false;
-    bool _disposeRequested = false;
+    StepState _state = StepState::Idle;
     std::shared_ptr<Coroutine> _next;
     std::vector<BlockPtr> _stack;
 };

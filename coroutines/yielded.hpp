@@ -78,10 +78,11 @@ public:
     const std::any& AsOther() const noexcept { return _other; }
 
 private:
+    // The kind first: a step tests only it, at the start of the value.
+    Kind _kind = Kind::None;
     BlockPtr _block;
     OperationPtr _operation;
     std::any _other;
-    Kind _kind = Kind::None;
 };
 
 } // namespace Velqor::Tarn

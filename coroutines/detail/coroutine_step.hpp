@@ -11,9 +11,14 @@ inline void Coroutine::_Resume() {
     // Kept small so the common step (a block that suspends) costs few instructions; the rest is out of line.
     for (;;) {
         IBlock& block = *_block;
-        const Yielded* yielded =
-            block._isFrame ? static_cast<detail::FrameBlock&>(block).Advance() : block.Advance();
-        if (yielded != nullptr && yielded->IsNone() && !_disposeRequested) [[likely]] {
+        const Yielded* yielded;
+        if (block._isFrame) [[likely]] {
+            yielded = static_cast<detail::FrameBlock&>(block).Advance();
+        } else {
+            yielded = block.Advance();
+        }
+        // A dispose asked for during the step is acted on by the caller, after the step returns.
+        if (yielded != nullptr && yielded->IsNone()) [[likely]] {
             return;
         }
         if (!_Continue(block, yielded)) {
@@ -23,28 +28,25 @@ inline void Coroutine::_Resume() {
 }
 
 inline void Coroutine::_ResumeInPass() {
-    if (_stepping) [[unlikely]] {
+    if (_state != StepState::Idle) [[unlikely]] {
         _ThrowSelfResume();
     }
-    if (!_block && !_next) {
+    if (!_block || _next) [[unlikely]] {
+        _ResumeWithSiblings();
         return;
     }
-    _stepping = true;
+    _state = StepState::Stepping;
     try {
-        if (_block) {
-            _Resume();
-        }
-        if (_next) {
-            _ResumeSiblings();
-        }
+        _Resume();
     } catch (...) {
         _AfterFailedStep();
         throw;
     }
-    _stepping = false;
-    if (_disposeRequested) {
-        _DisposeNow();
+    if (_state != StepState::Stepping) [[unlikely]] {
+        _AfterStep();
+        return;
     }
+    _state = StepState::Idle;
 }
 
 } // namespace Velqor::Tarn

@@ -4,13 +4,15 @@
 #include "coroutines/i_block.hpp"
 
 #include <coroutine>
+#include <cstdint>
 #include <exception>
 
 namespace Velqor::Tarn::detail {
 
 class BlockPromise;
 
-/// The block behind a coroutine function returning `Block`: the function's frame is the iterator.
+/// The block behind a coroutine function returning `Block`: the function's frame is the iterator. Its run
+/// state (running, ended, dispose requested) is kept in the frame's promise.
 class FrameBlock final : public IBlock {
 public:
     explicit FrameBlock(std::coroutine_handle<BlockPromise> frame) noexcept : _frame(frame) {
@@ -25,21 +27,25 @@ public:
     /// Raises `InvalidOperationException` when the frame is already running (a block that nests itself).
     bool MoveNext() override;
     const Yielded& Current() const override;
+    /// Inline, so that a coroutine stepping a frame it knows to be one compiles the resume in place: a
+    /// suspended frame that suspends again costs two tests of its state around the resume.
     const Yielded* Advance() override {
-        if (!_frame || _frame.done()) {
+        // A copy: `Dispose` during the step only marks the state, so the handle stays valid through it.
+        const std::coroutine_handle<BlockPromise> frame = _frame;
+        if (!frame) [[unlikely]] {
             return nullptr;
         }
-        if (_running) {
-            _ThrowRunning();
+        BlockPromise& promise = frame.promise();
+        if (promise.State() != 0) [[unlikely]] {
+            return _AdvanceUnready();
         }
-        _running = true;
-        _frame.resume();
-        _running = false;
-        BlockPromise& promise = _frame.promise();
-        if (promise.HasError() || _disposeRequested) [[unlikely]] {
-            return _AfterErrorOrDispose();
+        promise.State() = BlockPromise::running;
+        frame.resume();
+        if (promise.State() != BlockPromise::running) [[unlikely]] {
+            return _AfterUnusualStep();
         }
-        return _frame.done() ? nullptr : &promise.Current();
+        promise.State() = 0;
+        return &promise.Current();
     }
     /// Raises `NotSupportedException`: a frame cannot go back to its start.
     void Reset() override;
@@ -49,12 +55,10 @@ public:
 
 private:
     void _Destroy() noexcept;
-    [[noreturn]] static void _ThrowRunning();
-    const Yielded* _AfterErrorOrDispose();
+    const Yielded* _AdvanceUnready();
+    const Yielded* _AfterUnusualStep();
 
     std::coroutine_handle<BlockPromise> _frame;
-    bool _running = false;
-    bool _disposeRequested = false;
 };
 
 } // namespace Velqor::Tarn::detail

@@ -1,6 +1,10 @@
+#include "engine/core/scene_object.hpp"
 #include "engine/core/type_description.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/physics/rigid_body.hpp"
 #include "game_test_support.hpp"
 
+#include <glm/geometric.hpp>
 #include <gmock/gmock.h>
 
 namespace {
@@ -63,5 +67,64 @@ TEST_F(ShippedScene, authorsEveryValueTheControllerExpects) {
     EXPECT_TRUE(c.restartButton->GetObject().IsSelfOrDescendantOf(c.resultContainer->GetObject()));
     EXPECT_EQ(c.timeText->GetObject().Parent()->Name(), "TimePanel");
 }
+
+} // namespace
+
+namespace {
+
+class Registry : public GameTest {};
+
+TEST_F(Registry, refusesAnObjectWithoutABodyOrWithABodyAlreadyRegistered) {
+    Start({{fixture::farBox, 3}});
+    Frames(2);
+    const auto box = FindStageObject("Box");
+    auto loose = GetScene().CreateObject("Loose", Controller().targetsRoot.Get());
+    auto& bodiless = loose->AddComponent<StageObject>();
+    auto& sharing = loose->AddComponent<StageObject>();
+    sharing.rigid = box->rigid;
+    log.Clear();
+    Controller().AddTarget(Engine::Ref<StageObject>(bodiless));
+    Controller().AddTarget(Engine::Ref<StageObject>(sharing));
+    EXPECT_EQ(Controller().targets().size(), 1u);
+    EXPECT_EQ(log.Messages(Engine::LogLevel::Error).size(), 2u);
+    EXPECT_EQ(Controller().RegistryProblem(), "");
+    EXPECT_EQ(Controller().rigidQueryStageObject().at(box->rigid), box);
+}
+
+TEST_F(Registry, removingAnUnregisteredObjectReportsFalseAndKeepsTheRegistry) {
+    Start({{fixture::stayAtEdge, 3}});
+    Frames(2);
+    const auto keeper = FindStageObject("Keeper");
+    EXPECT_TRUE(Controller().RemoveTarget(keeper));
+    EXPECT_FALSE(Controller().RemoveTarget(keeper));
+    EXPECT_EQ(Controller().targets().size(), 1u);
+    EXPECT_EQ(Controller().RegistryProblem(), "");
+}
+
+struct ReachCase {
+    float distance;
+    int charges;
+};
+
+class TapReach : public GameTest, public ::testing::WithParamInterface<ReachCase> {};
+
+TEST_P(TapReach, aTapRayReachesFiveHundredUnits) {
+    Start({{fixture::heavyBox, 3}});
+    Frames(2);
+    Engine::PhysicsWorld::Of(GetScene()).SetAutoSimulation(false);
+    const auto& camera = *Controller().gamePlayCamera;
+    const auto anvil = FindStageObject("Anvil");
+    // A ray towards the top of the screen passes over the island into the sky.
+    const glm::vec2 sky{360.0f, 60.0f};
+    const auto ray = camera.ScreenPointToRay(sky);
+    // The anvil's near face lies half a unit before its centre along the ray (it faces the camera).
+    anvil->GetTransform().SetPosition(ray.GetPoint(GetParam().distance + 0.5f));
+    anvil->GetTransform().LookAt(ray.origin);
+    GamePlayControllerAccess::ExplosionAt(Controller(), sky);
+    EXPECT_EQ(Controller().placeTNTTimes, GetParam().charges);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TapReach,
+                         ::testing::Values(ReachCase{20.0f, 1}, ReachCase{499.0f, 1}, ReachCase{501.0f, 0}));
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "engine/physics/rigid_body.hpp"
 #include "game_test_support.hpp"
 
+#include <fstream>
 #include <glm/geometric.hpp>
 #include <gmock/gmock.h>
 
@@ -126,5 +127,22 @@ TEST_P(TapReach, aTapRayReachesFiveHundredUnits) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TapReach,
                          ::testing::Values(ReachCase{20.0f, 1}, ReachCase{499.0f, 1}, ReachCase{501.0f, 0}));
+
+} // namespace
+
+namespace {
+
+class Refusals : public GameTest {};
+
+TEST_F(Refusals, aStageListWithoutStagesCannotBePlayed) {
+    std::ofstream(assetsDir / "settings" / "stage_setting.json") << R"({"type": "StageSetting", "data": []})";
+    GameSessionOptions options;
+    options.assetsDir = assetsDir;
+    EXPECT_THROW(GameSession session(options), GameSessionError);
+}
+
+TEST_F(Refusals, aStageObjectWhoseTypeHasNoIconEntryStopsTheStageEntry) {
+    EXPECT_ANY_THROW(Start({{"stages/fixtures/unlisted_type.json", 3}}));
+}
 
 } // namespace

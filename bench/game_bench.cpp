@@ -2,7 +2,9 @@
 // and a chain of 20 charges that set each other off one after another), from the first blast on.
 // Counters: the frame's wall time and the part of it spent inside Bullet's step (measured with the
 // world's pre- and post-tick callbacks, so it covers collision detection, the solver and
-// integration; the motion-state sync, gravity and force clearing around them count as ours).
+// integration; the motion-state sync, gravity and force clearing around them count as ours), the
+// rest of the physics step (our layer: transforms in and out, contact events) and the rest of the
+// frame (component updates, the controller and its fuses, tweens).
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/physics/physics_world.hpp"
@@ -151,11 +153,25 @@ void BM_StressFrame(benchmark::State& state) {
         // The first charge catches fire from a blast beside it; the others follow one fuse apart.
         const auto first = session.GetScene().FindObject("Charge0");
         controller.ExplosionAtPoint(first->GetTransform().Position() - glm::vec3(0.0f, 0.25f, 0.0f));
+        // The physics phase is run here, at the rate the scene would run it, so that its share can be
+        // told apart from the rest of the frame (updates, the controller, fuses, tweens).
+        Engine::PhysicsWorld& physics = Engine::PhysicsWorld::Of(session.GetScene());
+        physics.SetAutoSimulation(false);
+        const double frameTime = 1.0 / static_cast<double>(session.Options().fps);
+        double accumulator = 0.0;
         double frameSeconds = 0.0;
+        double stepSeconds = 0.0;
         for (auto _ : state) {
             const auto start = Clock::now();
+            for (accumulator += frameTime; accumulator >= Engine::PhysicsWorld::fixedTimeStep;
+                 accumulator -= Engine::PhysicsWorld::fixedTimeStep) {
+                physics.Step();
+            }
+            const auto stepped = Clock::now();
             session.Frame();
-            frameSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+            const auto end = Clock::now();
+            frameSeconds += std::chrono::duration<double>(end - start).count();
+            stepSeconds += std::chrono::duration<double>(stepped - start).count();
         }
         world.setInternalTickCallback(nullptr, nullptr, true);
         world.setInternalTickCallback(nullptr, nullptr, false);
@@ -163,6 +179,8 @@ void BM_StressFrame(benchmark::State& state) {
         const double frames = static_cast<double>(state.iterations());
         state.counters["frame_ms"] = frameSeconds * 1000.0 / frames;
         state.counters["bullet_ms"] = timer.seconds * 1000.0 / frames;
+        state.counters["physics_layer_ms"] = (stepSeconds - timer.seconds) * 1000.0 / frames;
+        state.counters["rest_of_frame_ms"] = (frameSeconds - stepSeconds) * 1000.0 / frames;
         state.counters["outside_bullet_pct"] =
             frameSeconds > 0.0 ? 100.0 * (frameSeconds - timer.seconds) / frameSeconds : 0.0;
         state.counters["registered_at_end"] = static_cast<double>(controller.targets().size());

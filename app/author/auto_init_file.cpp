@@ -45,7 +45,8 @@ void Collect(Engine::SceneObject& node, std::vector<std::size_t>& childPath, con
         entry.childPath = childPath;
         entry.componentIndex = j;
         entry.object = object;
-        entry.where = "#" + namePath + ":" + Engine::TypeRegistry::Of(*object)->Name();
+        const Engine::TypeDescription* type = Engine::TypeRegistry::Of(*object);
+        entry.where = "#" + namePath + ":" + (type != nullptr ? type->Name() : std::string("StageObject"));
         entry.rigid = object->rigid;
         entry.colls = object->colls;
         if (const auto* group = dynamic_cast<const StageObjectSplitGroup*>(object)) {

@@ -1,5 +1,7 @@
 #include "tests/app/author/author_test_support.hpp"
 
+#include "engine/core/type_description.hpp"
+
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -34,6 +36,10 @@ fs::path CopyShippedAssets(const fs::path& folder) {
     const fs::path copy = folder / "assets";
     fs::copy(ShippedAssets(), copy, fs::copy_options::recursive);
     return copy;
+}
+
+bool GameTypesLinked() {
+    return Engine::TypeRegistry::Find("GamePlayController") != nullptr;
 }
 
 std::string ReadText(const fs::path& file) {

@@ -33,6 +33,10 @@ void WriteText(const std::filesystem::path& file, const std::string& text);
 Engine::Json ReadJson(const std::filesystem::path& file);
 void WriteJson(const std::filesystem::path& file, const Engine::Json& json);
 
+/// True when the game's component types are part of the program (the build has game/), so the
+/// shipped game scene loads; validation of the shipped assets needs them.
+bool GameTypesLinked();
+
 /// What running the program gave.
 struct ToolRun {
     int exitCode = -1;

@@ -16,16 +16,28 @@ using ::testing::HasSubstr;
 namespace {
 
 TEST(ValidateAssets, ShippedAssetsHaveNoProblems) {
+    if (!GameTypesLinked()) {
+        GTEST_SKIP() << "built without game/: the shipped game scene cannot load";
+    }
+
     EXPECT_THAT(Author::ValidateAssets(ShippedAssets()), ::testing::IsEmpty());
 }
 
 TEST(ValidateAssets, ProgramExitsZeroOnTheShippedAssets) {
+    if (!GameTypesLinked()) {
+        GTEST_SKIP() << "built without game/: the shipped game scene cannot load";
+    }
+
     const ToolRun run = RunTool("validate --assets " + Quote(ShippedAssets()));
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_THAT(run.output, HasSubstr("no problems"));
 }
 
 TEST(ValidateAssets, ProgramFindsTheAssetsFolderFromTheWorkingFolder) {
+    if (!GameTypesLinked()) {
+        GTEST_SKIP() << "built without game/: the shipped game scene cannot load";
+    }
+
     const ToolRun run = RunTool("validate", ShippedAssets() / "stages");
     EXPECT_EQ(run.exitCode, 0) << run.output;
 }
@@ -113,6 +125,10 @@ void PrintTo(const BrokenCopy& c, std::ostream* out) {
 class ValidateBrokenCopy : public ::testing::TestWithParam<BrokenCopy> {};
 
 TEST_P(ValidateBrokenCopy, ReportsTheProblemWithItsFile) {
+    if (!GameTypesLinked()) {
+        GTEST_SKIP() << "built without game/: the shipped game scene cannot load";
+    }
+
     const BrokenCopy& c = GetParam();
     TempFolder folder;
     const fs::path assets = CopyShippedAssets(folder.Path());
@@ -129,6 +145,10 @@ TEST_P(ValidateBrokenCopy, ReportsTheProblemWithItsFile) {
 }
 
 TEST_P(ValidateBrokenCopy, ProgramPrintsTheFileAndExitsOne) {
+    if (!GameTypesLinked()) {
+        GTEST_SKIP() << "built without game/: the shipped game scene cannot load";
+    }
+
     const BrokenCopy& c = GetParam();
     TempFolder folder;
     const fs::path assets = CopyShippedAssets(folder.Path());
@@ -144,6 +164,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ValidateBrokenCopy, ::testing::ValuesIn(brokenCo
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ValidateAssets, StageWithMeshColliderIsNamedByItsDisplayName) {
+    if (!GameTypesLinked()) {
+        GTEST_SKIP() << "built without game/: the shipped game scene cannot load";
+    }
+
     TempFolder folder;
     const fs::path assets = CopyShippedAssets(folder.Path());
     EditJson(assets / "stages/stage02.json", [](Engine::Json& json) {
@@ -168,6 +192,10 @@ TEST(ValidateAssets, FolderWithoutStageListOrTypeTableReportsBoth) {
 }
 
 TEST(ValidateAssets, FileThatDoesNotParseIsReportedOnce) {
+    if (!GameTypesLinked()) {
+        GTEST_SKIP() << "built without game/: the shipped game scene cannot load";
+    }
+
     TempFolder folder;
     const fs::path assets = CopyShippedAssets(folder.Path());
     WriteText(assets / "samples/broken.json", "{\"type\": ");

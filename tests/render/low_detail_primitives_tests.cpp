@@ -62,14 +62,16 @@ TEST_P(LowDetailPrimitive, HasWhiteColoursUnitNormalsAndTrianglesFacingOutwards)
     }
 }
 
+std::string KindName(const ::testing::TestParamInfo<PrimitiveKind>& info) {
+    static const std::string names[] = {"None", "Box", "Sphere", "Capsule", "Cylinder", "Cone", "Plane"};
+    return names[static_cast<int>(info.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(RoundShapes, LowDetailPrimitive,
                          ::testing::Values(PrimitiveKind::Sphere, PrimitiveKind::Capsule,
                                            PrimitiveKind::Cylinder, PrimitiveKind::Cone),
-                         [](const ::testing::TestParamInfo<PrimitiveKind>& info) {
-                             constexpr const char* names[] = {"None",     "Box",  "Sphere", "Capsule",
-                                                              "Cylinder", "Cone", "Plane"};
-                             return std::string(names[static_cast<int>(info.param)]);
-                         });
+                         KindName);
+});
 
 TEST(LowDetailPrimitives, ShapesThatAreAlreadyCoarseHaveNoCoarserMesh) {
     for (PrimitiveKind kind : {PrimitiveKind::None, PrimitiveKind::Box, PrimitiveKind::Plane}) {

@@ -71,7 +71,6 @@ INSTANTIATE_TEST_SUITE_P(RoundShapes, LowDetailPrimitive,
                          ::testing::Values(PrimitiveKind::Sphere, PrimitiveKind::Capsule,
                                            PrimitiveKind::Cylinder, PrimitiveKind::Cone),
                          KindName);
-});
 
 TEST(LowDetailPrimitives, ShapesThatAreAlreadyCoarseHaveNoCoarserMesh) {
     for (PrimitiveKind kind : {PrimitiveKind::None, PrimitiveKind::Box, PrimitiveKind::Plane}) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
+#include <limits>
 
 namespace Engine {
 namespace {
@@ -19,10 +20,28 @@ glm::mat4 LocalMatrix(const glm::vec3& position, const glm::quat& rotation, cons
     return m;
 }
 
-glm::quat CheckedRotation(const glm::quat& rotation) {
-    const float length = glm::length(rotation);
-    BW_ASSERT(std::isfinite(length) && length > 1e-12f, "a rotation must be a non-zero, finite quaternion");
-    return rotation / length;
+// How far the squared length of a unit quaternion may be from 1 and still count as unit: 4 float
+// epsilons, above the 5 half-ulps or so that normalising in float leaves.
+constexpr double unitTolerance = 4.0 * std::numeric_limits<float>::epsilon();
+
+// Rotations are stored unit length. One that already is (to rounding) is kept bit for bit, so
+// writing back a rotation read from a transform restores it exactly; any other is normalised in
+// double, which leaves it within a half-ulp per component and so well inside the tolerance:
+// normalising twice changes nothing.
+glm::quat UnitRotation(const glm::quat& rotation) {
+    const double x = rotation.x;
+    const double y = rotation.y;
+    const double z = rotation.z;
+    const double w = rotation.w;
+    const double lengthSquared = x * x + y * y + z * z + w * w;
+    BW_ASSERT(std::isfinite(lengthSquared) && lengthSquared > 1e-24,
+              "a rotation must be a non-zero, finite quaternion");
+    if (std::abs(lengthSquared - 1.0) <= unitTolerance) {
+        return rotation;
+    }
+    const double inverse = 1.0 / std::sqrt(lengthSquared);
+    return glm::quat(static_cast<float>(w * inverse), static_cast<float>(x * inverse),
+                     static_cast<float>(y * inverse), static_cast<float>(z * inverse));
 }
 
 } // namespace
@@ -63,7 +82,7 @@ void Transform::SetLocalPosition(const glm::vec3& position) {
 }
 
 void Transform::SetLocalRotation(const glm::quat& rotation) {
-    _rotation = CheckedRotation(rotation);
+    _rotation = UnitRotation(rotation);
     MarkChanged();
 }
 
@@ -74,7 +93,7 @@ void Transform::SetLocalScale(const glm::vec3& scale) {
 
 void Transform::SetLocalValues(const glm::vec3& position, const glm::quat& rotation, const glm::vec3& scale) {
     _position = position;
-    _rotation = CheckedRotation(rotation);
+    _rotation = UnitRotation(rotation);
     _scale = scale;
     MarkChanged();
 }
@@ -104,15 +123,15 @@ void Transform::SetPosition(const glm::vec3& position) {
 
 void Transform::SetRotation(const glm::quat& rotation) {
     const Transform* parent = Parent();
-    const glm::quat world = CheckedRotation(rotation);
+    const glm::quat world = UnitRotation(rotation);
     SetLocalRotation(parent ? glm::inverse(parent->Rotation()) * world : world);
 }
 
 void Transform::SetPositionAndRotation(const glm::vec3& position, const glm::quat& rotation) {
-    const glm::quat world = CheckedRotation(rotation);
+    const glm::quat world = UnitRotation(rotation);
     if (const Transform* parent = Parent()) {
         _position = glm::vec3(glm::inverse(parent->LocalToWorldMatrix()) * glm::vec4(position, 1.0f));
-        _rotation = glm::normalize(glm::inverse(parent->Rotation()) * world);
+        _rotation = UnitRotation(glm::inverse(parent->Rotation()) * world);
     } else {
         _position = position;
         _rotation = world;

@@ -46,7 +46,9 @@ public:
     const glm::vec3& LocalScale() const { return _scale; }
 
     void SetLocalPosition(const glm::vec3& position);
-    /// @param rotation normalised before it is stored; must not be the zero quaternion (checked).
+    /// @param rotation stored as given when it is unit length to rounding (its squared length
+    /// within 4 float epsilons of 1), so a rotation read from a transform writes back bit for bit;
+    /// normalised otherwise. Must be finite and not near zero (length above 1e-12; checked).
     void SetLocalRotation(const glm::quat& rotation);
     void SetLocalScale(const glm::vec3& scale);
     /// Sets all three at once (one change, one version step).

@@ -1,8 +1,14 @@
+#include "engine/core/assert.hpp"
 #include "engine/core/euler_angles.hpp"
 #include "engine/core/scene.hpp"
 
+#include <cmath>
+#include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
+#include <limits>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -182,6 +188,105 @@ TEST(TransformTest, TheVersionCountsChangesOfTheWorldPose) {
     EXPECT_EQ(child->GetTransform().Version(), before) << "reading changes nothing";
     parent->GetTransform().SetLocalPosition({1, 0, 0});
     EXPECT_GT(child->GetTransform().Version(), before);
+}
+
+// Every setter that stores a rotation on a root object.
+const std::pair<const char*, std::function<void(Engine::Transform&, const glm::quat&)>> rotationSetters[] = {
+    {"SetLocalRotation",
+     [](Engine::Transform& t, const glm::quat& q) {
+         t.SetLocalRotation(q);
+     }},
+    {"SetRotation",
+     [](Engine::Transform& t, const glm::quat& q) {
+         t.SetRotation(q);
+     }},
+    {"SetLocalValues",
+     [](Engine::Transform& t, const glm::quat& q) {
+         t.SetLocalValues({1, 2, 3}, q, {1, 1, 1});
+     }},
+    {"SetPositionAndRotation",
+     [](Engine::Transform& t, const glm::quat& q) {
+         t.SetPositionAndRotation({1, 2, 3}, q);
+     }},
+};
+
+std::vector<glm::quat> UnitRotations() {
+    std::vector<glm::quat> rotations = {glm::quat(1, 0, 0, 0), glm::quat(0, 0, 0, -1),
+                                        glm::angleAxis(0.3f, glm::normalize(glm::vec3(1, 2, 3)))};
+    for (const glm::vec3& degrees :
+         {glm::vec3(17, -130, 41), glm::vec3(0, 90, 0), glm::vec3(-80, 170, -10)}) {
+        rotations.push_back(Engine::EulerDegreesToQuat(degrees));
+    }
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> component(-1.0f, 1.0f);
+    while (rotations.size() < 2000) {
+        const glm::quat q(component(random), component(random), component(random), component(random));
+        if (glm::length(q) > 0.1f) {
+            rotations.push_back(glm::normalize(q));
+        }
+    }
+    return rotations;
+}
+
+double LengthSquared(const glm::quat& q) {
+    return double(q.x) * q.x + double(q.y) * q.y + double(q.z) * q.z + double(q.w) * q.w;
+}
+
+// The cosine of the angle between two quaternions as 4-vectors.
+double Alignment(const glm::quat& a, const glm::quat& b) {
+    const double dot = double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z + double(a.w) * b.w;
+    return dot / std::sqrt(LengthSquared(a) * LengthSquared(b));
+}
+
+TEST(TransformTest, AUnitRotationIsStoredBitForBitByEverySetter) {
+    Scene scene;
+    Engine::Transform& transform = scene.CreateObject("T")->GetTransform();
+    const std::vector<glm::quat> rotations = UnitRotations();
+    for (const auto& [setter, set] : rotationSetters) {
+        int changed = 0;
+        for (const glm::quat& rotation : rotations) {
+            set(transform, rotation);
+            changed += transform.LocalRotation() != rotation;
+        }
+        EXPECT_EQ(changed, 0) << setter << " changed unit rotations";
+    }
+}
+
+TEST(TransformTest, ARotationThatIsNotUnitLengthIsNormalisedOnceAndForAll) {
+    const glm::quat unit = Engine::EulerDegreesToQuat({30, -45, 60});
+    const glm::quat cases[] = {glm::quat(2, 0, 0, 0),    glm::quat(1, 1, 1, 1), unit * 1.00001f,
+                               unit * 0.99999f,          unit * 1e-5f,          unit * 3e30f,
+                               glm::quat(0, 0, 1e-6f, 0)};
+    Scene scene;
+    Engine::Transform& transform = scene.CreateObject("T")->GetTransform();
+    for (const auto& [setter, set] : rotationSetters) {
+        for (const glm::quat& rotation : cases) {
+            set(transform, rotation);
+            const glm::quat stored = transform.LocalRotation();
+            EXPECT_NEAR(LengthSquared(stored), 1.0, 2.5 * std::numeric_limits<float>::epsilon()) << setter;
+            EXPECT_NEAR(Alignment(stored, rotation), 1.0, 1e-6) << setter << ": the same turn";
+            set(transform, stored);
+            EXPECT_EQ(transform.LocalRotation(), stored) << setter << ": normalising again changed it";
+        }
+    }
+}
+
+TEST(TransformTest, ARotationMustBeFiniteAndNotNearZero) {
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const glm::quat cases[] = {glm::quat(0, 0, 0, 0), glm::quat(1e-13f, 0, 0, 0), glm::quat(nan, 0, 0, 0),
+                               glm::quat(1, 0, infinity, 0)};
+    Engine::ScopedThrowingAsserts asserts;
+    Scene scene;
+    Engine::Transform& transform = scene.CreateObject("T")->GetTransform();
+    const glm::quat before = Engine::EulerDegreesToQuat({0, 90, 0});
+    transform.SetLocalRotation(before);
+    for (const auto& [setter, set] : rotationSetters) {
+        for (const glm::quat& rotation : cases) {
+            EXPECT_THROW(set(transform, rotation), Engine::AssertionError) << setter;
+            EXPECT_EQ(transform.LocalRotation(), before) << setter;
+        }
+    }
 }
 
 TEST(TransformTest, LookAtPointsForwardAtTheTarget) {

@@ -195,22 +195,18 @@ TEST_F(TweenSystemTest, APunchOfRotationSwingsAndEndsExactlyAtItsStart) {
     }
 }
 
-// The transform renormalises every rotation it is given, and for about a third of unit
-// quaternions that moves the last bit. The punch's last write is its start value itself, so it
-// ends exactly where writing the start leaves the transform.
-TEST_F(TweenSystemTest, APunchOfRotationEndsByWritingExactlyItsStartValue) {
+// The punch's last write is its start value, and the transform keeps a unit rotation bit for
+// bit, so the punch ends exactly where it started, whatever the start.
+TEST_F(TweenSystemTest, APunchOfRotationEndsExactlyAtAnArbitraryStart) {
     Transform& transform = object->GetTransform();
-    Transform& reference = scene.CreateObject("Reference")->GetTransform();
     Random random(5);
     for (int i = 0; i < 20; ++i) {
         transform.SetLocalRotation(glm::quat(random.Range(-1.0f, 1.0f), random.OnUnitSphere()));
         const glm::quat start = transform.LocalRotation();
-        reference.SetLocalRotation(start);
         TweenHandle handle = tweens.PunchRotation(transform, random.OnUnitSphere() * 5.0f, 0.25f, 5, 1.0f);
         Run(15);
         ASSERT_FALSE(handle.IsActive());
-        EXPECT_EQ(transform.LocalRotation(), reference.LocalRotation());
-        EXPECT_LT(glm::length(transform.LocalRotation() - start), 1e-6f);
+        EXPECT_EQ(transform.LocalRotation(), start);
     }
 }
 

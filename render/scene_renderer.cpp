@@ -286,7 +286,16 @@ void SceneRenderer::Draw(Engine::Scene& scene, glm::ivec2 viewport) {
     // All instances of the frame go to the GPU in one upload; each batch draws from its offset.
     std::vector<MeshInstance> all;
     all.reserve(static_cast<std::size_t>(_stats.meshObjects));
+    const glm::vec3 eye = _gl->cameraPosition;
     for (auto& [key, batch] : _batches) {
+        if (key.pass == opaquePass) {
+            // Near objects first: what they hide then fails the depth test before it is shaded.
+            std::sort(batch.instances.begin(), batch.instances.end(),
+                      [&eye](const MeshInstance& a, const MeshInstance& b) {
+                          const glm::vec3 da = glm::vec3(a.model[3]) - eye, db = glm::vec3(b.model[3]) - eye;
+                          return glm::dot(da, da) < glm::dot(db, db);
+                      });
+        }
         batch.offset = all.size() * sizeof(MeshInstance);
         all.insert(all.end(), batch.instances.begin(), batch.instances.end());
     }

@@ -1,6 +1,7 @@
 #include "render/sdl_window.hpp"
 
 #include <SDL.h>
+#include <cstring>
 #include <epoxy/gl.h>
 #include <string>
 
@@ -20,6 +21,15 @@ SdlWindow::SdlWindow(const WindowSettings& settings) {
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Fail("cannot open a window (no display?)");
+    }
+    // Without a display SDL falls back to drivers that draw off the screen. That serves hidden
+    // windows (screenshots, tests); a window meant for a person would run unseen and never close.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!settings.hidden && driver != nullptr &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw WindowError("no display to show a window on (only SDL's \"" + std::string(driver) +
+                          "\" video driver is available)");
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

@@ -16,9 +16,11 @@ namespace Render {
 /// window and stopped with the last.
 class SdlWindow final : public Window {
 public:
-    /// Opens the window and makes its context current.
-    /// @throws WindowError with SDL's reason when there is no display or no OpenGL 3.3 core
-    /// context (callers that can run without a window catch it and say so).
+    /// Opens the window and makes its context current. Without a display, SDL's off-screen video
+    /// driver still gives hidden windows (drawing and reading back work), but a shown window is
+    /// refused, since nobody could see or close it.
+    /// @throws WindowError with SDL's reason when there is no display (for a shown window) or no
+    /// OpenGL 3.3 core context (callers that can run without a window catch it and say so).
     explicit SdlWindow(const WindowSettings& settings);
     ~SdlWindow() override;
     SdlWindow(const SdlWindow&) = delete;
@@ -30,8 +32,8 @@ public:
     bool QuitRequested() const override { return _quitRequested; }
     void SwapBuffers() override;
 
-    /// Whether a window could be opened here at all: a display is reachable. Cheap; opens and
-    /// closes SDL's video subsystem once.
+    /// Whether SDL's video subsystem starts here, so that at least a hidden window can be opened.
+    /// Cheap; opens and closes the video subsystem once.
     static bool DisplayAvailable();
 
 private:

@@ -72,24 +72,24 @@ DataNode DataNodeBuilder::Build(const Engine::Object& record) {
 
 DataNode DataNodeBuilder::ObjectNode(const Engine::Object& object) {
     const Engine::TypeDescription* type = Engine::TypeRegistry::Of(object);
+    const Source source{type, dynamic_cast<const void*>(&object), &object, nullptr};
     if (std::find(_path.begin(), _path.end(), &object) != _path.end()) {
+        // Shown with the same title, but nothing below it: that is where the walk came from.
+        DataNode node = RecordNode(source, false);
         DataNode repeat;
         repeat.kind = DataNode::Kind::Repeat;
-        repeat.typeName = type->Name();
-        const auto* asset = dynamic_cast<const Engine::Asset*>(&object);
-        repeat.title = asset != nullptr ? asset->Name()
-                                        : ReferenceCollector::Describe(Engine::Ref<Engine::Object>(
-                                              const_cast<Engine::Object*>(&object)));
-        repeat.file = asset != nullptr ? asset->AssetPath() : std::string();
+        repeat.title = std::move(node.title);
+        repeat.typeName = std::move(node.typeName);
+        repeat.file = std::move(node.file);
         return repeat;
     }
     _path.push_back(&object);
-    DataNode node = RecordNode({type, dynamic_cast<const void*>(&object), &object, nullptr});
+    DataNode node = RecordNode(source, true);
     _path.pop_back();
     return node;
 }
 
-DataNode DataNodeBuilder::RecordNode(const Source& source) {
+DataNode DataNodeBuilder::RecordNode(const Source& source, bool withChildren) {
     DataNode node;
     node.typeName = source.type->Name();
     const auto* asset = dynamic_cast<const Engine::Asset*>(source.object);
@@ -134,6 +134,9 @@ DataNode DataNodeBuilder::RecordNode(const Source& source) {
     }
 
     for (const MemberInfo& member : members) {
+        if (!withChildren) {
+            break;
+        }
         if (member.GetKind() == MemberInfo::Kind::Method) {
             if (const auto* action = member.FindAnnotation<DE::NodeActionAttribute>()) {
                 node.actions.push_back(action->actionName.value_or(member.Name()));
@@ -183,7 +186,7 @@ void DataNodeBuilder::AddElements(const Engine::Json& value, const Engine::TypeD
     }
     if (value.is_object()) {
         if (const Engine::TypeDescription* type = RecordTypeOf(value, declared)) {
-            out.push_back(RecordNode({type, nullptr, nullptr, &value}));
+            out.push_back(RecordNode({type, nullptr, nullptr, &value}, true));
             return;
         }
     }

@@ -39,7 +39,8 @@ private:
         const Engine::Json* json = nullptr;     ///< a record held inside another, as written
     };
 
-    DataNode RecordNode(const Source& source);
+    /// The node of `source`; without `withChildren` only its texts (no children, no actions).
+    DataNode RecordNode(const Source& source, bool withChildren);
     DataNode ObjectNode(const Engine::Object& object);
     void AddElements(const Engine::Json& value, const Engine::TypeDescription* declared,
                      std::vector<DataNode>& out);

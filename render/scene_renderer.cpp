@@ -234,6 +234,7 @@ void SceneRenderer::Collect(Engine::Scene& scene) {
             key.castShadows = renderer->castShadows;
         }
         key.receiveShadows = renderer->receiveShadows;
+        key.mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
 
         MeshInstance instance;
         instance.model = model;
@@ -344,6 +345,7 @@ void SceneRenderer::Draw(Engine::Scene& scene, glm::ivec2 viewport) {
     _gl->mesh.Use();
     DrawBatches(opaquePass, drawCalls);
     glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -355,6 +357,7 @@ void SceneRenderer::Draw(Engine::Scene& scene, glm::ivec2 viewport) {
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    glFrontFace(GL_CCW);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -377,6 +380,7 @@ void SceneRenderer::DrawBatches(int pass, int& drawCalls) {
         }
         glUniform1f(receive, key.receiveShadows && _gl->shadowSize > 0 ? 1.0f : 0.0f);
         glUniform1f(wave, key.waveHeight);
+        glFrontFace(key.mirrored ? GL_CW : GL_CCW);
         glBindVertexArray(array);
         glBindBuffer(GL_ARRAY_BUFFER, _device->InstanceBuffer());
         detail::InstanceLayout::Point(GlGraphicsDevice::firstInstanceAttribute, batch.offset);
@@ -494,6 +498,7 @@ void SceneRenderer::DrawShadowMap(int& drawCalls, glm::mat4& lightViewProjection
         if (array == 0 || buffers == nullptr) {
             continue;
         }
+        glFrontFace(key.mirrored ? GL_CW : GL_CCW);
         glBindVertexArray(array);
         glBindBuffer(GL_ARRAY_BUFFER, _device->InstanceBuffer());
         detail::InstanceLayout::Point(GlGraphicsDevice::firstInstanceAttribute, batch.offset);
@@ -503,6 +508,7 @@ void SceneRenderer::DrawShadowMap(int& drawCalls, glm::mat4& lightViewProjection
     }
     glCullFace(GL_BACK);
     glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
 }
 
 void SceneRenderer::DrawParticles(const glm::mat4& viewProjection, const glm::mat4& view, int& drawCalls) {

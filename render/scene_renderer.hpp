@@ -94,6 +94,7 @@ private:
         int pass = 0; // 0 opaque, 1 water, 2 translucent
         bool castShadows = true;
         bool receiveShadows = true;
+        bool mirrored = false; // a negative scale turns the triangles' winding round
         float waveHeight = 0.0f;
         auto operator<=>(const BatchKey&) const = default;
     };

@@ -83,6 +83,14 @@ TEST_F(SceneRendererTest, TheMiddleOfABigRedBoxIsRed) {
     EXPECT_LT(middle.b, middle.r / 3);
 }
 
+TEST_F(SceneRendererTest, AMirroredObjectLooksLikeItsUnmirroredTwin) {
+    auto& box = AddBox("Box", {0, 0, 0}, {3, 3, 3}, {1, 0, 0, 1});
+    const Rgb plain = PixelAt(DrawAndRead(), size.x / 2, size.y / 2);
+    box.GetTransform().SetLocalScale({-3, 3, 3});
+    const Rgb mirrored = PixelAt(DrawAndRead(), size.x / 2, size.y / 2);
+    EXPECT_NEAR(mirrored.r, plain.r, 3) << "the faces towards the camera are drawn, lit as before";
+}
+
 TEST_F(SceneRendererTest, APictureWithAnObjectIsNotOneColourAndTheBackgroundShowsAroundIt) {
     AddBox("Box", {0, 0, 0}, {1, 1, 1}, {1, 1, 1, 1});
     const Screenshot shot = DrawAndRead();

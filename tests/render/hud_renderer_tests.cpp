@@ -111,6 +111,22 @@ TEST_F(HudRendererTest, ALabelDrawsItsTextInItsColourInsideItsRectangle) {
     EXPECT_EQ(outside, 0);
 }
 
+TEST_F(HudRendererTest, TextIsStillDrawnAfterTheScreenChangesSize) {
+    auto& label = Node("Title", {0, 0}, {1, 0.5f}).AddComponent<Engine::Label>();
+    label.text = "WIN";
+    label.color = {1, 1, 0, 1};
+    const auto yellowPixels = [](const Screenshot& shot) {
+        int count = 0;
+        for (std::size_t i = 0; i < shot.pixels.size(); i += 4) {
+            count += shot.pixels[i] > 200 && shot.pixels[i + 1] > 200 && shot.pixels[i + 2] < 80 ? 1 : 0;
+        }
+        return count;
+    };
+    // First a much taller screen (a larger font), then the window's: the font texture is rebuilt.
+    hud->Draw(scene, {size.x, size.y * 4}, 1.0f / 60.0f);
+    EXPECT_GT(yellowPixels(DrawAndRead()), 20);
+}
+
 TEST_F(HudRendererTest, InactiveWidgetsAreNotDrawn) {
     Node("Hidden", {0, 0}, {1, 1}).AddComponent<Engine::Image>().color = {1, 0, 0, 1};
     scene.FindObject("Hidden")->SetActive(false);

@@ -5,10 +5,8 @@ namespace {
 std::uint64_t nextInstanceId = 1;
 } // namespace
 
-void detail::ObjectHandle::Release() {
-    if (--count == 0) {
-        delete this;
-    }
+void detail::ObjectHandle::Free(ObjectHandle* handle) {
+    delete handle;
 }
 
 Object::Object() : _handle(detail::ObjectHandle::Create(this, nextInstanceId++)) {}

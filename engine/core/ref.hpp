@@ -10,6 +10,13 @@
 
 namespace Engine {
 
+template <class T>
+class Ref;
+template <class T, class U>
+Ref<T> RefCast(const Ref<U>& ref);
+template <class T, class U>
+Ref<T> RefCast(Ref<U>&& ref);
+
 /// A reference to a scene object, a component or an asset that tests absent once its target is
 /// destroyed: from the moment `Scene::Destroy` is called (the memory goes at the end of the
 /// frame) or when the target's owner (template, asset store) goes away. This is the only way the
@@ -80,6 +87,11 @@ public:
     }
 
 private:
+    template <class T2, class U2>
+    friend Ref<T2> RefCast(const Ref<U2>& ref);
+    template <class T2, class U2>
+    friend Ref<T2> RefCast(Ref<U2>&& ref);
+
     T* Checked() const {
         T* target = Get();
         BW_ASSERT(target != nullptr,
@@ -101,9 +113,26 @@ private:
 };
 
 /// The same target as a Ref to `T`, or an empty Ref when the target is absent or is not a `T`.
+/// Cost: one `dynamic_cast`. The result shares `ref`'s handle, so it equals `ref`.
 template <class T, class U>
 Ref<T> RefCast(const Ref<U>& ref) {
-    return Ref<T>(dynamic_cast<T*>(ref.Get()));
+    Ref<T> result;
+    if (dynamic_cast<T*>(ref.Get()) != nullptr) {
+        result._handle = ref._handle;
+        result.Acquire();
+    }
+    return result;
+}
+
+/// `RefCast` of a temporary (or moved) Ref: when the cast succeeds the result takes over its
+/// handle and `ref` is left empty, so no count changes; otherwise `ref` is left as it was.
+template <class T, class U>
+Ref<T> RefCast(Ref<U>&& ref) {
+    Ref<T> result;
+    if (dynamic_cast<T*>(ref.Get()) != nullptr) {
+        result._handle = std::exchange(ref._handle, nullptr);
+    }
+    return result;
 }
 
 } // namespace Engine

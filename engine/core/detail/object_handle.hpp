@@ -18,9 +18,18 @@ struct ObjectHandle {
 
     static ObjectHandle* Create(Object* target, std::uint64_t id) { return new ObjectHandle{target, id, 1}; }
     void Acquire() { ++count; }
-    /// Drops one count and frees the cell with the last. Out of line: inlined, the compiler
-    /// cannot see that the count guards the delete and warns.
-    void Release();
+    /// Drops one count and frees the cell with the last.
+    void Release() {
+        if (--count == 0) {
+            Free(this);
+        }
+    }
+
+private:
+    /// The delete, kept out of every caller. Where a caller holds two Refs to one cell (a Ref and
+    /// the copy a lambda captured), g++ 12 cannot tell from the counts that the first release
+    /// leaves the cell alive, and an inlined delete draws a false -Wuse-after-free.
+    [[gnu::noinline]] static void Free(ObjectHandle* handle);
 };
 
 } // namespace Engine::detail

@@ -1,9 +1,11 @@
 #include "engine/core/assert.hpp"
 #include "engine/core/scene.hpp"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -75,6 +77,57 @@ TEST(RefTest, ConvertsToABaseAndCastsBackWithACheck) {
     EXPECT_EQ(Engine::RefCast<Counted>(base), counted);
     Ref<Engine::Object> asObject = object;
     EXPECT_TRUE(Engine::RefCast<Counted>(asObject).IsEmpty()) << "an object is not a component";
+}
+
+TEST(RefTest, ACastOfATemporaryTakesItsHandleAndAFailedCastLeavesItsArgument) {
+    Scene scene;
+    auto object = scene.CreateObject("A");
+    const Ref<Counted> counted = object->AddComponent<Counted>();
+    const std::uint32_t count = counted.Handle()->count;
+
+    EXPECT_EQ(Engine::RefCast<Counted>(Ref<Engine::Component>(counted)), counted);
+    Ref<Engine::Object> moved = counted;
+    const Ref<Counted> taken = Engine::RefCast<Counted>(std::move(moved));
+    EXPECT_EQ(taken, counted);
+    EXPECT_TRUE(moved.IsEmpty()) << "a successful cast takes the handle";
+    EXPECT_EQ(counted.Handle()->count, count + 1) << "only the result holds a count";
+
+    Ref<Engine::Object> asObject = object;
+    EXPECT_TRUE(Engine::RefCast<Counted>(std::move(asObject)).IsEmpty());
+    EXPECT_EQ(asObject, object) << "a failed cast leaves its argument as it was";
+}
+
+TEST(RefTest, ACastOfADestroyedTargetIsEmpty) {
+    Scene scene;
+    auto object = scene.CreateObject("A");
+    const Ref<Engine::Component> component = object->AddComponent<Counted>();
+    scene.Destroy(*object);
+    EXPECT_TRUE(Engine::RefCast<Counted>(component).IsEmpty());
+    EXPECT_TRUE(Engine::RefCast<Counted>(Ref<Engine::Component>(component)).IsEmpty());
+}
+
+// A Ref with a copy captured beside it, released one after the other in one function, and casts
+// of temporaries: the patterns where an inlined delete drew a false use-after-free warning, which
+// this file, built with warnings as errors, keeps out.
+TEST(RefTest, CopiesCapturedBesideTheOriginalAndCastsOfTemporariesGiveEveryCountBack) {
+    Scene scene;
+    auto object = scene.CreateObject("A");
+    const Ref<Counted> counted = object->AddComponent<Counted>();
+    const std::uint32_t count = counted.Handle()->count;
+    {
+        const Ref<Counted> self = counted;
+        auto callback = [self] {
+            return self.IsAlive();
+        };
+        EXPECT_TRUE(callback());
+        const Ref<Counted> cast = Engine::RefCast<Counted>(Ref<Engine::Object>(self));
+        EXPECT_TRUE(Engine::RefCast<Counted>(Ref<Engine::Component>(cast)).IsAlive());
+    }
+    EXPECT_EQ(counted.Handle()->count, count);
+    Ref<Counted> last = Engine::RefCast<Counted>(Ref<Engine::Component>(counted));
+    scene.Destroy(*object);
+    scene.Tick(0.0f);
+    EXPECT_FALSE(last) << "the handle outlives its object";
 }
 
 TEST(RefTest, UsingAnAbsentRefIsACheckedError) {

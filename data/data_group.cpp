@@ -1,12 +1,13 @@
 #include "data/data_group.hpp"
 
-#include "data/asset_menu_entry.hpp"
 #include "data/data_editor_annotations.hpp"
 #include "data/data_errors.hpp"
 #include "data/data_group_validation.hpp"
 #include "data/queryable_data_extensions.hpp"
 #include "data/snapshot_enumerator.hpp"
+#include "engine/core/asset_menu_entry.hpp"
 #include "engine/core/describe.hpp"
+#include "engine/core/multiline.hpp"
 
 #include <set>
 
@@ -63,9 +64,9 @@ bool DataGroupValidation::DataHaveNull(const DataGroup& group) {
 struct DataGroupMembers {
     static void Describe(Engine::TypeBuilder<DataGroup>& d) {
         using namespace PellanCollections::DataEditor;
-        d.AnnotateType(OpenWithPellanDataEditor(true), AssetMenuEntry("Data/Data Group", "DataGroup"))
+        d.AnnotateType(OpenWithPellanDataEditor(true), Engine::AssetMenuEntry("Data/Data Group", "DataGroup"))
             .Field("title", &DataGroup::title)
-            .Field("description", &DataGroup::description)
+            .Field("description", &DataGroup::description, Engine::Multiline{})
             .Field("data", &DataGroup::data, NodeElementAttribute{})
             .Method("dataHaveRepeatId", &DataGroup::dataHaveRepeatId)
             .Method("dataHaveNull", &DataGroup::dataHaveNull);

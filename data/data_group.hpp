@@ -23,8 +23,9 @@ struct DataGroupMembers;
 /// destroyed records as absent ones; each walk takes the array held at its first advance.
 ///
 /// For the authoring tool, the type description carries `OpenWithPellanDataEditor(true)` and the
-/// asset-menu entry "Data/Data Group" (default name "DataGroup"), and `data` carries
-/// `NodeElementAttribute`, so each record is a child node of the group. Main thread only.
+/// asset-menu entry "Data/Data Group" (default name "DataGroup"), `description` is edited as
+/// multi-line text (`Engine::Multiline`), and `data` carries `NodeElementAttribute`, so each
+/// record is a child node of the group. Main thread only.
 class DataGroup : public QueryableData, public IQueryableDataSequence {
 public:
     DataGroup();

@@ -5,6 +5,10 @@
 
 namespace Engine {
 
+std::string Annotation::PlacementError(const AnnotationPlace&) const {
+    return {};
+}
+
 void AnnotationList::Add(std::shared_ptr<const Annotation> annotation, const std::string& owner) {
     if (!annotation) {
         throw DescriptionError("a null annotation cannot be attached to \"" + owner + "\"");
@@ -17,6 +21,19 @@ void AnnotationList::Add(std::shared_ptr<const Annotation> annotation, const std
         }
     }
     _items.push_back(std::move(annotation));
+}
+
+void AnnotationList::Add(std::shared_ptr<const Annotation> annotation, const std::string& owner,
+                         const AnnotationPlace& place) {
+    if (annotation) {
+        const Annotation& added = *annotation;
+        const std::string error = added.PlacementError(place);
+        if (!error.empty()) {
+            throw DescriptionError("annotation " + detail::DemangledName(typeid(added)) +
+                                   " cannot be attached to \"" + owner + "\": " + error);
+        }
+    }
+    Add(std::move(annotation), owner);
 }
 
 } // namespace Engine

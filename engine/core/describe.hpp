@@ -5,6 +5,7 @@
 #include "engine/core/component.hpp"
 #include "engine/core/data_asset.hpp"
 #include "engine/core/member_description.hpp"
+#include "engine/core/multiline.hpp"
 #include "engine/core/type_description.hpp"
 #include "engine/core/value_traits.hpp"
 
@@ -78,7 +79,7 @@ private:
 ///
 ///     BW_DESCRIBE(StageObject, Engine::Component) {
 ///         d.Field("title", &StageObject::title)
-///          .Field("description", &StageObject::description, Multiline{})
+///          .Field("description", &StageObject::description, Engine::Multiline{})
 ///          .Property("group", &StageObject::GetGroup, &StageObject::SetGroup).NotStored()
 ///          .Method("AutoInit", &StageObject::AutoInit);
 ///     }

@@ -54,9 +54,10 @@ public:
     const A* FindAnnotation() const {
         return _annotations.Find<A>();
     }
-    /// @throws DescriptionError when an annotation of the same type is already attached.
+    /// @throws DescriptionError when an annotation of the same type is already attached or the
+    /// annotation refuses the place (`Annotation::PlacementError`).
     void AddAnnotation(std::shared_ptr<const Annotation> annotation) {
-        _annotations.Add(std::move(annotation), _name);
+        _annotations.Add(std::move(annotation), _name, {AnnotationSite::Member, nullptr, this, nullptr});
     }
 
 private:
@@ -82,9 +83,10 @@ public:
     const A* FindAnnotation() const {
         return _annotations.Find<A>();
     }
-    /// @throws DescriptionError when an annotation of the same type is already attached.
+    /// @throws DescriptionError when an annotation of the same type is already attached or the
+    /// annotation refuses the place (`Annotation::PlacementError`).
     void AddAnnotation(std::shared_ptr<const Annotation> annotation) {
-        _annotations.Add(std::move(annotation), _name);
+        _annotations.Add(std::move(annotation), _name, {AnnotationSite::Method, nullptr, nullptr, this});
     }
 
 private:

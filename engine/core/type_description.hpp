@@ -96,9 +96,10 @@ public:
     const A* FindAnnotation() const {
         return _annotations.Find<A>();
     }
-    /// @throws DescriptionError when one of the same type is already attached.
+    /// @throws DescriptionError when one of the same type is already attached or the annotation
+    /// refuses a type (`Annotation::PlacementError`).
     void AddAnnotation(std::shared_ptr<const Annotation> annotation) {
-        _annotations.Add(std::move(annotation), _setup.name);
+        _annotations.Add(std::move(annotation), _setup.name, {AnnotationSite::Type, this, nullptr, nullptr});
     }
 
     /// Adds a member (used by `TypeBuilder`). @throws DescriptionError for a duplicate name.

@@ -6,6 +6,7 @@
 #include "data/stage_object_type_setting.hpp"
 #include "engine/core/describe.hpp"
 #include "engine/core/description_error.hpp"
+#include "engine/core/multiline.hpp"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -167,6 +168,12 @@ TEST(DataEditorAnnotationsTest, TheGamesTablesOpenInTheDataEditor) {
     const auto& group = Engine::TypeRegistry::Get<DataGroup>();
     EXPECT_TRUE(MemberInfo::Find(group, "data").HasAnnotation<NodeElementAttribute>());
     EXPECT_FALSE(MemberInfo::Find(group, "title").HasAnnotation<NodeTitleAttribute>());
+}
+
+TEST(DataEditorAnnotationsTest, ADataGroupsDescriptionIsEditedAsMultiLineText) {
+    const auto& group = Engine::TypeRegistry::Get<DataGroup>();
+    EXPECT_TRUE(MemberInfo::Find(group, "description").HasAnnotation<Engine::Multiline>());
+    EXPECT_FALSE(MemberInfo::Find(group, "title").HasAnnotation<Engine::Multiline>());
 }
 
 TEST(DataEditorAnnotationsTest, ANewDataGroupComesFromTheAssetMenu) {

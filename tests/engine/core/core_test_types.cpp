@@ -1,5 +1,6 @@
 #include "tests/engine/core/core_test_types.hpp"
 
+#include "engine/core/asset_menu_entry.hpp"
 #include "engine/core/describe.hpp"
 #include "tests/engine/core/lifecycle_recorder.hpp"
 
@@ -57,7 +58,9 @@ BW_DESCRIBE(CoreTestMarker, Engine::Component) {
 }
 
 BW_DESCRIBE(CoreTestCatalog, Engine::DataAsset) {
-    d.Field("entries", &CoreTestCatalog::entries).Field("version", &CoreTestCatalog::version);
+    d.AnnotateType(Engine::AssetMenuEntry("Tests/Core Test Catalog", "CoreTestCatalog"))
+        .Field("entries", &CoreTestCatalog::entries)
+        .Field("version", &CoreTestCatalog::version);
 }
 
 } // namespace EngineTests

@@ -1,10 +1,15 @@
+#include "engine/core/asset_menu_entry.hpp"
 #include "engine/core/describe.hpp"
 #include "engine/core/description_error.hpp"
 #include "tests/engine/core/core_test_types.hpp"
 
 #include <any>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -129,6 +134,93 @@ TEST(TypeDescriptionTest, AttachingTheSameAnnotationTypeTwiceIsRefused) {
     d.AnnotateType(Hint("type"));
     EXPECT_THROW(d.AnnotateType(Hint("type again")), Engine::DescriptionError);
     EXPECT_THROW(d.Field("value", &Sample::value), Engine::DescriptionError) << "a member name used twice";
+}
+
+struct Note {
+    std::string text;
+    int lines = 0;
+    std::vector<std::string> pages;
+    const std::string& Text() const { return text; }
+    void SetText(std::string value) { text = std::move(value); }
+    void Clear() { text.clear(); }
+};
+
+TEST(TypeDescriptionTest, MultilineSitsOnStringMembersOnly) {
+    TypeDescription description(
+        {"Note", typeid(Note), typeid(void), Engine::TypeKind::Record, nullptr, {}, [] {
+             return std::shared_ptr<void>(std::make_shared<Note>());
+         }});
+    Engine::TypeBuilder<Note> d(description);
+    d.Field("text", &Note::text, Engine::Multiline{})
+        .Property("textProperty", &Note::Text, &Note::SetText, Engine::Multiline{})
+        .NotStored();
+    EXPECT_NE(description.FindMember("text").member->FindAnnotation<Engine::Multiline>(), nullptr);
+    EXPECT_NE(description.FindMember("textProperty").member->FindAnnotation<Engine::Multiline>(), nullptr);
+
+    const std::pair<const char*, std::function<void()>> misplaced[] = {
+        {"on an int",
+         [&] {
+             d.Field("lines", &Note::lines, Engine::Multiline{});
+         }},
+        {"on a list of strings",
+         [&] {
+             d.Field("pages", &Note::pages, Engine::Multiline{});
+         }},
+        {"on the type",
+         [&] {
+             d.AnnotateType(Engine::Multiline{});
+         }},
+        {"on a method",
+         [&] {
+             d.Method("Clear", &Note::Clear, Engine::Multiline{});
+         }},
+    };
+    for (const auto& [where, attach] : misplaced) {
+        try {
+            attach();
+            ADD_FAILURE() << "Multiline was accepted " << where;
+        } catch (const Engine::DescriptionError& error) {
+            EXPECT_THAT(error.what(), ::testing::HasSubstr("belongs on a string member")) << where;
+        }
+    }
+    EXPECT_TRUE(description.Annotations().All().empty());
+}
+
+TEST(TypeDescriptionTest, AnAssetMenuEntryNamesItsDataAssetTypeExactly) {
+    const TypeDescription* type = Engine::AssetMenuEntry::FindType("Tests/Core Test Catalog");
+    ASSERT_EQ(type, &TypeRegistry::Get<EngineTests::CoreTestCatalog>());
+    EXPECT_EQ(type->FindAnnotation<Engine::AssetMenuEntry>()->defaultName, "CoreTestCatalog");
+    EXPECT_EQ(Engine::AssetMenuEntry::FindType("Tests/core test catalog"), nullptr);
+    EXPECT_EQ(Engine::AssetMenuEntry::FindType(""), nullptr);
+}
+
+TEST(TypeDescriptionTest, AnAssetMenuEntrySitsOnDataAssetTypesOnly) {
+    TypeDescription record = MakeSampleDescription();
+    Engine::TypeBuilder<Sample> d(record);
+    d.Field("value", &Sample::value).Method("Bump", &Sample::Bump);
+    const Engine::AssetMenuEntry entry("Tests/Sample", "Sample");
+    const std::pair<const char*, std::function<void()>> misplaced[] = {
+        {"on a record type",
+         [&] {
+             d.AnnotateType(entry);
+         }},
+        {"on a member",
+         [&] {
+             d.Annotate(entry);
+         }},
+        {"on a method",
+         [&] {
+             d.Method("Twice", &Sample::Twice, entry);
+         }},
+    };
+    for (const auto& [where, attach] : misplaced) {
+        try {
+            attach();
+            ADD_FAILURE() << "an asset-menu entry was accepted " << where;
+        } catch (const Engine::DescriptionError& error) {
+            EXPECT_THAT(error.what(), ::testing::HasSubstr("belongs on a data-asset type")) << where;
+        }
+    }
 }
 
 TEST(TypeDescriptionTest, RegisteringANameTwiceIsRefused) {

@@ -1,30 +1,8 @@
 #include "data/reflection_utility.hpp"
 
-#include "engine/core/json_context.hpp"
-
 #include <stdexcept>
-#include <string_view>
 
 namespace PellanCollections::DataEditor::ReflectionUtility {
-
-namespace {
-
-/// Takes the Ref a member writes instead of turning it into a reference string, and writes every
-/// Ref as null: the JSON form then tells none from a value without touching any file.
-class RefCatcher final : public Engine::JsonWriteContext {
-public:
-    Engine::Json ReferenceTo(const Engine::Ref<Engine::Object>& target) override {
-        caught = target;
-        return nullptr;
-    }
-    Engine::Ref<Engine::Object> caught;
-};
-
-bool StartsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
-
-} // namespace
 
 namespace detail {
 
@@ -36,16 +14,10 @@ ReadValue Read(const MemberInfo& member, const void* self) {
     }
     const Engine::MemberDescription& description = *member.Member();
     read.value = description.Get(self);
-    const std::string typeName = description.TypeName();
-    if (StartsWith(typeName, "Ref<")) {
-        RefCatcher catcher;
-        description.Write(self, catcher);
+    read.none = description.IsNone(self);
+    if (description.HoldsRef()) {
         read.isRef = true;
-        read.ref = catcher.caught;
-        read.none = !read.ref.IsAlive();
-    } else if (StartsWith(typeName, "shared<")) {
-        RefCatcher catcher;
-        read.none = description.Write(self, catcher).is_null();
+        read.ref = description.GetRef(self);
     }
     return read;
 }

@@ -26,8 +26,8 @@
 /// *None*: the value of an empty or absent Ref, of a null shared pointer, and of any method (only
 /// fields and properties have values). None fits every `T` and reads as `T{}`.
 ///
-/// Cost: one read through the member's getter (a copy of the value); a null test of a shared
-/// record writes it to JSON once. Main thread only.
+/// Cost: a read through the member's getter (a copy of the value), and for a Ref or a shared
+/// record a second one to test for none. Main thread only.
 namespace PellanCollections::DataEditor::ReflectionUtility {
 
 /// The member-lookup selection of members declared by the type itself (2), instance members (4),

@@ -22,6 +22,15 @@ namespace Engine {
 
 namespace detail {
 
+template <class V>
+struct IsRefValue : std::false_type {};
+template <class U>
+struct IsRefValue<Ref<U>> : std::true_type {};
+template <class V>
+struct IsSharedValue : std::false_type {};
+template <class R>
+struct IsSharedValue<std::shared_ptr<R>> : std::true_type {};
+
 /// A member of `T` with value type `V`, read through `get` and written through `set`.
 template <class T, class V>
 class TypedMember final : public MemberDescription {
@@ -47,6 +56,28 @@ public:
                                         ", not the value given");
         }
         _set(*static_cast<T*>(self), *typed);
+    }
+
+    bool IsNone(const void* self) const override {
+        if constexpr (IsRefValue<V>::value) {
+            return !_get(*static_cast<const T*>(self)).IsAlive();
+        } else if constexpr (IsSharedValue<V>::value) {
+            return _get(*static_cast<const T*>(self)) == nullptr;
+        } else {
+            (void)self;
+            return false;
+        }
+    }
+
+    bool HoldsRef() const override { return IsRefValue<V>::value; }
+
+    Ref<Object> GetRef(const void* self) const override {
+        if constexpr (IsRefValue<V>::value) {
+            return Ref<Object>(_get(*static_cast<const T*>(self)));
+        } else {
+            (void)self;
+            throw std::invalid_argument("member \"" + Name() + "\" holds " + TypeName() + ", not a Ref");
+        }
     }
 
     void Read(void* self, const Json& json, JsonReadContext& context) const override {

@@ -2,6 +2,8 @@
 
 #include "engine/core/annotation.hpp"
 #include "engine/core/json_context.hpp"
+#include "engine/core/object.hpp"
+#include "engine/core/ref.hpp"
 
 #include <any>
 #include <functional>
@@ -41,6 +43,15 @@ public:
     /// Sets the value. @throws std::invalid_argument when `value` does not hold the member's value
     /// type or the member is read-only.
     virtual void Set(void* self, const std::any& value) const = 0;
+
+    /// True when the value is none: an empty or absent `Ref` (its target destroyed), or a null
+    /// `std::shared_ptr`. Members of any other type are never none. Cost: one read.
+    virtual bool IsNone(const void* self) const = 0;
+    /// True when the member holds a `Ref` (to any target type).
+    virtual bool HoldsRef() const = 0;
+    /// The value of a `Ref` member as a Ref to its target's base (equal to the member's Ref).
+    /// @throws std::invalid_argument when the member does not hold a Ref (see `HoldsRef`).
+    virtual Ref<Object> GetRef(const void* self) const = 0;
 
     /// Reads the value from JSON (throws `AssetError` through the context).
     virtual void Read(void* self, const Json& json, JsonReadContext& context) const = 0;

@@ -5,6 +5,7 @@
 #include "tests/data/reflection_test_types.hpp"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <typeindex>
@@ -70,6 +71,17 @@ TEST_F(ReflectionUtilityTest, RefsAreReadAsAnyTypeTheirTargetIs) {
     EXPECT_EQ(GetValue<Ref<MonsterData>>(Member("favourite"), record), Ref<MonsterData>(&monster));
     EXPECT_FALSE(TryGetValue<Ref<DataGroup>>(Member("favourite"), record).hasValue);
     EXPECT_THROW(GetValue<Ref<DataGroup>>(Member("favourite"), record), InvalidCastException);
+}
+
+TEST_F(ReflectionUtilityTest, ARefWhoseTargetIsGoneReadsAsNone) {
+    auto gone = std::make_unique<MonsterData>();
+    record.favourite = Ref<MonsterData>(gone.get());
+    EXPECT_EQ(GetValue<Ref<QueryableData>>(Member("favourite"), record), Ref<QueryableData>(gone.get()));
+    gone.reset();
+    const GetValueResult result = TryGetValue<Ref<MonsterData>>(Member("favourite"), record);
+    EXPECT_TRUE(result.hasValue);
+    EXPECT_FALSE(result.value.has_value());
+    EXPECT_TRUE(GetValue<Ref<QueryableData>>(Member("favourite"), record).IsEmpty());
 }
 
 TEST_F(ReflectionUtilityTest, GetValueGivesTheValueNoneOrAnInvalidCast) {

@@ -1,12 +1,14 @@
 #include "engine/core/asset_menu_entry.hpp"
 #include "engine/core/describe.hpp"
 #include "engine/core/description_error.hpp"
+#include "engine/core/scene.hpp"
 #include "tests/engine/core/core_test_types.hpp"
 
 #include <any>
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -83,6 +85,46 @@ TEST(TypeDescriptionTest, NamesEveryMemberType) {
         const auto entry = type.FindMember(member);
         ASSERT_TRUE(entry) << member;
         EXPECT_EQ(entry.member->TypeName(), typeName) << member;
+    }
+}
+
+TEST(TypeDescriptionTest, TellsNoneRefsAndSharedRecordsApartFromValues) {
+    Engine::Scene scene;
+    auto object = scene.CreateObject("Holder");
+    auto& everything = object->AddComponent<CoreTestEverything>();
+    const TypeDescription& type = TypeRegistry::Get<CoreTestEverything>();
+    const auto isNone = [&](const char* member) {
+        return type.FindMember(member).member->IsNone(&everything);
+    };
+    for (const char* member : {"object", "peer", "shape", "prototype"}) {
+        EXPECT_TRUE(isNone(member)) << member << " starts empty";
+    }
+    for (const char* member : {"flag", "count", "title", "list", "pair", "v3"}) {
+        EXPECT_FALSE(isNone(member)) << member << " is a value, never none";
+    }
+
+    auto other = scene.CreateObject("Other");
+    everything.object = other;
+    everything.peer = Engine::Ref<CoreTestEverything>(&everything);
+    everything.shape = std::make_shared<EngineTests::CoreTestCircle>();
+    EXPECT_FALSE(isNone("object"));
+    EXPECT_FALSE(isNone("peer"));
+    EXPECT_FALSE(isNone("shape"));
+    EXPECT_EQ(type.FindMember("object").member->GetRef(&everything), Engine::Ref<Engine::Object>(other));
+    EXPECT_EQ(type.FindMember("peer").member->GetRef(&everything), everything.peer);
+
+    scene.Destroy(*other);
+    EXPECT_TRUE(isNone("object")) << "a Ref whose target is destroyed is none";
+    EXPECT_EQ(type.FindMember("object").member->GetRef(&everything), Engine::Ref<Engine::Object>(other))
+        << "and still reads as the same Ref";
+
+    for (const char* member : {"object", "peer", "prototype"}) {
+        EXPECT_TRUE(type.FindMember(member).member->HoldsRef()) << member;
+    }
+    for (const char* member : {"shape", "list", "title", "pair"}) {
+        EXPECT_FALSE(type.FindMember(member).member->HoldsRef()) << member;
+        EXPECT_THROW((void)type.FindMember(member).member->GetRef(&everything), std::invalid_argument)
+            << member;
     }
 }
 

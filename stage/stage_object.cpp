@@ -1,6 +1,7 @@
 #include "stage/stage_object.hpp"
 
 #include "engine/core/describe.hpp"
+#include "engine/core/multiline.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigid_body.hpp"
@@ -9,7 +10,7 @@
 
 BW_DESCRIBE(StageObject, Engine::Component) {
     d.Field("title", &StageObject::title)
-        .Field("description", &StageObject::description)
+        .Field("description", &StageObject::description, Engine::Multiline{})
         .Field("group", &StageObject::group)
         .NotStored()
         .Field("stageObjectType", &StageObject::stageObjectType)

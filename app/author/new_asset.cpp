@@ -2,7 +2,7 @@
 
 #include "app/author/author_usage_error.hpp"
 #include "app/author/text_file.hpp"
-#include "data/asset_menu_entry.hpp"
+#include "engine/core/asset_menu_entry.hpp"
 #include "engine/core/asset_store.hpp"
 #include "engine/core/data_asset.hpp"
 #include "engine/core/type_description.hpp"
@@ -23,7 +23,7 @@ constexpr int maxNumber = 100000;
 std::vector<std::string> MenuPaths() {
     std::vector<std::string> paths;
     for (const Engine::TypeDescription* type : Engine::TypeRegistry::All()) {
-        if (const auto* entry = type->FindAnnotation<AssetMenuEntry>()) {
+        if (const auto* entry = type->FindAnnotation<Engine::AssetMenuEntry>()) {
             paths.push_back(entry->menuPath);
         }
     }
@@ -32,7 +32,7 @@ std::vector<std::string> MenuPaths() {
 }
 
 std::filesystem::path Create(std::string_view menuPath, const std::filesystem::path& folder) {
-    const Engine::TypeDescription* type = AssetMenuEntry::FindType(menuPath);
+    const Engine::TypeDescription* type = Engine::AssetMenuEntry::FindType(menuPath);
     if (type == nullptr) {
         std::string known;
         for (const std::string& path : MenuPaths()) {
@@ -56,7 +56,7 @@ std::filesystem::path Create(std::string_view menuPath, const std::filesystem::p
     json.erase("name");
     const std::string text = json.dump(2) + "\n";
 
-    const std::string defaultName = type->FindAnnotation<AssetMenuEntry>()->defaultName;
+    const std::string defaultName = type->FindAnnotation<Engine::AssetMenuEntry>()->defaultName;
     for (int number = 0; number <= maxNumber; ++number) {
         const std::string name = number == 0 ? defaultName : defaultName + " " + std::to_string(number);
         const std::filesystem::path target = folder / (name + ".json");

@@ -1,6 +1,6 @@
-// blastwater: the game. This version runs headless only: it loads the game scene, runs frames at a
-// fixed rate with scripted taps and clicks, writes the log to standard output, keeps the level in
-// DATA_DIR/settings.json and appends analytics to DATA_DIR/analytics.jsonl.
+// blastwater: the game. It opens a window and plays (mouse or touch), or with --headless runs frames
+// at a fixed rate with scripted taps and clicks; either way it writes the log to standard output,
+// keeps the level in DATA_DIR/settings.json and appends analytics to DATA_DIR/analytics.jsonl.
 //
 // Exit status: 0 after the frames ran, 2 for bad arguments or assets, 1 when the game fails while
 // running.
@@ -11,9 +11,13 @@
 #include "engine/util/json_lines_analytics.hpp"
 #include "engine/util/settings_store.hpp"
 #include "game/game_session.hpp"
+#ifdef BW_RENDER_HAS_GAME
+#include "render/windowed_run.hpp"
+#endif
 
 #include <CLI/CLI.hpp>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -35,6 +39,8 @@ struct CommandLine {
     std::string size = "720x1280";
     std::vector<std::string> taps;
     std::vector<std::string> clicks;
+    std::vector<std::string> screenshots;
+    std::int64_t benchFrames = 0;
 };
 
 int Fail(int status, const std::string& message) {
@@ -57,6 +63,9 @@ int main(int argc, char** argv) {
     app.add_option("--size", line.size, "Screen size WxH in pixels (default 720x1280)");
     app.add_option("--tap", line.taps, "FRAME:X,Y[+HOLD] or FRAME:@NAME: hold the pointer there");
     app.add_option("--click", line.clicks, "FRAME:NAME: click a UI button by name before that frame");
+    app.add_option("--screenshot", line.screenshots, "FRAME:PATH: write that frame as a PNG (window mode)");
+    app.add_option("--bench-frames", line.benchFrames, "Time N frames in the window; print the median")
+        ->check(CLI::Range(std::int64_t{1}, std::int64_t{100'000'000}));
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
@@ -64,10 +73,6 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& error) {
         app.exit(error);
         return exitBadInput;
-    }
-
-    if (!line.headless) {
-        return Fail(exitBadInput, "the window comes in a later version; run with --headless");
     }
 
     GameSessionOptions options;
@@ -107,6 +112,47 @@ int main(int argc, char** argv) {
         return Fail(exitBadInput, std::string("bad assets: ") + error.what());
     } catch (const std::exception& error) {
         return Fail(exitBadInput, std::string("cannot start the game: ") + error.what());
+    }
+
+    if (!line.headless) {
+#ifndef BW_RENDER_HAS_GAME
+        return Fail(exitBadInput, "this build has no window (render/ was left out); run with --headless");
+#else
+        Render::WindowedRunOptions run;
+        run.window.size = glm::ivec2(options.screenSize);
+        // A person plays until the window closes; --frames, screenshots and benchmarks make a script.
+        const bool scripted = app.count("--frames") > 0 || !line.screenshots.empty() || line.benchFrames > 0;
+        run.frames = scripted ? line.frames : 0;
+        run.paced = !scripted;
+        // Without a display a scripted run still draws, in a hidden window (SDL's off-screen driver).
+        run.window.hidden = scripted && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
+        run.benchFrames = line.benchFrames;
+        for (const auto& tap : taps) {
+            run.taps.push_back({tap.frame, tap.position, tap.objectName, tap.holdFrames});
+        }
+        for (const auto& click : clicks) {
+            session->ScheduleClick(click.frame, click.buttonName);
+        }
+        for (const auto& text : line.screenshots) {
+            const auto colon = text.find(':');
+            try {
+                run.screenshots.push_back({std::stoll(text.substr(0, colon)), text.substr(colon + 1)});
+            } catch (const std::exception&) {
+                return Fail(exitBadInput, "--screenshot wants FRAME:PATH, got " + text);
+            }
+        }
+        try {
+            const auto result = Render::RunWindowed(*session, run);
+            Engine::Log::Info("Ran {0} frames", result.frames);
+        } catch (const Render::WindowError& error) {
+            return Fail(exitBadInput, std::string("cannot open a window (") + error.what() +
+                                          "); run with --headless, or under xvfb-run");
+        } catch (const std::exception& error) {
+            return Fail(exitFailed, std::string("the game failed at frame ") +
+                                        std::to_string(session->FrameNumber()) + ": " + error.what());
+        }
+        return 0;
+#endif
     }
 
     for (const auto& tap : taps) {

@@ -45,7 +45,8 @@ public:
 
     void Execute(Coroutine& coroutine) override {
         // Taken out first so that a clean-up that looks at the coroutine never sees the old block.
-        BlockPtr replaced = std::exchange(coroutine._block, _target);
+        BlockPtr replaced = coroutine._TakeBlock();
+        coroutine._SetBlock(_target);
         if (replaced) {
             _DisposeBlock(*replaced);
         }
@@ -58,6 +59,40 @@ private:
 Coroutine::Coroutine(BlockPtr block) noexcept : _block(std::move(block)) {
     if (!_block) {
         detail::NoteFinished();
+    }
+    _ClaimFrame();
+}
+
+void Coroutine::_SetBlock(BlockPtr block) noexcept {
+    _ReleaseFrame();
+    const BlockPtr previous = std::exchange(_block, std::move(block));
+    _ClaimFrame();
+    // `previous` goes last: whatever its destructor does finds this coroutine consistent.
+}
+
+BlockPtr Coroutine::_TakeBlock() noexcept {
+    _ReleaseFrame();
+    return std::move(_block);
+}
+
+void Coroutine::_ClaimFrame() noexcept {
+    if (!_block || !_block->_isFrame) {
+        return;
+    }
+    // A frame that another coroutine already steps by handle (a block shared between coroutines) is
+    // stepped through its block instead.
+    auto& block = static_cast<detail::FrameBlock&>(*_block);
+    if (block.Frame() && block.Stepper() == nullptr) {
+        block.SetStepper(this);
+        _frame = block.Frame();
+    }
+}
+
+void Coroutine::_ReleaseFrame() noexcept {
+    if (_frame) {
+        // `_frame` is set only while `_block` is the frame's block.
+        static_cast<detail::FrameBlock&>(*_block).SetStepper(nullptr);
+        _frame = nullptr;
     }
 }
 
@@ -92,7 +127,7 @@ OperationPtr Coroutine::Become(BlockPtr block) {
 }
 
 bool Coroutine::_Continue(IBlock& block, const Yielded* yielded) {
-    if (_state == StepState::DisposeRequested) {
+    if ((_state & disposeRequested) != 0) {
         return false;
     }
     if (yielded == nullptr) {
@@ -109,14 +144,15 @@ bool Coroutine::_Continue(IBlock& block, const Yielded* yielded) {
             _stack.reserve(initialStackCapacity);
         }
         // `block` and `current` stay valid: the stack now holds the yielding block.
+        _ReleaseFrame();
         _stack.push_back(std::move(_block));
-        _block = current.AsBlock();
+        _SetBlock(current.AsBlock());
         return true;
     case Yielded::Kind::Operation: {
         // A copy, because the operation may dispose the block that holds `current`.
         const OperationPtr operation = current.AsOperation();
         operation->Execute(*this);
-        if (_state == StepState::DisposeRequested) {
+        if ((_state & disposeRequested) != 0) {
             return false;
         }
         // An operation of the caller's own that leaves no block ends this level like an ended block.
@@ -136,9 +172,9 @@ void Coroutine::_ThrowSelfResume() {
 }
 
 void Coroutine::_AfterFailedStep() noexcept {
-    const bool disposeRequested = _state == StepState::DisposeRequested;
-    _state = StepState::Idle;
-    if (disposeRequested) {
+    const bool disposeNow = (_state & disposeRequested) != 0;
+    _state = 0;
+    if (disposeNow) {
         try {
             _DisposeNow();
         } catch (...) {
@@ -148,18 +184,33 @@ void Coroutine::_AfterFailedStep() noexcept {
 }
 
 void Coroutine::_AfterStep() {
-    const bool disposeRequested = _state == StepState::DisposeRequested;
-    _state = StepState::Idle;
-    if (disposeRequested) {
+    const bool disposeNow = (_state & disposeRequested) != 0;
+    _state = 0;
+    if (disposeNow) {
         _DisposeNow();
     }
+}
+
+void Coroutine::_FinishFrameStep() {
+    // Out of the frame's resume: from here on the frame is an ordinary suspended block.
+    _state &= static_cast<std::uint8_t>(~inFrame);
+    try {
+        const Yielded* yielded = static_cast<detail::FrameBlock&>(*_block).AfterResume();
+        if ((yielded == nullptr || !yielded->IsNone()) && _Continue(*_block, yielded)) {
+            _Resume();
+        }
+    } catch (...) {
+        _AfterFailedStep();
+        throw;
+    }
+    _AfterStep();
 }
 
 void Coroutine::_ResumeWithSiblings() {
     if (!_block && !_next) {
         return;
     }
-    _state = StepState::Stepping;
+    _state = stepping;
     try {
         if (_block) {
             _Resume();
@@ -181,12 +232,13 @@ void Coroutine::Resume(float delta) {
 
 void Coroutine::_Unnest() {
     if (_stack.empty()) {
-        _block.reset();
+        _SetBlock(nullptr);
         detail::NoteFinished();
         return;
     }
-    _block = std::move(_stack.back());
+    BlockPtr outer = std::move(_stack.back());
     _stack.pop_back();
+    _SetBlock(std::move(outer));
 }
 
 void Coroutine::_ResumeSiblings() {
@@ -206,8 +258,8 @@ void Coroutine::_ResumeSiblings() {
 }
 
 void Coroutine::Dispose() {
-    if (_state != StepState::Idle) {
-        _state = StepState::DisposeRequested;
+    if (_state != 0) {
+        _state |= disposeRequested;
         return;
     }
     _DisposeNow();
@@ -224,7 +276,7 @@ void Coroutine::_Dispose() {
     // Each block leaves the coroutine before its clean-up runs, so a clean-up that disposes or resumes the
     // coroutine again finds a consistent state.
     if (_block) {
-        const BlockPtr block = std::move(_block);
+        const BlockPtr block = _TakeBlock();
         _DisposeBlock(*block);
     }
     while (!_stack.empty()) {

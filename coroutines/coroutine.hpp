@@ -4,12 +4,18 @@
 #include "coroutines/i_block.hpp"
 #include "coroutines/i_resumable.hpp"
 
+#include <coroutine>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace Velqor::Tarn {
+
+namespace detail {
+class BlockPromise;
+class FrameBlock;
+} // namespace detail
 
 /// Runs one block, its nested blocks and the operations they yield, a step at a time.
 ///
@@ -87,6 +93,7 @@ public:
 
 private:
     friend class Executor;
+    friend class detail::FrameBlock;
     class BecomeOperation;
 
     // Sets the thread's delta for its lifetime and puts the earlier one back, errors included.
@@ -101,13 +108,19 @@ private:
         float _saved;
     };
 
-    // Where the coroutine is in a resume. A dispose asked for during a step waits for the step to return.
-    enum class StepState : std::uint8_t { Idle, Stepping, DisposeRequested };
+    // Bits of `_state`; 0 is idle, outside any step of this coroutine.
+    enum StepBit : std::uint8_t {
+        stepping = 1, // inside a step
+        inFrame = 2,  // inside the resume of the claimed frame `_frame`, which counts as its running mark
+        disposeRequested = 4, // `Dispose` was called during the step; done as soon as the step returns
+    };
 
     // Resume without touching Delta, for an executor pass that has set it once for all its members.
     void _ResumeInPass();
     // The same for a finished coroutine or one with siblings: the rare cases, out of line.
     void _ResumeWithSiblings();
+    // The rest of a resume whose claimed frame did not suspend on none again.
+    void _FinishFrameStep();
     void _Resume();
     bool _Continue(IBlock& block, const Yielded* yielded);
     [[noreturn]] static void _ThrowSelfResume();
@@ -118,11 +131,20 @@ private:
     void _DisposeNow();
     void _Unnest();
     static void _DisposeBlock(IBlock& block) { block.Dispose(); }
+    // Every change of `_block` goes through these two, which keep `_frame` in step with it.
+    void _SetBlock(BlockPtr block) noexcept;
+    BlockPtr _TakeBlock() noexcept;
+    void _ClaimFrame() noexcept;
+    void _ReleaseFrame() noexcept;
+    bool _InFrame() const noexcept { return (_state & inFrame) != 0; }
 
     // The fields a step reads come first, to share a cache line.
-    BlockPtr _block;
-    StepState _state = StepState::Idle;
+    // `_block`'s frame when `_block` is a coroutine-function block whose frame this coroutine has claimed
+    // (see `FrameBlock::Stepper`), else null: the step resumes it without reading the block object.
+    std::coroutine_handle<detail::BlockPromise> _frame;
+    std::uint8_t _state = 0;
     std::shared_ptr<Coroutine> _next;
+    BlockPtr _block;
     std::vector<BlockPtr> _stack;
 };
 

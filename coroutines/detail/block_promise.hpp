@@ -17,26 +17,31 @@ class Block;
 
 namespace detail {
 
+class FrameBlock;
+
 template <class T>
 struct IsYieldablePointer : std::false_type {};
 template <class T>
 struct IsYieldablePointer<std::shared_ptr<T>>
     : std::bool_constant<std::derived_from<T, IBlock> || std::derived_from<T, CoroutineOperation>> {};
 
-/// The promise of a `Block` coroutine function: keeps the last yielded value, the body's error and the
-/// frame's run state. The state lives here, in the frame, so that a step reads and writes only memory the
-/// resume touches anyway.
+/// The promise of a `Block` coroutine function: keeps the last yielded value and the frame's run state,
+/// here in the frame, so that a step reads and writes only memory the resume touches anyway. What a step
+/// does not need (the body's error, the coroutine that steps the frame) is kept in the owning `FrameBlock`,
+/// which keeps the frame small.
 class BlockPromise {
 public:
-    /// Bits of the frame's run state; 0 is a frame suspended at a yield (or not started), ready to step.
+    /// Bits of the frame's run state. 0 is a frame plainly suspended: not started yet or at a yield of none,
+    /// with nothing to act on before or after its next resume.
     enum StateBit : std::uint8_t {
-        running = 1,          // inside `resume()`
+        running = 1,          // inside a resume made through the block (`FrameBlock::Advance`)
         ended = 2,            // at its final suspension: returned or threw
         disposeRequested = 4, // `Dispose` was called while running; acted on when the frame suspends
+        holdsValue = 8, // the last yield was a value other than `nullptr`; dropped before the next resume
     };
 
     BlockPromise() noexcept = default;
-    // Out of line, so that the frame's resume function does not carry the release of the held values.
+    // Out of line, so that the frame's resume function does not carry the release of the held value.
     ~BlockPromise();
     BlockPromise(const BlockPromise&) = delete;
     BlockPromise& operator=(const BlockPromise&) = delete;
@@ -48,15 +53,12 @@ public:
         return {};
     }
     void return_void() const noexcept {}
-    void unhandled_exception() noexcept { _error = std::current_exception(); }
+    /// Hands the body's error to the owning block, which rethrows it from the step.
+    void unhandled_exception() noexcept;
 
-    std::suspend_always yield_value(std::nullptr_t) noexcept {
-        // The common suspension stays a single test; dropping an earlier value's reference is out of line.
-        if (!_current.IsNone()) [[unlikely]] {
-            _ClearCurrent();
-        }
-        return {};
-    }
+    /// Nothing to do: the value of an earlier yield was dropped before this resume, so the current value is
+    /// already none. The common suspension thus costs the body nothing.
+    std::suspend_always yield_value(std::nullptr_t) noexcept { return {}; }
 
     template <class T>
     std::suspend_always yield_value(T&& value) {
@@ -70,6 +72,7 @@ public:
         } else {
             _current = Yielded::Other(std::forward<T>(value));
         }
+        _state |= holdsValue;
         return {};
     }
 
@@ -79,18 +82,21 @@ public:
     void await_transform(T&&) = delete;
 
     const Yielded& Current() const noexcept { return _current; }
-    bool HasError() const noexcept { return static_cast<bool>(_error); }
-    std::exception_ptr TakeError() noexcept { return std::exchange(_error, nullptr); }
 
-    /// The run state, a combination of `StateBit`s; written only by `FrameBlock` and `final_suspend`.
+    /// Drops the value of the last yield, if it held one.
+    void DropCurrent() noexcept;
+
+    /// The run state, a combination of `StateBit`s.
     std::uint8_t& State() noexcept { return _state; }
 
-private:
-    void _ClearCurrent() noexcept;
+    /// The block that owns this frame. Set once, when the block is made; the block outlives its frame.
+    FrameBlock& Owner() const noexcept { return *_owner; }
+    void SetOwner(FrameBlock& owner) noexcept { _owner = &owner; }
 
+private:
     std::uint8_t _state = 0;
     Yielded _current;
-    std::exception_ptr _error;
+    FrameBlock* _owner = nullptr;
 };
 
 } // namespace detail

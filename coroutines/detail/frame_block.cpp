@@ -1,6 +1,7 @@
 #include "coroutines/detail/frame_block.hpp"
 
 #include "coroutines/block.hpp"
+#include "coroutines/coroutine.hpp"
 #include "coroutines/exceptions.hpp"
 
 #include <utility>
@@ -9,8 +10,15 @@ namespace Velqor::Tarn::detail {
 
 BlockPromise::~BlockPromise() = default;
 
-void BlockPromise::_ClearCurrent() noexcept {
-    _current = Yielded();
+void BlockPromise::unhandled_exception() noexcept {
+    _owner->_error = std::current_exception();
+}
+
+void BlockPromise::DropCurrent() noexcept {
+    if ((_state & holdsValue) != 0) {
+        _state &= static_cast<std::uint8_t>(~holdsValue);
+        _current.Clear();
+    }
 }
 
 FrameBlock::~FrameBlock() {
@@ -21,20 +29,38 @@ bool FrameBlock::MoveNext() {
     return Advance() != nullptr;
 }
 
-const Yielded* FrameBlock::_AdvanceUnready() {
-    if ((_frame.promise().State() & BlockPromise::running) != 0) {
-        throw InvalidOperationException("A block cannot be advanced from inside its own step");
-    }
-    // Otherwise the frame has ended, and it stays ended.
-    return nullptr;
+bool FrameBlock::_Running() const noexcept {
+    return (_frame.promise().State() & BlockPromise::running) != 0 || (_stepper && _stepper->_InFrame());
 }
 
-const Yielded* FrameBlock::_AfterUnusualStep() {
+const Yielded* FrameBlock::Advance() {
+    if (!_frame) {
+        return nullptr;
+    }
+    if (_Running()) {
+        throw InvalidOperationException("A block cannot be advanced from inside its own step");
+    }
     BlockPromise& promise = _frame.promise();
-    std::uint8_t& state = promise.State();
-    state &= static_cast<std::uint8_t>(~BlockPromise::running);
+    if ((promise.State() & BlockPromise::ended) != 0) {
+        return nullptr;
+    }
+    promise.DropCurrent();
+    // Dropping the value may have destroyed something whose clean-up disposed this block.
+    if (!_frame) {
+        return nullptr;
+    }
+    promise.State() |= BlockPromise::running;
+    // `Dispose` during the resume only marks the state, so the frame outlives it.
+    _frame.resume();
+    promise.State() &= static_cast<std::uint8_t>(~BlockPromise::running);
+    return AfterResume();
+}
+
+const Yielded* FrameBlock::AfterResume() {
+    BlockPromise& promise = _frame.promise();
+    const std::uint8_t state = promise.State();
     const bool disposeRequested = (state & BlockPromise::disposeRequested) != 0;
-    if (std::exception_ptr error = promise.TakeError()) {
+    if (std::exception_ptr error = std::exchange(_error, nullptr)) {
         if (disposeRequested) {
             _Destroy();
         }
@@ -44,8 +70,8 @@ const Yielded* FrameBlock::_AfterUnusualStep() {
         _Destroy();
         return nullptr;
     }
-    // The body returned; the frame stays until the block is disposed.
-    return nullptr;
+    // An ended frame stays until the block is disposed.
+    return (state & BlockPromise::ended) != 0 ? nullptr : &promise.Current();
 }
 
 const Yielded& FrameBlock::Current() const {
@@ -60,7 +86,7 @@ void FrameBlock::Reset() {
 }
 
 void FrameBlock::Dispose() {
-    if (_frame && (_frame.promise().State() & BlockPromise::running) != 0) {
+    if (_frame && _Running()) {
         _frame.promise().State() |= BlockPromise::disposeRequested;
         return;
     }
@@ -69,7 +95,10 @@ void FrameBlock::Dispose() {
 
 void FrameBlock::_Destroy() noexcept {
     // Cleared first: a local's destructor that reaches this block again finds it ended.
-    if (std::coroutine_handle<BlockPromise> frame = std::exchange(_frame, nullptr)) {
+    if (Handle frame = std::exchange(_frame, nullptr)) {
+        if (Coroutine* stepper = std::exchange(_stepper, nullptr)) {
+            stepper->_frame = nullptr;
+        }
         frame.destroy();
     }
 }

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -36,7 +37,7 @@ Block Suspending(EventLog& log, std::string name, int suspensions) {
     log.Add(name + " ends");
 }
 
-Block Nesting(EventLog& log, Block inner) {
+Block Nesting(EventLog& log, BlockPtr inner) {
     Guard guard(log, "outer");
     log.Add("outer nests");
     co_yield inner;
@@ -121,6 +122,47 @@ TEST_F(BlockFunctionTest, BecomeDestroysTheYieldingFrameAndRunsTheReplacement) {
     EXPECT_THAT(log.Events(), ElementsAre("becoming cleaned up", "replacement suspends"));
     coroutine.Resume(0.1f);
     EXPECT_TRUE(coroutine.Finished());
+}
+
+TEST_F(BlockFunctionTest, ABlockSharedByTwoCoroutinesStepsOneFrameForBoth) {
+    BlockPtr block = Suspending(log, "A", 2);
+    Coroutine first(block);
+    Coroutine second(block);
+    first.Resume(0.1f);
+    second.Resume(0.1f);
+    first.Resume(0.1f);
+    EXPECT_TRUE(first.Finished());
+    EXPECT_THAT(log.Events(), ElementsAre("A suspends", "A suspends", "A ends", "A cleaned up"));
+    second.Resume(0.1f);
+    EXPECT_TRUE(second.Finished()) << "the other coroutine finds the block ended";
+}
+
+TEST_F(BlockFunctionTest, ABlockDisposedBehindItsCoroutinesBackEndsItAtTheNextResume) {
+    BlockPtr block = Suspending(log, "A", 3);
+    Coroutine coroutine(block);
+    coroutine.Resume(0.1f);
+    block->Dispose();
+    EXPECT_THAT(log.Events(), ElementsAre("A suspends", "A cleaned up"));
+    coroutine.Resume(0.1f);
+    EXPECT_TRUE(coroutine.Finished());
+    EXPECT_THAT(log.Events(), ElementsAre("A suspends", "A cleaned up"));
+}
+
+TEST_F(BlockFunctionTest, ACoroutineDestroyedWhileAnotherStepsTheirSharedBlockEndsItSafely) {
+    std::unique_ptr<Coroutine> first;
+    BlockPtr block = [](std::unique_ptr<Coroutine>& doomed, EventLog& events) -> Block {
+        Guard guard(events, "A");
+        co_yield nullptr;
+        doomed.reset();
+        events.Add("A continues");
+        co_yield nullptr;
+    }(first, log);
+    first = std::make_unique<Coroutine>(block);
+    Coroutine second(block);
+    first->Resume(0.1f);
+    second.Resume(0.1f);
+    EXPECT_THAT(log.Events(), ElementsAre("A continues", "A cleaned up"));
+    EXPECT_TRUE(second.Finished()) << "the destroyed coroutine disposed the block it shared";
 }
 
 TEST_F(BlockFunctionTest, ResetIsNotSupported) {

@@ -1,0 +1,577 @@
+#!/usr/bin/env python3
+"""Builds the object templates (assets/objects/<Type>.json) from primitive shapes and composes them
+into the shipped stages (assets/stages/stageNN.json), the stage list and the object-type table.
+
+The engine copies whole templates but has no nested template instances, so a stage is written out
+with a copy of each object's tree; this script is the one place where the kinds are designed.
+Every stage object's stored `rigid`, `colls` and `elements` are filled here as the authoring
+tool's autoinit fills them (its own body; the colliders on its direct children; for a split group,
+every stage object below it in hierarchy order), so `blastwater-author autoinit` changes nothing.
+
+Conventions: an object's origin is the centre of its body, except people, whose origin is at their
+feet (they wander only while their local height is at most 0.1). The island's top is at y = 1.
+
+Run from anywhere: python3 scripts/make_stages.py. Uses only the standard library."""
+import copy
+import json
+import os
+import sys
+
+# The assets folder to write; a different one may be given as the first argument (for trials).
+ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+TAP_LAYER = 10
+GROUND = 1.0
+
+BOX, SPHERE, CAPSULE, CYLINDER, CONE = 1, 2, 3, 4, 5
+
+STAGE_OBJECT_KINDS = ("StageObject", "StageObject_TNT", "StageObject_People", "StageObject_Treasure",
+                      "StageObjectSplitGroup")
+COLLIDERS = ("BoxCollider", "SphereCollider", "CapsuleCollider")
+
+
+def rgb(hex_colour):
+    h = hex_colour.lstrip("#")
+    return [round(int(h[i:i + 2], 16) / 255, 3) for i in (0, 2, 4)] + [1]
+
+
+def part(name, prim, pos, scale, colour, rot=None, override=None):
+    """A visible piece: a primitive mesh in a colour. With `override`, the mesh renderer stays white
+    and a VertexColorOverride gives the piece its colour (a per-object colour on a shared mesh)."""
+    comps = [{"type": "MeshFilter", "primitive": prim}]
+    if override:
+        comps.append({"type": "MeshRenderer", "color": [1, 1, 1, 1]})
+        comps.append({"type": "VertexColorOverride", "vertexColor": rgb(override)})
+    else:
+        comps.append({"type": "MeshRenderer", "color": rgb(colour)})
+    node = {"name": name, "layer": TAP_LAYER, "position": list(pos), "scale": list(scale), "components": comps}
+    if rot:
+        node["rotation"] = list(rot)
+    return node
+
+
+def hit_box(size, centre=(0, 0, 0)):
+    return {"name": "Hit", "layer": TAP_LAYER, "position": list(centre),
+            "components": [{"type": "BoxCollider", "size": list(size)}]}
+
+
+def hit_sphere(radius, centre=(0, 0, 0)):
+    return {"name": "Hit", "layer": TAP_LAYER, "position": list(centre),
+            "components": [{"type": "SphereCollider", "radius": radius}]}
+
+
+def hit_capsule(radius, height, centre=(0, 0, 0)):
+    return {"name": "Hit", "layer": TAP_LAYER, "position": list(centre),
+            "components": [{"type": "CapsuleCollider", "radius": radius, "height": height}]}
+
+
+class Kind:
+    """An object type: its template tree, its height and where its origin sits."""
+
+    def __init__(self, type_name, tree, height, feet=False, icon=True):
+        self.type_name = type_name
+        self.tree = tree
+        self.height = height
+        self.feet = feet
+        self.icon = icon
+
+
+KINDS = {}
+
+
+def kind(type_name, pieces, hit, mass=1.0, height=1.0, component="StageObject", feet=False, purpose="Discard",
+         body=None, extra=None):
+    comps = [{"type": "RigidBody", "mass": mass, **(body or {})},
+             {"type": component, "stageObjectType": type_name, "stageObjectPurpose": purpose, **(extra or {})}]
+    tree = {"name": type_name, "layer": TAP_LAYER, "components": comps, "children": [hit] + pieces}
+    KINDS[type_name] = Kind(type_name, tree, height, feet)
+    return KINDS[type_name]
+
+
+def group_kind(type_name, hit, elements, mass=3.0, height=1.0, split_force=5.0, click_times=1, purpose="Discard"):
+    """A split group: its own collider covers the whole; `elements` are (kind name, position, rotation)."""
+    children = [hit]
+    for i, (element, pos, rot) in enumerate(elements):
+        child = instance(element, pos, rot=rot, name=f"{element.split('_')[-1]}{i + 1}")
+        children.append(child)
+    comps = [{"type": "RigidBody", "mass": mass},
+             {"type": "StageObjectSplitGroup", "stageObjectType": type_name, "stageObjectPurpose": purpose,
+              "splitForce": split_force, "clickTimes": click_times}]
+    tree = {"name": type_name, "layer": TAP_LAYER, "components": comps, "children": children}
+    KINDS[type_name] = Kind(type_name, tree, height)
+    return KINDS[type_name]
+
+
+def instance(type_name, pos, rot=None, name=None, purpose=None, mass=None, settings=None):
+    """A copy of a kind's tree placed at `pos` (its origin), renamed and re-purposed."""
+    node = copy.deepcopy(KINDS[type_name].tree)
+    node["name"] = name or type_name
+    node["position"] = list(pos)
+    if rot:
+        node["rotation"] = list(rot)
+    for comp in node["components"]:
+        if comp["type"] in STAGE_OBJECT_KINDS:
+            if purpose:
+                comp["stageObjectPurpose"] = purpose
+            comp.update(settings or {})
+        if comp["type"] == "RigidBody" and mass is not None:
+            comp["mass"] = mass
+    return node
+
+
+def on_ground(type_name, x, z, level=0.0, **kw):
+    """An instance resting on the island (or on `level` more), x and z in stage units."""
+    k = KINDS[type_name]
+    y = GROUND + level + (0 if k.feet else k.height / 2)
+    return instance(type_name, (x, y, z), **kw)
+
+
+def tower(type_name, x, z, count, prefix, level=0.0, **kw):
+    k = KINDS[type_name]
+    return [on_ground(type_name, x, z, level=level + i * k.height, name=f"{prefix}{i + 1}", **kw)
+            for i in range(count)]
+
+
+# --- the kinds -------------------------------------------------------------------------------------
+
+def define_kinds():
+    # Geometry
+    kind("Geometry_Box", [part("Cube", BOX, (0, 0, 0), (1, 1, 1), "#eb8c28")], hit_box((1, 1, 1)))
+    kind("Geometry_Sphere", [part("Ball", SPHERE, (0, 0, 0), (1, 1, 1), "#3cb4dc")], hit_sphere(0.5))
+    kind("Geometry_Capsule", [part("Pill", CAPSULE, (0, 0, 0), (0.6, 0.45, 0.6), "#9b59d0")],
+         hit_capsule(0.3, 0.9), height=0.9)
+
+    # Hamburger parts: flat discs stacked into a burger
+    kind("Hamburger_HamburgerBottom", [part("Bun", CYLINDER, (0, 0, 0), (1.2, 0.1, 1.2), "#d9a15a")],
+         hit_box((1.1, 0.2, 1.1)), height=0.2, mass=0.6)
+    kind("Hamburger_Meat", [part("Patty", CYLINDER, (0, 0, 0), (1.15, 0.09, 1.15), "#6b3a1e")],
+         hit_box((1.05, 0.18, 1.05)), height=0.18, mass=0.6)
+    kind("Hamburger_Cheese", [part("Slice", BOX, (0, 0, 0), (1.15, 0.06, 1.15), "#f7cf2f", rot=(0, 45, 0))],
+         hit_box((1.05, 0.06, 1.05)), height=0.06, mass=0.3)
+    kind("Hamburger_Tomato", [part("Slice", CYLINDER, (0, 0, 0), (1.0, 0.05, 1.0), "#e0352b")],
+         hit_box((0.95, 0.1, 0.95)), height=0.1, mass=0.3)
+    kind("Hamburger_Veg", [part("Leaf", CYLINDER, (0, 0, 0), (1.25, 0.03, 1.25), "#4fc24a")],
+         hit_box((1.1, 0.06, 1.1)), height=0.06, mass=0.2)
+    kind("Hamburger_HamburgerTop",
+         [part("Dome", SPHERE, (0, 0, 0), (1.2, 0.55, 1.2), "#d9a15a"),
+          part("Seed1", SPHERE, (0.2, 0.25, 0.1), (0.1, 0.05, 0.06), "#fff6d8"),
+          part("Seed2", SPHERE, (-0.2, 0.24, -0.05), (0.1, 0.05, 0.06), "#fff6d8"),
+          part("Seed3", SPHERE, (0.0, 0.26, -0.25), (0.1, 0.05, 0.06), "#fff6d8")],
+         hit_box((1.1, 0.3, 1.1), (0, 0.0, 0)), height=0.3, mass=0.6)
+
+    # Foods
+    kind("Foods_Toast", [part("Bread", BOX, (0, 0, 0), (1.0, 0.25, 1.0), "#e8c07a"),
+                         part("Crust", BOX, (0, 0, 0), (1.04, 0.2, 1.04), "#a8692b")],
+         hit_box((1.04, 0.25, 1.04)), height=0.25, mass=0.5)
+    kind("Foods_Cheese", [part("Wedge", BOX, (0, 0, 0), (1.0, 0.5, 0.7), "#f6c83a"),
+                          part("Hole1", SPHERE, (0.3, 0.1, -0.36), (0.16, 0.16, 0.05), "#c99a1a"),
+                          part("Hole2", SPHERE, (-0.2, -0.1, -0.36), (0.12, 0.12, 0.05), "#c99a1a")],
+         hit_box((1.0, 0.5, 0.7)), height=0.5, mass=0.8)
+    kind("Foods_Donut", [part("Ring", CYLINDER, (0, 0, 0), (0.9, 0.12, 0.9), "#c98a4b"),
+                         part("Icing", CYLINDER, (0, 0.08, 0), (0.82, 0.05, 0.82), "#f27bb8"),
+                         part("Hole", CYLINDER, (0, 0.1, 0), (0.3, 0.06, 0.3), "#5a3a22")],
+         hit_box((0.9, 0.3, 0.9)), height=0.3, mass=0.5)
+    kind("Foods_Egg", [part("Shell", SPHERE, (0, 0, 0), (0.55, 0.75, 0.55), "#fbf3e4")],
+         hit_sphere(0.3), height=0.6, mass=0.4)
+    kind("Foods_IceCream", [part("Cone", CONE, (0, -0.15, 0), (0.5, 0.7, 0.5), "#d8a35d", rot=(180, 0, 0)),
+                            part("Scoop", SPHERE, (0, 0.3, 0), (0.6, 0.6, 0.6), "#f5b8d0")],
+         hit_box((0.6, 1.1, 0.6), (0, 0.05, 0)), height=1.2, mass=0.6)
+    kind("Foods_Watermelon", [part("Rind", SPHERE, (0, 0, 0), (0.9, 0.8, 0.9), "#2e8b3a"),
+                              part("Stripe", SPHERE, (0, 0, 0), (0.92, 0.6, 0.5), "#1f5e28")],
+         hit_sphere(0.42), height=0.84, mass=1.2)
+    kind("Foods_Maki", [part("Nori", CYLINDER, (0, 0, 0), (0.6, 0.22, 0.6), "#1d2b1f"),
+                        part("Rice", CYLINDER, (0, 0.02, 0), (0.5, 0.21, 0.5), "#f4f4ee"),
+                        part("Fish", CYLINDER, (0, 0.04, 0), (0.2, 0.21, 0.2), "#f27a4a")],
+         hit_box((0.6, 0.44, 0.6)), height=0.44, mass=0.4)
+
+    # Christmas
+    kind("Christmas_PresentBox_Color_09",
+         [part("Box", BOX, (0, 0, 0), (0.8, 0.8, 0.8), "#d63434"),
+          part("RibbonX", BOX, (0, 0, 0), (0.82, 0.82, 0.14), "#f4d03f"),
+          part("RibbonZ", BOX, (0, 0, 0), (0.14, 0.82, 0.82), "#f4d03f"),
+          part("Bow", SPHERE, (0, 0.45, 0), (0.3, 0.15, 0.3), "#f4d03f")],
+         hit_box((0.8, 0.8, 0.8)), height=0.8, mass=0.8)
+    kind("Christmas_PresentBox_Color_30",
+         [part("Box", BOX, (0, 0, 0), (0.8, 0.6, 0.8), "#2f7fd6"),
+          part("RibbonX", BOX, (0, 0, 0), (0.82, 0.62, 0.14), "#ffffff"),
+          part("RibbonZ", BOX, (0, 0, 0), (0.14, 0.62, 0.82), "#ffffff"),
+          part("Bow", SPHERE, (0, 0.35, 0), (0.3, 0.15, 0.3), "#ffffff")],
+         hit_box((0.8, 0.6, 0.8)), height=0.6, mass=0.7)
+    kind("Christmas_ChristmasBall_02",
+         [part("Ball", SPHERE, (0, 0, 0), (0.7, 0.7, 0.7), "#ffffff", override="#c0392b"),
+          part("Cap", CYLINDER, (0, 0.37, 0), (0.18, 0.05, 0.18), "#d4af37")],
+         hit_sphere(0.35), height=0.7, mass=0.5)
+    kind("Christmas_ChristmasBall_06",
+         [part("Ball", SPHERE, (0, 0, 0), (0.7, 0.7, 0.7), "#ffffff", override="#8e44ad"),
+          part("Cap", CYLINDER, (0, 0.37, 0), (0.18, 0.05, 0.18), "#d4af37")],
+         hit_sphere(0.35), height=0.7, mass=0.5)
+    kind("Christmas_ChristmasCandy_04",
+         [part("Stick", CYLINDER, (0, -0.1, 0), (0.16, 0.45, 0.16), "#f3f3f3"),
+          part("Stripe1", CYLINDER, (0, -0.3, 0), (0.17, 0.05, 0.17), "#d62c2c"),
+          part("Stripe2", CYLINDER, (0, 0.0, 0), (0.17, 0.05, 0.17), "#d62c2c"),
+          part("Hook", CAPSULE, (0.12, 0.38, 0), (0.16, 0.1, 0.16), "#d62c2c", rot=(0, 0, 90))],
+         hit_box((0.4, 1.1, 0.3)), height=1.1, mass=0.4)
+    kind("Christmas_ChristmasTree_V1_03",
+         [part("Trunk", CYLINDER, (0, -0.85, 0), (0.35, 0.2, 0.35), "#7a4a24"),
+          part("Low", CONE, (0, -0.35, 0), (1.6, 0.9, 1.6), "#1e7d32"),
+          part("Mid", CONE, (0, 0.25, 0), (1.25, 0.8, 1.25), "#23913a"),
+          part("Top", CONE, (0, 0.75, 0), (0.85, 0.6, 0.85), "#2aa544"),
+          part("Star", SPHERE, (0, 1.1, 0), (0.25, 0.25, 0.25), "#ffd43b")],
+         hit_box((1.4, 2.4, 1.4)), height=2.4, mass=12.0)
+
+    # Buildings
+    kind("Building_House_01",
+         [part("Walls", BOX, (0, -0.25, 0), (1.6, 1.1, 1.6), "#f1e4c8"),
+          part("Roof", BOX, (0, 0.5, 0), (1.25, 1.25, 1.8), "#c0392b", rot=(0, 0, 45)),
+          part("Door", BOX, (0, -0.45, -0.81), (0.35, 0.7, 0.04), "#7a4a24"),
+          part("Window", BOX, (0.45, -0.15, -0.81), (0.3, 0.3, 0.04), "#7fc8f8")],
+         hit_box((1.7, 1.9, 1.7), (0, 0.1, 0)), height=2.0, mass=10.0)
+    kind("Building_Car",
+         [part("Body", BOX, (0, -0.1, 0), (1.4, 0.4, 0.75), "#a83cbe"),
+          part("Cabin", BOX, (-0.05, 0.25, 0), (0.75, 0.35, 0.7), "#cfa0dc"),
+          part("WheelFL", CYLINDER, (0.45, -0.3, -0.38), (0.32, 0.05, 0.32), "#222222", rot=(90, 0, 0)),
+          part("WheelFR", CYLINDER, (0.45, -0.3, 0.38), (0.32, 0.05, 0.32), "#222222", rot=(90, 0, 0)),
+          part("WheelBL", CYLINDER, (-0.45, -0.3, -0.38), (0.32, 0.05, 0.32), "#222222", rot=(90, 0, 0)),
+          part("WheelBR", CYLINDER, (-0.45, -0.3, 0.38), (0.32, 0.05, 0.32), "#222222", rot=(90, 0, 0))],
+         hit_box((1.4, 0.9, 0.8)), height=0.9, mass=1.0)
+    kind("Building_Trash_01",
+         [part("Bin", CYLINDER, (0, -0.05, 0), (0.6, 0.38, 0.6), "#7f8c8d"),
+          part("Lid", CYLINDER, (0, 0.38, 0), (0.66, 0.04, 0.66), "#566061"),
+          part("Handle", BOX, (0, 0.44, 0), (0.25, 0.06, 0.06), "#3d4545")],
+         hit_box((0.62, 0.9, 0.62)), height=0.9, mass=0.8)
+    kind("Building_Light_01",
+         [part("Pole", CYLINDER, (0, -0.1, 0), (0.12, 0.9, 0.12), "#34495e"),
+          part("Lamp", SPHERE, (0, 0.9, 0), (0.35, 0.35, 0.35), "#fff3a0"),
+          part("Foot", CYLINDER, (0, -0.95, 0), (0.4, 0.05, 0.4), "#34495e")],
+         hit_box((0.4, 2.0, 0.4)), height=2.0, mass=6.0)
+    kind("Building_House_01_F1",
+         [part("Walls", BOX, (0, 0, 0), (1.8, 0.9, 1.8), "#f1e4c8"),
+          part("Door", BOX, (0, -0.1, -0.91), (0.4, 0.7, 0.04), "#7a4a24")],
+         hit_box((1.8, 0.9, 1.8)), height=0.9, mass=2.0)
+    kind("Building_House_01_F2",
+         [part("Walls", BOX, (0, 0, 0), (1.8, 0.9, 1.8), "#e6d3ad"),
+          part("WindowL", BOX, (-0.45, 0.05, -0.91), (0.35, 0.35, 0.04), "#7fc8f8"),
+          part("WindowR", BOX, (0.45, 0.05, -0.91), (0.35, 0.35, 0.04), "#7fc8f8")],
+         hit_box((1.8, 0.9, 1.8)), height=0.9, mass=2.0)
+    kind("CubeElement", [part("Cube", BOX, (0, 0, 0), (0.9, 0.9, 0.9), "#9aaaf0")], hit_box((0.9, 0.9, 0.9)),
+         height=0.9, mass=1.0)
+    # The roof of the grouped house: a split group of two roof halves.
+    KINDS["RoofHalf"] = Kind("CubeElement", {
+        "name": "RoofHalf", "layer": TAP_LAYER,
+        "components": [{"type": "RigidBody", "mass": 1.0},
+                       {"type": "StageObject", "stageObjectType": "CubeElement", "stageObjectPurpose": "Discard"}],
+        "children": [hit_box((0.9, 0.7, 1.8)),
+                     part("Slope", BOX, (0, 0, 0), (0.9, 0.7, 1.8), "#c0392b")]}, 0.7, icon=False)
+    group_kind("Building_House_01_F3", hit_box((1.8, 0.7, 1.8)),
+               [("RoofHalf", (-0.45, 0, 0), None), ("RoofHalf", (0.45, 0, 0), None)],
+               mass=2.0, height=0.7, split_force=1000.0, click_times=1)
+    group_kind("Grouped_Building_House_01", hit_box((1.8, 2.5, 1.8)),
+               [("Building_House_01_F1", (0, -0.8, 0), None), ("Building_House_01_F2", (0, 0.1, 0), None),
+                ("Building_House_01_F3", (0, 0.9, 0), None)],
+               mass=6.0, height=2.5, split_force=5.0, click_times=1)
+
+    # The grouped burger: bun, meat, cheese, tomato, salad and bun, bottom to top.
+    stack = [("Hamburger_HamburgerBottom", 0.2), ("Hamburger_Meat", 0.18), ("Hamburger_Cheese", 0.06),
+             ("Hamburger_Tomato", 0.1), ("Hamburger_Veg", 0.06), ("Hamburger_HamburgerTop", 0.3)]
+    total = sum(h for _, h in stack)
+    elements, y = [], -total / 2
+    for name, h in stack:
+        elements.append((name, (0, round(y + h / 2, 3), 0), None))
+        y += h
+    group_kind("Grouped_Hamburger_Hamburger", hit_box((1.15, total, 1.15)), elements, mass=3.0,
+               height=total, split_force=4.0, click_times=0)
+
+    # A watermelon cut into slices that fall apart.
+    kind("Foods_Tempura", [part("Batter", CAPSULE, (0, 0, 0), (0.4, 0.5, 0.4), "#e9b949", rot=(0, 0, 90)),
+                           part("Tail", CONE, (0.65, 0, 0), (0.3, 0.3, 0.3), "#e8553a", rot=(0, 0, -90))],
+         hit_box((1.3, 0.4, 0.4)), height=0.4, mass=0.4)
+    group_kind("Grouped_Foods_Watermelon", hit_sphere(0.85),
+               [("Foods_Watermelon", (-0.42, -0.42, -0.42), None), ("Foods_Watermelon", (0.42, -0.42, -0.42), None),
+                ("Foods_Watermelon", (-0.42, -0.42, 0.42), None), ("Foods_Watermelon", (0.42, -0.42, 0.42), None),
+                ("Foods_Watermelon", (0, 0.4, 0), None)],
+               mass=4.0, height=1.7, split_force=4.0, click_times=1)
+
+    # A dog built of cubes.
+    group_kind("Grouped_Cube_Dog", hit_box((2.7, 1.8, 0.9), (0.0, 0.0, 0)),
+               [("CubeElement", (-0.9, -0.45, 0), None), ("CubeElement", (0.0, -0.45, 0), None),
+                ("CubeElement", (0.9, -0.45, 0), None), ("CubeElement", (0.9, 0.45, 0), None)],
+               mass=4.0, height=1.8, split_force=4.5, click_times=1)
+
+    # Gems and targets
+    kind("Gems_Diamond", [part("Crown", CONE, (0, 0.15, 0), (0.7, 0.3, 0.7), "#8fe3ff", rot=(180, 0, 0)),
+                          part("Pavilion", CONE, (0, -0.2, 0), (0.7, 0.4, 0.7), "#55c8f0", rot=(180, 0, 0))],
+         hit_box((0.6, 0.7, 0.6)), height=0.7, mass=0.5, component="StageObject_Treasure")
+    kind("Gems_Heart", [part("LobeL", SPHERE, (-0.17, 0.12, 0), (0.42, 0.42, 0.3), "#e8336d"),
+                        part("LobeR", SPHERE, (0.17, 0.12, 0), (0.42, 0.42, 0.3), "#e8336d"),
+                        part("Tip", CONE, (0, -0.18, 0), (0.55, 0.45, 0.3), "#e8336d", rot=(180, 0, 0))],
+         hit_box((0.75, 0.7, 0.3)), height=0.7, mass=0.5, component="StageObject_Treasure")
+    kind("Target_Chest", [part("Chest", BOX, (0, -0.1, 0), (1.2, 0.6, 0.8), "#8b5a2b"),
+                          part("Lid", CYLINDER, (0, 0.2, 0), (0.8, 0.6, 0.8), "#a0693a", rot=(0, 0, 90)),
+                          part("Lock", BOX, (0, 0.05, -0.41), (0.18, 0.22, 0.04), "#f1c40f")],
+         hit_box((1.2, 0.8, 0.8)), height=0.8, mass=6.0, component="StageObject_Treasure")
+    kind("Target", [part("Ring1", CYLINDER, (0, 0, 0), (1.0, 0.05, 1.0), "#e74c3c", rot=(90, 0, 0)),
+                    part("Ring2", CYLINDER, (0, 0, -0.02), (0.66, 0.05, 0.66), "#ffffff", rot=(90, 0, 0)),
+                    part("Bull", CYLINDER, (0, 0, -0.04), (0.3, 0.05, 0.3), "#e74c3c", rot=(90, 0, 0))],
+         hit_box((1.0, 1.0, 0.2)), height=1.0, mass=0.8)
+
+    # Animals and people: origin at the feet; they wander.
+    def animal(type_name, colour, head, extra_parts=(), mass=1.0, purpose="Discard", size=(0.8, 0.5, 0.45)):
+        sx, sy, sz = size
+        legs = [part(f"Leg{i}", BOX, (x * sx * 0.35, 0.12, z * sz * 0.3), (0.1, 0.24, 0.1), "#3b2a1e")
+                for i, (x, z) in enumerate(((1, 1), (1, -1), (-1, 1), (-1, -1)))]
+        pieces = [part("Body", BOX, (0, 0.24 + sy / 2, 0), (sx, sy, sz), colour),
+                  part("Head", BOX, (sx / 2 + 0.12, 0.3 + sy, 0), (0.35, 0.35, 0.35), head)] + legs + list(extra_parts)
+        return kind(type_name, pieces, hit_box((sx + 0.3, sy + 0.55, sz), (0.1, (sy + 0.55) / 2, 0)), mass=mass,
+                    height=sy + 0.55, component="StageObject_People", feet=True, purpose=purpose,
+                    body={"angularDamping": 1})
+
+    animal("Animal_Pig", "#f4a6b8", "#f7b8c8", [part("Snout", BOX, (0.62, 0.78, 0), (0.08, 0.15, 0.2), "#d77a92")])
+    animal("Animal_SheepWhite", "#f5f5f0", "#3a3a3a", [part("Wool", SPHERE, (0, 0.6, 0), (0.9, 0.55, 0.6), "#ffffff")])
+    animal("Animal_ChickenBrown", "#a0522d", "#a0522d", [part("Comb", BOX, (0.45, 0.95, 0), (0.1, 0.12, 0.06), "#e53935")],
+           size=(0.45, 0.4, 0.35), mass=0.6)
+    animal("Animal_CowBlW", "#ffffff", "#ffffff", [part("Spot", BOX, (0.1, 0.75, -0.26), (0.35, 0.25, 0.04), "#222222"),
+                                                   part("Spot2", BOX, (-0.25, 0.6, 0.26), (0.3, 0.3, 0.04), "#222222")],
+           size=(1.1, 0.6, 0.55), mass=6.0, purpose="Stay")
+    animal("Animal_DuckWhite", "#fafafa", "#fafafa", [part("Beak", BOX, (0.45, 0.85, 0), (0.18, 0.06, 0.12), "#f39c12")],
+           size=(0.45, 0.35, 0.35), mass=0.6)
+    animal("Animal_DogKnight", "#c8a165", "#c8a165", [part("Helmet", SPHERE, (0.52, 1.05, 0), (0.38, 0.2, 0.38), "#95a5a6"),
+                                                      part("Shield", BOX, (0, 0.55, -0.26), (0.4, 0.4, 0.05), "#2c3e90")])
+
+    def person(type_name, shirt, hat, purpose="Discard", mass=1.0):
+        pieces = [part("Legs", BOX, (0, 0.25, 0), (0.36, 0.5, 0.25), "#2c3e50"),
+                  part("Shirt", BOX, (0, 0.72, 0), (0.45, 0.45, 0.3), shirt),
+                  part("Head", SPHERE, (0, 1.12, 0), (0.32, 0.32, 0.32), "#f2c7a5"),
+                  part("Hat", CONE, (0, 1.35, 0), (0.45, 0.25, 0.45), hat),
+                  part("Patch", BOX, (0.08, 1.15, -0.16), (0.08, 0.08, 0.02), "#111111")]
+        return kind(type_name, pieces, hit_box((0.5, 1.45, 0.35), (0, 0.725, 0)), mass=mass, height=1.45,
+                    component="StageObject_People", feet=True, purpose=purpose, body={"angularDamping": 1})
+
+    person("Pirate_Pirate01", "#c0392b", "#1b1b1b")
+    person("Pirate_Pirate02", "#2e86c1", "#6c3483", purpose="Stay", mass=5.0)
+
+    # Flowers: a stem and a blossom.
+    for i, colour in enumerate(("#e74c3c", "#f1c40f", "#9b59b6", "#ff8fb1"), start=1):
+        kind(f"Flowers_Flower0{i}", [part("Stem", CYLINDER, (0, -0.1, 0), (0.08, 0.3, 0.08), "#27ae60"),
+                                     part("Blossom", SPHERE, (0, 0.25, 0), (0.45, 0.2, 0.45), colour),
+                                     part("Heart", SPHERE, (0, 0.3, 0), (0.15, 0.12, 0.15), "#f7dc6f")],
+             hit_box((0.45, 0.8, 0.45)), height=0.8, mass=3.0, purpose="Stay")
+
+
+def charge(name, x, z, level=0.0):
+    """A charge from the charge template, standing on the island (kinematic, so it stays put)."""
+    with open(os.path.join(ROOT, "objects", "tnt.json")) as f:
+        node = json.load(f)
+    node["name"] = name
+    node["position"] = [x, GROUND + level + 0.25, z]
+    return node
+
+
+def static_block(name, pos, size, colour, layer=TAP_LAYER, extra=()):
+    return {"name": name, "layer": layer, "position": list(pos), "scale": list(size),
+            "components": [{"type": "BoxCollider"}, {"type": "MeshFilter", "primitive": BOX},
+                           {"type": "MeshRenderer", "color": rgb(colour)}] + list(extra)}
+
+
+# --- references ------------------------------------------------------------------------------------
+
+def finalise(node, path):
+    """Fills every stored reference of the stage-object kinds below `node`, whose path is `path`."""
+    names = {}
+    for child in node.get("children", []):
+        names[child["name"]] = names.get(child["name"], 0) + 1
+    assert all(n == 1 for n in names.values()), (path, names)
+    for comp in node.get("components", []):
+        if comp["type"] in STAGE_OBJECT_KINDS:
+            comp["rigid"] = f"{path}:RigidBody"
+            colls = []
+            for child in node.get("children", []):
+                for c in child.get("components", []):
+                    if c["type"] in COLLIDERS:
+                        colls.append(f"{path}/{child['name']}:{c['type']}")
+                        break
+            comp["colls"] = colls
+            if comp["type"] == "StageObjectSplitGroup":
+                comp["elements"] = list(stage_objects_below(node, path))
+            if comp["type"] == "StageObject_TNT":
+                comp["viewTrans"] = f"{path}/View"
+    for child in node.get("children", []):
+        finalise(child, f"{path}/{child['name']}")
+
+
+def stage_objects_below(node, path):
+    for child in node.get("children", []):
+        child_path = f"{path}/{child['name']}"
+        if any(c["type"] in STAGE_OBJECT_KINDS for c in child.get("components", [])):
+            yield child_path
+        yield from stage_objects_below(child, child_path)
+
+
+def used_types(node, out):
+    for comp in node.get("components", []):
+        if comp["type"] in STAGE_OBJECT_KINDS and comp["type"] != "StageObject_TNT":
+            out.add(comp["stageObjectType"])
+    for child in node.get("children", []):
+        used_types(child, out)
+
+
+# --- the stages ------------------------------------------------------------------------------------
+
+def walkers(name, people, y=GROUND):
+    """A node on the island whose children wander within 2.5 of its centre."""
+    return {"name": name, "position": [0, y, 0], "children": people}
+
+
+def stages():
+    s = []
+
+    # 1: boxes and balls on the island; any tap near them throws them off.
+    s.append(("First Splash", 3, [
+        on_ground("Geometry_Box", -2.5, 1.5, name="BoxLeft"),
+        on_ground("Geometry_Box", 2.5, 1.5, name="BoxRight"),
+        on_ground("Geometry_Sphere", 0, 2.8, name="Ball"),
+        on_ground("Geometry_Capsule", 0, -2.5, name="Pill"),
+    ]))
+
+    # 2: towers of breakfast to topple.
+    s.append(("Breakfast Towers", 2,
+              tower("Foods_Toast", -2.2, 1.0, 4, "Toast") +
+              tower("Foods_Donut", 2.2, 1.0, 4, "Donut") +
+              [on_ground("Foods_Cheese", 0, 2.6, name="Cheese"), on_ground("Foods_Egg", 0, -2.6, name="Egg")]))
+
+    # 3: a house that must stay while the rubbish goes.
+    s.append(("Mind the House", 3, [
+        on_ground("Building_House_01", 0, 0.3, name="House", purpose="Stay"),
+        on_ground("Building_Trash_01", -3.0, -2.5, name="TrashA"),
+        on_ground("Building_Trash_01", 3.0, -2.5, name="TrashB"),
+        on_ground("Foods_Watermelon", -3.0, 2.8, name="Melon"),
+        on_ground("Foods_IceCream", 3.0, 2.8, name="IceCream"),
+        on_ground("Building_Car", 0, -3.0, name="Car"),
+    ]))
+
+    # 4: a chain of charges along the front row carries the blast to the presents.
+    s.append(("Chain Reaction", 1,
+              [charge(f"Charge{i + 1}", x, -0.6) for i, x in enumerate((-3.0, -1.2, 0.6, 2.4))] +
+              [on_ground("Christmas_PresentBox_Color_09", -3.0, 0.6, name="PresentA"),
+               on_ground("Christmas_PresentBox_Color_30", -1.2, 0.6, name="PresentB"),
+               on_ground("Christmas_PresentBox_Color_09", 0.6, 0.6, name="PresentC"),
+               on_ground("Christmas_PresentBox_Color_30", 2.4, 0.6, name="PresentD"),
+               on_ground("Christmas_ChristmasCandy_04", 3.3, -2.4, name="Candy")]))
+
+    # 5: wandering farm animals; the cow must stay on the farm.
+    s.append(("Farmyard Stroll", 3, [
+        walkers("Farm", [
+            on_ground("Animal_Pig", -1.8, 1.5, name="Pig", level=-GROUND),
+            on_ground("Animal_SheepWhite", 1.8, 1.5, name="Sheep", level=-GROUND),
+            on_ground("Animal_ChickenBrown", 1.8, -1.5, name="Chicken", level=-GROUND),
+            on_ground("Animal_DuckWhite", -1.8, -1.5, name="Duck", level=-GROUND),
+        ]),
+        on_ground("Animal_CowBlW", 0, 0, name="Cow", settings={}, purpose="Stay"),
+    ]))
+
+    # 6: two burgers that must be broken up (a split group each).
+    s.append(("Burger Break", 2, [
+        on_ground("Grouped_Hamburger_Hamburger", -1.8, 0.5, name="BurgerLeft"),
+        on_ground("Grouped_Hamburger_Hamburger", 1.8, 0.5, name="BurgerRight"),
+        on_ground("Flowers_Flower01", 0, -3.0, name="Rose"),
+    ]))
+
+    # 7: pirates roam round their treasure chest; the crusher in the corner smashes what it meets.
+    s.append(("Pirate Cove", 3, [
+        walkers("Deck", [
+            on_ground("Pirate_Pirate01", -1.5, 1.0, name="PirateA", level=-GROUND),
+            on_ground("Pirate_Pirate01", 1.5, -1.0, name="PirateB", level=-GROUND),
+            on_ground("Pirate_Pirate01", 1.5, 1.5, name="PirateC", level=-GROUND),
+        ]),
+        on_ground("Target_Chest", 0, 0, name="Chest", purpose="Stay"),
+        static_block("Crusher", (3.4, 1.5, 3.4), (1, 1, 1), "#5d6d7e", layer=0, extra=[{"type": "TriggerDestroyer"}]),
+        on_ground("Building_Car", -2.6, -2.6, name="Cart"),
+    ]))
+
+    # 8: presents round a tree that must stay up.
+    s.append(("Christmas Eve", 3, [
+        on_ground("Christmas_ChristmasTree_V1_03", 0, 0.5, name="Tree", purpose="Stay"),
+        on_ground("Christmas_PresentBox_Color_09", -2.8, 2.4, name="PresentA"),
+        on_ground("Christmas_PresentBox_Color_30", 2.8, 2.4, name="PresentB"),
+        on_ground("Christmas_ChristmasBall_02", -2.8, -2.4, name="BallRed"),
+        on_ground("Christmas_ChristmasBall_06", 2.8, -2.4, name="BallPurple"),
+        on_ground("Christmas_ChristmasCandy_04", 0, -3.0, name="Candy"),
+        charge("Charge", 0, 3.2),
+    ]))
+
+    # 9: a house of floors with a roof of its own (nested split groups); the street light stays.
+    s.append(("Falling Floors", 3, [
+        on_ground("Grouped_Building_House_01", -1.2, 1.0, name="House"),
+        on_ground("Building_Light_01", 2.4, -1.5, name="Light", purpose="Stay"),
+        on_ground("Building_Trash_01", 2.8, 2.6, name="Trash"),
+    ]))
+
+    # 10: the gems stand on a rock out at sea: no ground to blast there, only charges work.
+    s.append(("Gem Rock", 2, [
+        static_block("Rock", (0, 1.6, 1.0), (3.2, 1.2, 2.4), "#6e6e6e"),
+        on_ground("Gems_Diamond", -0.9, 0.6, level=1.2, name="Diamond"),
+        on_ground("Gems_Heart", 0.9, 0.6, level=1.2, name="Heart"),
+        on_ground("Gems_Diamond", 0, 1.6, level=1.2, name="DiamondBack"),
+        on_ground("Target", -2.8, -2.8, name="TargetA", rot=(0, 0, 0)),
+        on_ground("Pirate_Pirate02", 2.8, -2.8, name="Lookout", purpose="Stay"),
+    ]))
+
+    # 11: melons to break up and a cube dog, among flowers that must stay.
+    s.append(("Melon Patch", 3, [
+        on_ground("Grouped_Foods_Watermelon", -2.0, 1.2, name="MelonLeft"),
+        on_ground("Grouped_Foods_Watermelon", 2.0, 1.2, name="MelonRight"),
+        on_ground("Grouped_Cube_Dog", 0, -2.3, name="CubeDog"),
+        on_ground("Flowers_Flower02", 0, 1.2, name="Sunflower"),
+        on_ground("Flowers_Flower03", -3.3, -3.3, name="Violet"),
+        on_ground("Flowers_Flower04", 3.3, -3.3, name="Blossom"),
+    ]))
+
+    # 12: everything at once.
+    s.append(("Grand Finale", 3, [
+        on_ground("Building_House_01", 0, 2.6, name="House", purpose="Stay"),
+        on_ground("Grouped_Hamburger_Hamburger", -2.6, 0.2, name="Burger"),
+        on_ground("Grouped_Cube_Dog", 2.0, -0.2, name="CubeDog"),
+        walkers("Yard", [on_ground("Animal_DogKnight", 0, -1.5, name="Knight", level=-GROUND)]),
+        charge("ChargeA", -1.0, -2.6),
+        charge("ChargeB", 1.0, -2.6),
+        on_ground("Foods_Maki", -3.2, -3.2, name="Maki"),
+        on_ground("Foods_Tempura", 3.2, -3.2, name="Tempura"),
+        static_block("Crusher", (-3.4, 1.5, 3.4), (1, 1, 1), "#5d6d7e", layer=0, extra=[{"type": "TriggerDestroyer"}]),
+    ]))
+    return s
+
+
+def write(path, data):
+    with open(path, "w") as f:
+        json.dump(data, f, indent=2)
+        f.write("\n")
+
+
+def main():
+    define_kinds()
+    used = set()
+    stage_list = []
+    for number, (title, tnt_limit, objects) in enumerate(stages(), start=1):
+        root_name = f"Stage{number:02d}"
+        node = {"name": root_name, "components": [{"type": "StageController", "stageName": title}],
+                "children": objects}
+        finalise(node, f"#/{root_name}")
+        used_types(node, used)
+        write(os.path.join(ROOT, "stages", f"stage{number:02d}.json"), node)
+        stage_list.append({"stageController": f"stages/stage{number:02d}.json", "tntLimit": tnt_limit})
+
+    table = []
+    for type_name in sorted(used, key=lambda t: list(KINDS).index(t) if t in KINDS else 0):
+        k = KINDS[type_name]
+        tree = copy.deepcopy(k.tree)
+        finalise(tree, f"#/{tree['name']}")
+        write(os.path.join(ROOT, "objects", f"{type_name}.json"), tree)
+        table.append({"type": type_name, "objectTemplate": f"objects/{type_name}.json",
+                      "icon": f"icons/{type_name}.png"})
+    write(os.path.join(ROOT, "settings", "stage_setting.json"),
+          {"type": "StageSetting", "name": "Stages", "data": stage_list})
+    write(os.path.join(ROOT, "settings", "stage_object_type_setting.json"),
+          {"type": "StageObjectTypeSetting", "name": "StageObjectTypes", "data": table})
+    print(f"{len(stage_list)} stages, {len(table)} object types")
+
+
+if __name__ == "__main__":
+    main()

@@ -42,7 +42,7 @@ public:
 private:
     friend class Coroutine;
     friend class detail::FrameBlock;
-    // Set only by coroutine-function blocks, so a coroutine can step them without a virtual call.
+    // Set only by coroutine-function blocks, so a coroutine can recognise one and resume its frame directly.
     bool _isFrame = false;
 };
 

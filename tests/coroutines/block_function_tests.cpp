@@ -182,6 +182,36 @@ TEST_F(BlockFunctionTest, AdvancingABlockFromInsideItsOwnBodyRaisesInsteadOfResu
     self->reset();
 }
 
+TEST_F(BlockFunctionTest, ABodyRunByItsCoroutineThatAdvancesItsOwnBlockRaisesOutOfResume) {
+    auto self = std::make_shared<BlockPtr>();
+    *self = [](std::shared_ptr<BlockPtr> me) -> Block {
+        co_yield nullptr;
+        (*me)->MoveNext();
+    }(self);
+    Coroutine coroutine(*self);
+    coroutine.Resume(0.1f);
+    EXPECT_THROW(coroutine.Resume(0.1f), InvalidOperationException);
+    self->reset();
+}
+
+TEST_F(BlockFunctionTest, ABodyRunByItsCoroutineThatDisposesItsOwnBlockIsCleanedUpWhenItSuspends) {
+    auto self = std::make_shared<BlockPtr>();
+    *self = [](std::shared_ptr<BlockPtr> me, EventLog& events) -> Block {
+        Guard guard(events, "A");
+        co_yield nullptr;
+        (*me)->Dispose();
+        events.Add("A suspends after its dispose");
+        co_yield nullptr;
+        events.Add("never reached");
+    }(self, log);
+    Coroutine coroutine(*self);
+    coroutine.Resume(0.1f);
+    coroutine.Resume(0.1f);
+    EXPECT_THAT(log.Events(), ElementsAre("A suspends after its dispose", "A cleaned up"));
+    EXPECT_TRUE(coroutine.Finished());
+    self->reset();
+}
+
 TEST_F(BlockFunctionTest, AnEndedBlockStaysEnded) {
     BlockPtr block = Suspending(log, "A", 0);
     EXPECT_FALSE(block->MoveNext());

@@ -1,10 +1,10 @@
 // BM_StressFrame/N: whole frames of the game scene on a stage of N registered objects (N - 20 boxes
 // and a chain of 20 charges that set each other off one after another), from the first blast on.
-// Counters: the frame's wall time and the part of it spent inside Bullet's step (measured with the
-// world's pre- and post-tick callbacks, so it covers collision detection, the solver and
-// integration; the motion-state sync, gravity and force clearing around them count as ours), the
-// rest of the physics step (our layer: transforms in and out, contact events) and the rest of the
-// frame (component updates, the controller and its fuses, tweens).
+// Counters: the frame's wall time and the part of it spent inside Bullet's stepSimulation (as the
+// physics world reports it: collision detection, the solver, integration, and Bullet's own gravity,
+// motion-state and force bookkeeping), the rest of the physics step (our layer: transforms in and
+// out, contact events) and the rest of the frame (component updates, the controller and its fuses,
+// tweens).
 #include "engine/core/log.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/physics/physics_world.hpp"
@@ -13,7 +13,6 @@
 #include "game/game_session.hpp"
 
 #include <benchmark/benchmark.h>
-#include <btBulletDynamicsCommon.h>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -110,19 +109,6 @@ fs::path MakeStressAssets(int objects) {
     return root;
 }
 
-struct BulletTimer {
-    Clock::time_point stepStart;
-    double seconds = 0.0;
-
-    static void PreTick(btDynamicsWorld* world, btScalar) {
-        static_cast<BulletTimer*>(world->getWorldUserInfo())->stepStart = Clock::now();
-    }
-    static void PostTick(btDynamicsWorld* world, btScalar) {
-        auto* timer = static_cast<BulletTimer*>(world->getWorldUserInfo());
-        timer->seconds += std::chrono::duration<double>(Clock::now() - timer->stepStart).count();
-    }
-};
-
 class QuietLog final : public Engine::LogSink {
 public:
     void Write(Engine::LogLevel, std::string_view) override {}
@@ -145,11 +131,6 @@ void BM_StressFrame(benchmark::State& state) {
         }
         session.RunFrames(120); // let everything come to rest
 
-        BulletTimer timer;
-        btDiscreteDynamicsWorld& world = Engine::PhysicsWorld::Of(session.GetScene()).BulletWorld();
-        world.setInternalTickCallback(&BulletTimer::PreTick, &timer, true);
-        world.setInternalTickCallback(&BulletTimer::PostTick, &timer, false);
-
         // The first charge catches fire from a blast beside it; the others follow one fuse apart.
         const auto first = session.GetScene().FindObject("Charge0");
         controller.ExplosionAtPoint(first->GetTransform().Position() - glm::vec3(0.0f, 0.25f, 0.0f));
@@ -161,11 +142,13 @@ void BM_StressFrame(benchmark::State& state) {
         double accumulator = 0.0;
         double frameSeconds = 0.0;
         double stepSeconds = 0.0;
+        double bulletSeconds = 0.0;
         for (auto _ : state) {
             const auto start = Clock::now();
             for (accumulator += frameTime; accumulator >= Engine::PhysicsWorld::fixedTimeStep;
                  accumulator -= Engine::PhysicsWorld::fixedTimeStep) {
                 physics.Step();
+                bulletSeconds += physics.LastStepSeconds();
             }
             const auto stepped = Clock::now();
             session.Frame();
@@ -173,16 +156,14 @@ void BM_StressFrame(benchmark::State& state) {
             frameSeconds += std::chrono::duration<double>(end - start).count();
             stepSeconds += std::chrono::duration<double>(stepped - start).count();
         }
-        world.setInternalTickCallback(nullptr, nullptr, true);
-        world.setInternalTickCallback(nullptr, nullptr, false);
 
         const double frames = static_cast<double>(state.iterations());
         state.counters["frame_ms"] = frameSeconds * 1000.0 / frames;
-        state.counters["bullet_ms"] = timer.seconds * 1000.0 / frames;
-        state.counters["physics_layer_ms"] = (stepSeconds - timer.seconds) * 1000.0 / frames;
+        state.counters["bullet_ms"] = bulletSeconds * 1000.0 / frames;
+        state.counters["physics_layer_ms"] = (stepSeconds - bulletSeconds) * 1000.0 / frames;
         state.counters["rest_of_frame_ms"] = (frameSeconds - stepSeconds) * 1000.0 / frames;
         state.counters["outside_bullet_pct"] =
-            frameSeconds > 0.0 ? 100.0 * (frameSeconds - timer.seconds) / frameSeconds : 0.0;
+            frameSeconds > 0.0 ? 100.0 * (frameSeconds - bulletSeconds) / frameSeconds : 0.0;
         state.counters["registered_at_end"] = static_cast<double>(controller.targets().size());
     }
     Engine::Log::SetSink(previousLog);

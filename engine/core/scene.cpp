@@ -367,6 +367,14 @@ std::vector<Ref<SceneObject>> Scene::Roots() const {
     return result;
 }
 
+bool Scene::IsLive(const Component& component) {
+#ifndef NDEBUG
+    BW_ASSERT(component._enabledCalled == (component._created && component.IsActiveAndEnabled()),
+              "a component's enable state went out of step with its object's activation");
+#endif
+    return component._enabledCalled;
+}
+
 void Scene::Tick(float realDelta) {
     BW_ASSERT(!_ticking, "Scene::Tick called from inside a frame of the same scene");
     _ticking = true;
@@ -375,9 +383,12 @@ void Scene::Tick(float realDelta) {
     for (std::size_t i = 0; i < _systems.size(); ++i) {
         _systems[i].system->OnPhysicsPhase();
     }
+    // `_enabledCalled` is kept equal to "created, active and enabled" by every path that changes one
+    // of those (RefreshComponent, Destroy), so the loops below test a flag instead of climbing each
+    // component's ancestors.
     for (std::size_t i = 0; i < _registry.size(); ++i) {
         Component* component = _registry[i];
-        if (component != nullptr && !component->_started && component->IsActiveAndEnabled()) {
+        if (component != nullptr && !component->_started && IsLive(*component)) {
             component->_started = true;
             component->OnStart();
         }
@@ -385,7 +396,7 @@ void Scene::Tick(float realDelta) {
     const std::size_t updateCount = _registry.size();
     for (std::size_t i = 0; i < updateCount; ++i) {
         Component* component = _registry[i];
-        if (component != nullptr && component->_started && component->IsActiveAndEnabled()) {
+        if (component != nullptr && component->_started && IsLive(*component)) {
             component->OnUpdate();
         }
     }
@@ -395,7 +406,7 @@ void Scene::Tick(float realDelta) {
     const std::size_t lateCount = _registry.size();
     for (std::size_t i = 0; i < lateCount; ++i) {
         Component* component = _registry[i];
-        if (component != nullptr && component->_started && component->IsActiveAndEnabled()) {
+        if (component != nullptr && component->_started && IsLive(*component)) {
             component->OnLateUpdate();
         }
     }

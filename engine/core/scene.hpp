@@ -179,6 +179,7 @@ private:
     void RunCreateAndEnable(const std::vector<Ref<Component>>& components);
     void RefreshActivation(SceneObject& root);
     void RefreshComponent(Component& component);
+    static bool IsLive(const Component& component);
     void NotifyParentChanged(SceneObject& object);
 
     std::vector<std::unique_ptr<SceneObject>> _roots;

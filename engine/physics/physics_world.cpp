@@ -15,6 +15,7 @@
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 #include <algorithm>
 #include <btBulletDynamicsCommon.h>
+#include <chrono>
 #include <cmath>
 #include <glm/common.hpp>
 #include <glm/geometric.hpp>
@@ -156,12 +157,21 @@ btDiscreteDynamicsWorld& PhysicsWorld::BulletWorld() {
 }
 
 void PhysicsWorld::OnPhysicsPhase() {
+    _lastStepSeconds = 0.0;
     if (!_autoSimulation) {
         return;
     }
     // A tiny tolerance, so that frames of exactly 0.02 s run one step each despite rounding.
     constexpr double tolerance = 1.0e-6;
     _accumulator += static_cast<double>(GetScene().Clock().DeltaTime());
+    // Ends the phase also when an event handler throws out of a step.
+    struct PhaseScope {
+        bool& inPhase;
+        explicit PhaseScope(bool& flag) : inPhase(flag) { inPhase = true; }
+        ~PhaseScope() { inPhase = false; }
+        PhaseScope(const PhaseScope&) = delete;
+        PhaseScope& operator=(const PhaseScope&) = delete;
+    } phase(_inPhysicsPhase);
     int steps = 0;
     while (_accumulator + tolerance >= static_cast<double>(fixedTimeStep)) {
         if (steps == maxStepsPerFrame) {
@@ -190,8 +200,13 @@ void PhysicsWorld::OnParentChanged(SceneObject& object) {
 void PhysicsWorld::Step() {
     Flush();
     PushTransforms(true);
+    if (!_inPhysicsPhase) {
+        _lastStepSeconds = 0.0;
+    }
     _inBulletCall = true;
+    const auto bulletStart = std::chrono::steady_clock::now();
     _parts->world.stepSimulation(fixedTimeStep, 0, fixedTimeStep);
+    _lastStepSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - bulletStart).count();
     _inBulletCall = false;
     ++_stepCount;
     PullTransforms();
@@ -317,9 +332,17 @@ Collider* PhysicsWorld::ColliderOf(const btCollisionObject& object, int childInd
     return colliders[static_cast<std::size_t>(childIndex)];
 }
 
-bool PhysicsWorld::IsCompound(const btCollisionObject& object) {
-    return detail::IsBody(detail::KindOf(object)) &&
-           static_cast<const RigidBody*>(object.getUserPointer())->_compound;
+Collider* PhysicsWorld::SoleColliderOf(const btCollisionObject& object, bool& several) {
+    several = false;
+    if (!detail::IsBody(detail::KindOf(object))) {
+        return static_cast<Collider*>(object.getUserPointer());
+    }
+    const auto& body = *static_cast<const RigidBody*>(object.getUserPointer());
+    if (body._shapeColliders.size() > 1) {
+        several = true;
+        return nullptr;
+    }
+    return body._shapeColliders.empty() ? nullptr : body._shapeColliders.front();
 }
 
 void PhysicsWorld::CollectContacts() {
@@ -335,9 +358,15 @@ void PhysicsWorld::CollectContacts() {
         }
         const btCollisionObject& a = *manifold.getBody0();
         const btCollisionObject& b = *manifold.getBody1();
-        if (!IsCompound(a) && !IsCompound(b)) {
-            Collider* first = ColliderOf(a, -1);
-            Collider* second = ColliderOf(b, -1);
+        bool severalA = false;
+        bool severalB = false;
+        Collider* soleA = SoleColliderOf(a, severalA);
+        Collider* soleB = SoleColliderOf(b, severalB);
+        if (!severalA && !severalB) {
+            // One collider on each side (a compound of one child included): every point names the
+            // same pair, so the first point stands for the manifold.
+            Collider* first = soleA;
+            Collider* second = soleB;
             if (first != nullptr && second != nullptr) {
                 tracker.Add(first->InstanceId(), first, second->InstanceId(), second,
                             detail::ToGlm(manifold.getContactPoint(0).getPositionWorldOnB()));

@@ -119,6 +119,12 @@ public:
     /// Number of steps run so far.
     std::uint64_t StepCount() const { return _stepCount; }
 
+    /// Wall-clock seconds spent inside Bullet's `stepSimulation` in the last physics phase (summed over
+    /// its steps; 0 when it ran none), or in the last `Step()` called outside a physics phase. Everything
+    /// else a step does (transforms in and out, contact events and their receivers) is not counted, so
+    /// this is the part of a frame that belongs to Bullet. For profiling and benchmarks.
+    double LastStepSeconds() const { return _lastStepSeconds; }
+
     /// The Bullet world, for diagnostics and tools. Adding or removing objects behind the world's
     /// back is not supported.
     btDiscreteDynamicsWorld& BulletWorld();
@@ -153,7 +159,9 @@ private:
     void RemoveFromBullet(btCollisionObject& object);
     void WakeTouching(const btCollisionObject& object);
     static Collider* ColliderOf(const btCollisionObject& object, int childIndex);
-    static bool IsCompound(const btCollisionObject& object);
+    // The one collider `object` stands for (nullptr for a body without colliders); sets `several` and
+    // returns nullptr for a body of several colliders, whose contact points name their child.
+    static Collider* SoleColliderOf(const btCollisionObject& object, bool& several);
 
     // The step's parts.
     bool PushTransforms(bool forStep);
@@ -169,9 +177,11 @@ private:
     std::vector<Ref<RigidBody>> _pendingBodies;
     std::vector<Ref<SceneObject>> _reparented;
     double _accumulator = 0.0;
+    double _lastStepSeconds = 0.0;
     std::uint64_t _stepCount = 0;
     bool _autoSimulation = true;
     bool _inBulletCall = false;
+    bool _inPhysicsPhase = false;
     bool _flushing = false;
     bool _bodyOrderDirty = false;
 };

@@ -1,7 +1,10 @@
 #pragma once
 // Finds the contact pairs that began in a step by comparing this step's pairs with the last step's.
+#include "engine/physics/detail/contact_pair_set.hpp"
+
 #include <cstdint>
 #include <glm/vec3.hpp>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -33,10 +36,17 @@ struct ContactPair {
 /// Pairs are keyed by the colliders' ids (creation order), never by address, so the began pairs come out
 /// in the same order for the same inputs. The collider pointers are only valid until the caller runs any
 /// code that may disable or destroy colliders: turn began pairs into references before delivering them.
+///
+/// Only the began pairs are sorted: in a settled scene nearly every pair touched in the last step too,
+/// so a step costs O(pairs) hash look-ups plus O(b log b) in the b began pairs, and allocates nothing
+/// once the sets have grown to the scene's size.
 class ContactTracker {
 public:
     /// Starts a new step's collection.
-    void BeginStep() { _current.clear(); }
+    void BeginStep() {
+        _current.Clear(_previous.Size());
+        _began.clear();
+    }
 
     /// Records that colliders `a` (id `idA`) and `b` (id `idB`) touch at `point` in this step;
     /// duplicates are fine (the first one recorded is kept).
@@ -44,20 +54,23 @@ public:
         if (idA == idB) {
             return;
         }
-        if (idA < idB) {
-            _current.push_back({idA, idB, a, b, point});
-        } else {
-            _current.push_back({idB, idA, b, a, point});
+        if (idA > idB) {
+            std::swap(idA, idB);
+            std::swap(a, b);
+        }
+        if (_current.Insert(idA, idB) && !_previous.Contains(idA, idB)) {
+            _began.push_back({idA, idB, a, b, point});
         }
     }
 
     /// Ends the step: fills `began` (cleared first) with the pairs that touch now and did not touch in the
-    /// previous step, ordered by key, and remembers this step's pairs. Cost: O(n log n) in the pairs.
+    /// previous step, ordered by key, and remembers this step's pairs.
     void EndStep(std::vector<ContactPair>& began);
 
 private:
-    std::vector<ContactPair> _current;
-    std::vector<ContactPair> _previous;
+    ContactPairSet _current;
+    ContactPairSet _previous;
+    std::vector<ContactPair> _began;
 };
 
 } // namespace Engine::detail

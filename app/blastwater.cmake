@@ -1,7 +1,7 @@
 # The game program; headless for now (the window comes with render/).
 if(TARGET bw_game)
   find_package(CLI11 CONFIG REQUIRED)
-  add_executable(blastwater blastwater.cpp blastwater_options.cpp)
+  add_executable(blastwater blastwater.cpp blastwater_options.cpp blastwater_play_modes.cpp)
   target_link_libraries(blastwater PRIVATE bw_game CLI11::CLI11 bw_warnings)
   if(TARGET bw_render)
     target_link_libraries(blastwater PRIVATE bw_render)

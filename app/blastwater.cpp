@@ -3,8 +3,9 @@
 // keeps the level in DATA_DIR/settings.json and appends analytics to DATA_DIR/analytics.jsonl.
 //
 // Exit status: 0 after the frames ran, 2 for bad arguments or assets, 1 when the game fails while
-// running.
+// running. --autoplay exits 1 when a stage was not won; --replay exits 1 when the outcome differs.
 #include "app/blastwater_options.hpp"
+#include "app/blastwater_play_modes.hpp"
 #include "engine/core/asset_error.hpp"
 #include "engine/core/log.hpp"
 #include "engine/util/data_dir.hpp"
@@ -19,8 +20,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,9 @@ struct CommandLine {
     std::vector<std::string> clicks;
     std::vector<std::string> screenshots;
     std::int64_t benchFrames = 0;
+    bool autoplay = false;
+    std::string record;
+    std::string replay;
 };
 
 int Fail(int status, const std::string& message) {
@@ -66,6 +72,12 @@ int main(int argc, char** argv) {
     app.add_option("--screenshot", line.screenshots, "FRAME:PATH: write that frame as a PNG (window mode)");
     app.add_option("--bench-frames", line.benchFrames, "Time N frames in the window; print the median")
         ->check(CLI::Range(std::int64_t{1}, std::int64_t{100'000'000}));
+    app.add_flag("--autoplay", line.autoplay,
+                 "A bot plays every stage in turn (headless); one line per stage; exit 1 if one is not won");
+    app.add_option("--record", line.record,
+                   "Write the run's taps and clicks as a replay to PATH (with --autoplay: a folder, one per stage)");
+    app.add_option("--replay", line.replay, "Play the replay at PATH back headless and check its outcome")
+        ->excludes("--autoplay");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
@@ -101,6 +113,20 @@ int main(int argc, char** argv) {
     }
     options.fps = line.fps;
     options.seed = line.seed;
+    const std::optional<std::filesystem::path> record =
+        line.record.empty() ? std::nullopt : std::optional<std::filesystem::path>(line.record);
+    if (line.autoplay || !line.replay.empty()) {
+        if (!line.headless) {
+            return Fail(exitBadInput, "--autoplay and --replay run headless; add --headless");
+        }
+        try {
+            return line.autoplay ? RunAutoplay(options, record) : RunReplayFile(line.replay, options.assetsDir);
+        } catch (const Engine::AssetError& error) {
+            return Fail(exitBadInput, std::string("bad assets: ") + error.what());
+        } catch (const std::exception& error) {
+            return Fail(exitFailed, error.what());
+        }
+    }
 
     std::unique_ptr<GameSession> session;
     try {
@@ -155,24 +181,5 @@ int main(int argc, char** argv) {
 #endif
     }
 
-    for (const auto& tap : taps) {
-        if (tap.position) {
-            session->ScheduleTap(tap.frame, *tap.position, tap.holdFrames);
-        } else {
-            session->ScheduleTapAt(tap.frame, tap.objectName, tap.holdFrames);
-        }
-    }
-    for (const auto& click : clicks) {
-        session->ScheduleClick(click.frame, click.buttonName);
-    }
-    try {
-        for (std::int64_t frame = 0; frame < line.frames; ++frame) {
-            session->Frame();
-        }
-    } catch (const std::exception& error) {
-        return Fail(exitFailed, std::string("the game failed at frame ") +
-                                    std::to_string(session->FrameNumber()) + ": " + error.what());
-    }
-    Engine::Log::Info("Ran {0} frames", line.frames);
-    return 0;
+    return RunHeadless(*session, taps, clicks, line.frames, record);
 }

@@ -24,6 +24,10 @@ struct Collision {
     glm::vec3 relativeVelocity{0.0f};
     /// A contact point of the pair after the step, world space.
     glm::vec3 point{0.0f};
+    /// This side's own linear velocity, taken before the step that made the contact (zero without a
+    /// body): the speed it arrived with, which the step's contact resolution has already changed.
+    /// Metres per second, world space.
+    glm::vec3 velocity{0.0f};
 };
 
 } // namespace Engine

@@ -416,7 +416,8 @@ void PhysicsWorld::DeliverContacts() {
 
     const auto deliver = [](const Ref<Collider>& self, const Ref<RigidBody>& selfBody,
                             const Ref<Collider>& other, const Ref<RigidBody>& otherBody,
-                            const glm::vec3& relativeVelocity, const glm::vec3& point, bool trigger) {
+                            const glm::vec3& velocity, const glm::vec3& relativeVelocity,
+                            const glm::vec3& point, bool trigger) {
         const Collider* receiver = self.Get();
         if (receiver == nullptr || !other) {
             return;
@@ -426,7 +427,7 @@ void PhysicsWorld::DeliverContacts() {
             body != nullptr && &body->GetObject() != &receiver->GetObject()) {
             objects[1] = Ref<SceneObject>(&body->GetObject());
         }
-        const Collision collision{other, otherBody, relativeVelocity, point};
+        const Collision collision{other, otherBody, relativeVelocity, point, velocity};
         for (const Ref<SceneObject>& object : objects) {
             if (!object) {
                 continue;
@@ -448,9 +449,9 @@ void PhysicsWorld::DeliverContacts() {
     };
 
     for (const detail::PendingContact& contact : contacts) {
-        deliver(contact.first, contact.firstBody, contact.second, contact.secondBody,
+        deliver(contact.first, contact.firstBody, contact.second, contact.secondBody, contact.firstVelocity,
                 contact.firstVelocity - contact.secondVelocity, contact.point, contact.trigger);
-        deliver(contact.second, contact.secondBody, contact.first, contact.firstBody,
+        deliver(contact.second, contact.secondBody, contact.first, contact.firstBody, contact.secondVelocity,
                 contact.secondVelocity - contact.firstVelocity, contact.point, contact.trigger);
     }
     contacts.clear();

@@ -70,15 +70,11 @@ float StageObjectSplitGroup::BodySpeed() const {
     return rigid ? glm::length(rigid->Velocity()) : 0.0f;
 }
 
-void StageObjectSplitGroup::OnUpdate() {
-    _speedBeforeStep = BodySpeed();
-}
-
 void StageObjectSplitGroup::OnCollisionBegin(const Engine::Collision& collision) {
-    (void)collision;
     // The event comes after the step that resolved the contact, when the body has already been
-    // stopped by it: the hit is judged by the speed it arrived with.
-    if (std::max(_speedBeforeStep, BodySpeed()) > splitForce) {
+    // stopped by it: the hit is judged by the speed it arrived with, or by its speed now when a
+    // faster body knocked it.
+    if (std::max(glm::length(collision.velocity), BodySpeed()) > splitForce) {
         Split();
     }
 }
@@ -148,11 +144,18 @@ void StageObjectSplitGroup::RemoveElement(const Engine::Ref<StageObject>& so) {
     if (!elements.empty()) {
         return;
     }
+    const Engine::Ref<StageObject> self(this);
+    const Engine::Ref<StageObjectSplitGroup> holder = group;
     if (IGamePlayController* controller = IGamePlayController::Instance()) {
-        controller->RemoveTarget(Engine::Ref<StageObject>(this));
+        controller->RemoveTarget(self);
     }
     if (Engine::Scene* scene = GetScene(); scene != nullptr && !IsDestroyed()) {
         scene->Destroy(GetObject());
+    }
+    // A group emptied while held (it split inside its holder) must not stay listed there as a dead
+    // entry: the holder's own split skips such entries, so it would never empty and leave play.
+    if (holder) {
+        holder->RemoveElement(self);
     }
 }
 

@@ -25,7 +25,8 @@ public:
     /// so a walk over an earlier one is not disturbed). Stored.
     std::vector<Engine::Ref<StageObject>> elements;
     /// Speed threshold in metres per second, compared (strictly) with the speed of the group's body:
-    /// its speed now for explosions, the speed it arrived with for collisions. Stored.
+    /// its speed now for explosions, the speed it arrived with (or now, if faster) for collisions.
+    /// Stored.
     float splitForce = 0.0f;
     /// How many explosions the group absorbs before the next one splits it. Stored.
     std::int32_t clickTimes = 0;
@@ -53,8 +54,11 @@ public:
     void SplitElement(const Engine::Ref<StageObject>& so);
 
     /// Drops one element: clears its `group` (when it still exists) and removes the first entry that is
-    /// `so` from `elements`. When no element is left, unregisters the group at the controller and
-    /// destroys the group's object with everything still below it.
+    /// `so` from `elements`. When no element is left, unregisters the group at the controller,
+    /// destroys the group's object with everything still below it, and then leaves the group that
+    /// holds it, if any (which may empty that one in turn). Leaving matters for a group that splits
+    /// while held: a dead entry would be skipped by the holder's split forever, so the holder would
+    /// never empty, never unregister and could never leave play.
     void RemoveElement(const Engine::Ref<StageObject>& so);
 
     /// Splits, then leaves play like any stage object, then removes the entries still held (those that
@@ -68,16 +72,14 @@ public:
 
 protected:
     void OnEnable() override;
-    /// Remembers the body's speed, so a collision can be judged by the speed before its step.
-    void OnUpdate() override;
-    /// Splits when the body hit something faster than `splitForce` (see `OnUpdate`).
+    /// Splits when the body hit something faster than `splitForce`: the faster of its own speed
+    /// from before the step that made the contact (`Collision::velocity`; the step has already
+    /// slowed it) and its speed now (a faster body knocked it).
     void OnCollisionBegin(const Engine::Collision& collision) override;
 
 private:
     void Split();
     float BodySpeed() const;
-    // The body's speed at the last update: before the physics steps of the frame that follows.
-    float _speedBeforeStep = 0.0f;
     // Guards `Init` against a group that (through authoring mistakes) holds itself further down.
     bool _initializing = false;
 };

@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -100,9 +101,15 @@ TEST_F(StageObjectSplitGroupTest, EnablingAGroupFreezesAndLinksItsElements) {
 }
 
 struct CountCase {
+    const char* name;
     int clickTimes;
     int explosionsToSplit;
 };
+
+// Test lists show a case by its name.
+void PrintTo(const CountCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StageObjectSplitGroupCounting : public StageObjectSplitGroupTest,
                                       public ::testing::WithParamInterface<CountCase> {};
@@ -125,8 +132,11 @@ TEST_P(StageObjectSplitGroupCounting, ASlowFreeGroupSplitsOnTheExplosionAfterIts
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StageObjectSplitGroupCounting,
-                         ::testing::Values(CountCase{0, 1}, CountCase{1, 2}, CountCase{2, 3},
-                                           CountCase{-1, 1}));
+                         ::testing::Values(CountCase{"WithoutAllowanceTheFirstSplits", 0, 1},
+                                           CountCase{"OneAllowedTheSecondSplits", 1, 2},
+                                           CountCase{"TwoAllowedTheThirdSplits", 2, 3},
+                                           CountCase{"ANegativeAllowanceSplitsOnTheFirst", -1, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StageObjectSplitGroupTest, AHeldGroupIgnoresTheCountAndSplitsOnlyWhenFastOrWithoutAllowance) {
     Engine::Template stage("Stage");
@@ -155,6 +165,45 @@ TEST_F(StageObjectSplitGroupTest, AHeldGroupIgnoresTheCountAndSplitsOnlyWhenFast
     EXPECT_FALSE(held) << "a held group still splits when its own body is fast enough";
 }
 
+TEST_F(StageObjectSplitGroupTest, AGroupThatSplitsWhileHeldLeavesItsHolderSoTheHolderCanEmptyLater) {
+    Engine::Template stage("Stage");
+    GroupParts outer = AddGroup(stage.Root(), "Outer", 1, 50.0f, 1);
+    AddGroup(outer.group->GetObject(), "Inner", 1, 50.0f, 0, {0.0f, 2.0f, 0.0f});
+    outer.group->AutoInit();
+    ASSERT_EQ(outer.group->elements.size(), 3u) << "the inner group and its element, as authored";
+    auto copy = Enter(stage);
+    auto outerGroup = GroupNamed(*copy, "Outer");
+    auto innerGroup = GroupNamed(*copy, "Inner");
+    std::vector<Engine::Ref<StageObject>> parts;
+    for (const auto& element : outerGroup->elements) {
+        if (element != Engine::Ref<StageObject>(innerGroup)) {
+            parts.push_back(element);
+        }
+    }
+    controller->blastRange = 100.0f;
+
+    controller->ExplosionAtPoint({0.0f, 0.0f, 0.0f});
+    ASSERT_FALSE(innerGroup) << "clickTimes 0: the held inner group splits on the first explosion";
+    ASSERT_TRUE(outerGroup);
+    EXPECT_EQ(outerGroup->elements, parts) << "the emptied inner group left its holder";
+
+    controller->ExplosionAtPoint({0.0f, 0.0f, 0.0f});
+
+    EXPECT_FALSE(outerGroup);
+    EXPECT_FALSE(controller->IsRegistered(Engine::Ref<StageObject>(outerGroup)));
+    EXPECT_FALSE(controller->IsRegistered(Engine::Ref<StageObject>(innerGroup)));
+    for (const auto& part : parts) {
+        ASSERT_TRUE(part) << "released elements survive both groups";
+        EXPECT_TRUE(controller->IsRegistered(part));
+        EXPECT_TRUE(part->group.IsEmpty());
+        EXPECT_FALSE(part->rigid->IsKinematic());
+        EXPECT_EQ(part->GetObject().Parent(), &*copy);
+        for (const auto& collider : part->colls) {
+            EXPECT_TRUE(collider->Enabled());
+        }
+    }
+}
+
 TEST_F(StageObjectSplitGroupTest, AnExplosionThatFindsTheGroupFastSplitsIt) {
     Engine::Template stage("Stage");
     AddGroup(stage.Root(), "Group", 2, 5.0f, 10);
@@ -171,9 +220,16 @@ TEST_F(StageObjectSplitGroupTest, AnExplosionThatFindsTheGroupFastSplitsIt) {
 }
 
 struct CollisionCase {
-    float speed;
+    const char* name;
+    float arrivalSpeed; // before the step that made the contact
+    float speedNow;
     bool splits;
 };
+
+// Test lists show a case by its name.
+void PrintTo(const CollisionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StageObjectSplitGroupCollisions : public StageObjectSplitGroupTest,
                                         public ::testing::WithParamInterface<CollisionCase> {};
@@ -185,18 +241,25 @@ TEST_P(StageObjectSplitGroupCollisions, ACollisionSplitsTheGroupOnlyAboveSplitFo
     auto copy = Enter(stage);
     auto group = GroupNamed(*copy, "Group");
     auto ground = MakeGround();
-    group->rigid->SetVelocity({0.0f, -c.speed, 0.0f});
+    group->rigid->SetVelocity({0.0f, c.speedNow, 0.0f});
 
     Engine::Collision collision;
     collision.collider = ground->GetComponent<Engine::Collider>();
+    collision.velocity = {0.0f, -c.arrivalSpeed, 0.0f};
     Engine::ComponentEvents::CollisionBegin(*group, collision);
 
     EXPECT_EQ(!group, c.splits);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StageObjectSplitGroupCollisions,
-                         ::testing::Values(CollisionCase{4.0f, false}, CollisionCase{5.0f, false},
-                                           CollisionCase{5.01f, true}, CollisionCase{12.0f, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StageObjectSplitGroupCollisions,
+    ::testing::Values(CollisionCase{"ArrivingBelowSplitForceHolds", 4.0f, 0.0f, false},
+                      CollisionCase{"ArrivingAtExactlySplitForceHolds", 5.0f, 0.0f, false},
+                      CollisionCase{"ArrivingJustAboveSplitForceSplits", 5.01f, 0.0f, true},
+                      CollisionCase{"ArrivingFarAboveSplitForceSplits", 12.0f, 0.0f, true},
+                      CollisionCase{"KnockedAboveSplitForceSplits", 0.0f, 6.0f, true},
+                      CollisionCase{"KnockedToExactlySplitForceHolds", 0.0f, 5.0f, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StageObjectSplitGroupTest, AGroupDroppedHardOnTheGroundSplitsAndAGentleOneStaysWhole) {
     Engine::Template stage("Stage");

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <glm/geometric.hpp>
 #include <gmock/gmock.h>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -103,9 +105,15 @@ TEST_F(Registry, removingAnUnregisteredObjectReportsFalseAndKeepsTheRegistry) {
 }
 
 struct ReachCase {
+    const char* name;
     float distance;
     int charges;
 };
+
+// Test lists show a case by its name.
+void PrintTo(const ReachCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TapReach : public GameTest, public ::testing::WithParamInterface<ReachCase> {};
 
@@ -126,7 +134,10 @@ TEST_P(TapReach, aTapRayReachesFiveHundredUnits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TapReach,
-                         ::testing::Values(ReachCase{20.0f, 1}, ReachCase{499.0f, 1}, ReachCase{501.0f, 0}));
+                         ::testing::Values(ReachCase{"nearTheCameraPlacesACharge", 20.0f, 1},
+                                           ReachCase{"justWithinReachPlacesACharge", 499.0f, 1},
+                                           ReachCase{"justBeyondReachDoesNothing", 501.0f, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 

@@ -6,7 +6,10 @@
 #include "game_test_support.hpp"
 #include "stage/stage_object_tnt.hpp"
 
+#include <algorithm>
+#include <glm/geometric.hpp>
 #include <gmock/gmock.h>
+#include <ostream>
 
 namespace {
 
@@ -53,6 +56,40 @@ TEST_F(Explosions, aTapOnTheBaseExplodesAtOnceAndSpendsNoCharge) {
     EXPECT_EQ(Controller().placeTNTTimes, 0);
     EXPECT_EQ(Controller().tntTimesText->text, "x 3");
     EXPECT_TRUE(Controller().hasFirstClick);
+}
+
+TEST_F(Explosions, aTapOnARegisteredObjectNamedBasePlacesAChargeAndExplodesAtOnce) {
+    Start({{fixture::heavyBox, 3}});
+    Frames(5);
+    // The tap ray hits the anvil's collider, so that is the object the name is read from.
+    auto shape = GetScene().FindObject("Shape");
+    ASSERT_TRUE(shape);
+    ASSERT_EQ(shape->Parent(), &FindStageObject("Anvil")->GetObject());
+    shape->SetName("Base");
+    const auto& pool = Controller().explosionList;
+    const auto first = pool.front();
+
+    TapObject("Anvil");
+    Frames(1);
+
+    EXPECT_EQ(Controller().placeTNTTimes, 1);
+    EXPECT_EQ(Controller().tntTimesText->text, "x 2");
+    ASSERT_EQ(Controller().targets().size(), 2u);
+    const auto charge = Engine::RefCast<StageObject_TNT>(Controller().targets().back());
+    ASSERT_TRUE(charge) << "the charge is placed";
+    EXPECT_EQ(ExplosionCount(), 1u) << "and the hit point explodes without waiting for its fuse";
+    EXPECT_EQ(first->PlayCount(), 1u);
+    // The blast, played 0.6 above its point, is at the hit on the anvil's surface, right below the
+    // charge (which that blast pushes straight up).
+    const glm::vec3 hit = first->Origin() - glm::vec3(0.0f, 0.6f, 0.0f);
+    const glm::vec3 local = glm::abs(hit - FindStageObject("Anvil")->GetTransform().Position());
+    EXPECT_NEAR(std::max({local.x, local.y, local.z}), 0.5f, 0.01f);
+    EXPECT_NEAR(charge->GetTransform().Position().x, hit.x, 0.01f);
+    EXPECT_NEAR(charge->GetTransform().Position().z, hit.z, 0.01f);
+
+    Frames(FramesIn(1.1f));
+    EXPECT_EQ(ExplosionCount(), 2u) << "the charge still goes off on its fuse";
+    EXPECT_EQ(Controller().placeTNTTimes, 1);
 }
 
 TEST_F(Explosions, theCounterCountsTheChargesDownAndSpentChargesStopEveryTap) {
@@ -122,6 +159,11 @@ struct PushCase {
     glm::vec3 offset; // from the blast to the box
     glm::vec3 velocityChange;
 };
+
+// Test lists show a case by its name.
+void PrintTo(const PushCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Pushes : public GameTest, public ::testing::WithParamInterface<PushCase> {};
 

@@ -2,14 +2,22 @@
 
 #include <gtest/gtest.h>
 #include <limits>
+#include <ostream>
+#include <string>
 
 namespace {
 
 struct FormatCase {
+    const char* name;
     float value;
     const char* whole;
     const char* percent;
 };
+
+// Test lists show a case by its name.
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HudFormat : public ::testing::TestWithParam<FormatCase> {};
 
@@ -19,11 +27,17 @@ TEST_P(HudFormat, roundsHalfAwayFromZeroAndNeverPrintsMinusZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HudFormat,
-                         ::testing::Values(FormatCase{0.0f, "0", "0%"}, FormatCase{5.8f, "6", "6%"},
-                                           FormatCase{5.5f, "6", "6%"}, FormatCase{5.49f, "5", "5%"},
-                                           FormatCase{14.99f, "15", "15%"}, FormatCase{-0.2f, "0", "0%"},
-                                           FormatCase{-1.5f, "-2", "-2%"}, FormatCase{100.0f, "100", "100%"},
-                                           FormatCase{std::numeric_limits<float>::quiet_NaN(), "0", "0%"}));
+                         ::testing::Values(FormatCase{"zero", 0.0f, "0", "0%"},
+                                           FormatCase{"aFractionAboveHalfRoundsUp", 5.8f, "6", "6%"},
+                                           FormatCase{"exactlyHalfRoundsUp", 5.5f, "6", "6%"},
+                                           FormatCase{"justBelowHalfRoundsDown", 5.49f, "5", "5%"},
+                                           FormatCase{"justBelowAWholeRoundsUp", 14.99f, "15", "15%"},
+                                           FormatCase{"aSmallNegativeShowsZero", -0.2f, "0", "0%"},
+                                           FormatCase{"aNegativeHalfRoundsAwayFromZero", -1.5f, "-2", "-2%"},
+                                           FormatCase{"aHundred", 100.0f, "100", "100%"},
+                                           FormatCase{"notANumberShowsZero",
+                                                      std::numeric_limits<float>::quiet_NaN(), "0", "0%"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HudFormatCharges, writesTheChargesLeftAfterAnX) {
     EXPECT_EQ(detail::FormatCharges(3), "x 3");

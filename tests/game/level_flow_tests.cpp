@@ -6,6 +6,8 @@
 #include "stage/stage_controller.hpp"
 
 #include <gmock/gmock.h>
+#include <ostream>
+#include <string>
 
 using ::testing::ElementsAre;
 using Result = GamePlayController::GameResult;
@@ -139,9 +141,15 @@ TEST_F(LevelFlow, aRestartWhileNothingIsDecidedReplaysTheSameStageAndReportsNoth
 }
 
 struct StoredLevelCase {
+    const char* name;
     int stored;
     int expectedIndex;
 };
+
+// Test lists show a case by its name.
+void PrintTo(const StoredLevelCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StoredLevels : public GameTest, public ::testing::WithParamInterface<StoredLevelCase> {};
 
@@ -157,9 +165,13 @@ TEST_P(StoredLevels, theGameStartsOnTheStoredLevelTakenIntoRange) {
 
 // The shipped list holds five stages.
 INSTANTIATE_TEST_SUITE_P(ShippedStages, StoredLevels,
-                         ::testing::Values(StoredLevelCase{0, 0}, StoredLevelCase{4, 4},
-                                           StoredLevelCase{5, 0}, StoredLevelCase{7, 2},
-                                           StoredLevelCase{-1, 4}, StoredLevelCase{-7, 3}));
+                         ::testing::Values(StoredLevelCase{"theFirst", 0, 0},
+                                           StoredLevelCase{"theLast", 4, 4},
+                                           StoredLevelCase{"oneBeyondTheLastWrapsToTheFirst", 5, 0},
+                                           StoredLevelCase{"furtherBeyondWrapsOnward", 7, 2},
+                                           StoredLevelCase{"minusOneIsTheLast", -1, 4},
+                                           StoredLevelCase{"furtherBelowZeroWrapsBackward", -7, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LevelFlow, withoutAStoredLevelTheGameStartsOnTheFirstStage) {
     Start({});

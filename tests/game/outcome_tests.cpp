@@ -8,6 +8,8 @@
 #include "stage/stage_object_split_group.hpp"
 
 #include <gmock/gmock.h>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -25,6 +27,11 @@ struct ReplacementCase {
     const char* secondRemoved;
     Result afterSecond;
 };
+
+// Test lists show a case by its name.
+void PrintTo(const ReplacementCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ResultReplacement : public Outcome, public ::testing::WithParamInterface<ReplacementCase> {};
 
@@ -111,11 +118,17 @@ TEST_F(Outcome, removingAGroupOnceTheResultIsSetLeavesTheBarAlone) {
 }
 
 struct ClockCase {
+    const char* name;
     float time;
     const char* text;
     bool lowTime;
     bool timesUp;
 };
+
+// Test lists show a case by its name.
+void PrintTo(const ClockCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Clock : public Outcome, public ::testing::WithParamInterface<ClockCase> {};
 
@@ -135,9 +148,13 @@ TEST_P(Clock, theClockShowsWholeSecondsLeftNeverBelowZeroAndEndsAtZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Clock,
-    ::testing::Values(ClockCase{0.0f, "15", false, false}, ClockCase{9.0f, "6", false, false},
-                      ClockCase{9.2f, "6", true, false}, ClockCase{14.6f, "0", true, false},
-                      ClockCase{15.0f, "0", true, true}, ClockCase{17.5f, "0", true, true}));
+    ::testing::Values(ClockCase{"atTheStartAllFifteenInWhite", 0.0f, "15", false, false},
+                      ClockCase{"atNineSecondsSixLeftStillWhite", 9.0f, "6", false, false},
+                      ClockCase{"pastNineSecondsTheTextTurnsOrange", 9.2f, "6", true, false},
+                      ClockCase{"justBeforeTheEndZeroInOrange", 14.6f, "0", true, false},
+                      ClockCase{"atFifteenSecondsTimeIsUp", 15.0f, "0", true, true},
+                      ClockCase{"pastTheEndTheClockStaysAtZero", 17.5f, "0", true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Outcome, aChangeOfTheClockTextPunchesItsScaleHarderAsTimeRunsOut) {
     Start({{fixture::farBox, 3}});
@@ -179,6 +196,11 @@ struct SettleCase {
     const char* removed;
     Result expected;
 };
+
+// Test lists show a case by its name.
+void PrintTo(const SettleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PlaceEndResult : public Outcome, public ::testing::WithParamInterface<SettleCase> {};
 

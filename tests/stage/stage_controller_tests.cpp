@@ -6,6 +6,7 @@
 #include "stage_test_scene.hpp"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,17 @@ namespace {
 class StageControllerTest : public StageTestScene {};
 
 struct LogLineCase {
+    const char* name;
     std::string stageName;
     int registered;
     std::string enterLine;
     std::string exitLine;
 };
+
+// Test lists show a case by its name.
+void PrintTo(const LogLineCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StageControllerLogLines : public StageControllerTest,
                                 public ::testing::WithParamInterface<LogLineCase> {};
@@ -43,10 +50,13 @@ TEST_P(StageControllerLogLines, EnterAndExitLinesNameTheStageAndCountTheRegister
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StageControllerLogLines,
-    ::testing::Values(LogLineCase{"", 12, "Enter Stage Stage01, Stage Object * 12", "Exit Stage Stage01"},
-                      LogLineCase{"Harbour", 0, "Enter Stage Harbour, Stage Object * 0",
-                                  "Exit Stage Harbour"},
-                      LogLineCase{"Tower", 3, "Enter Stage Tower, Stage Object * 3", "Exit Stage Tower"}));
+    ::testing::Values(LogLineCase{"WithoutAStageNameTheObjectsNameStandsIn", "", 12,
+                                  "Enter Stage Stage01, Stage Object * 12", "Exit Stage Stage01"},
+                      LogLineCase{"ANamedStageWithNothingRegistered", "Harbour", 0,
+                                  "Enter Stage Harbour, Stage Object * 0", "Exit Stage Harbour"},
+                      LogLineCase{"ANamedStageWithThreeRegistered", "Tower", 3,
+                                  "Enter Stage Tower, Stage Object * 3", "Exit Stage Tower"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StageControllerTest, EnterLineCountsZeroWithoutAController) {
     auto root = MakeObject("Stage02", {0.0f, 0.0f, 0.0f});
@@ -87,10 +97,16 @@ TEST_F(StageControllerTest, InstantiateStageCopiesTheTreeUnderTheParentWithTheTe
 }
 
 struct ValidationCase {
+    const char* name;
     int activeMeshColliders;
     int inactiveMeshColliders;
     std::vector<std::string> errors;
 };
+
+// Test lists show a case by its name.
+void PrintTo(const ValidationCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StageControllerValidation : public StageControllerTest,
                                   public ::testing::WithParamInterface<ValidationCase> {};
@@ -116,10 +132,14 @@ TEST_P(StageControllerValidation, VaildStageLogsOneErrorWhenActiveObjectsCarryMe
     EXPECT_TRUE(log.Messages(Engine::LogLevel::Info).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StageControllerValidation,
-                         ::testing::Values(ValidationCase{0, 0, {}},
-                                           ValidationCase{3, 0, {"Stage Stage04 包含有 MeshCollider 的物件"}},
-                                           ValidationCase{1, 0, {"Stage Stage04 包含有 MeshCollider 的物件"}},
-                                           ValidationCase{0, 2, {}}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StageControllerValidation,
+    ::testing::Values(
+        ValidationCase{"NoMeshCollidersNoError", 0, 0, {}},
+        ValidationCase{
+            "ThreeActiveMeshCollidersOneError", 3, 0, {"Stage Stage04 包含有 MeshCollider 的物件"}},
+        ValidationCase{"OneActiveMeshColliderOneError", 1, 0, {"Stage Stage04 包含有 MeshCollider 的物件"}},
+        ValidationCase{"OnlyInactiveMeshCollidersNoError", 0, 2, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

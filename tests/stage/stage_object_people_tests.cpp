@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -43,6 +45,7 @@ TEST_F(StageObjectPeopleTest, TheFirstFrameFacesTheFirstStep) {
 }
 
 struct EdgeCase {
+    const char* name;
     glm::vec3 position;
     bool turns;
     // The axis whose step an edge corrects (0 = x, 2 = z) and the range that step must lie in.
@@ -50,6 +53,11 @@ struct EdgeCase {
     float low;
     float high;
 };
+
+// Test lists show a case by its name.
+void PrintTo(const EdgeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class StageObjectPeopleEdges : public StageObjectPeopleTest,
                                public ::testing::WithParamInterface<EdgeCase> {};
@@ -74,15 +82,17 @@ TEST_P(StageObjectPeopleEdges, APersonBeyondAnEdgeTurnsBackAndOnTheEdgeDoesNot) 
     EXPECT_FLOAT_EQ(local.z, c.position.z + person.z);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StageObjectPeopleEdges,
-                         ::testing::Values(EdgeCase{{3.0f, 0.0f, 0.0f}, true, 0, -0.01f, 0.0f},
-                                           EdgeCase{{-3.0f, 0.0f, 0.0f}, true, 0, 0.0f, 0.01f},
-                                           EdgeCase{{0.0f, 0.0f, 3.0f}, true, 2, -0.01f, 0.0f},
-                                           EdgeCase{{0.0f, 0.05f, -3.0f}, true, 2, 0.0f, 0.01f},
-                                           EdgeCase{{2.5f, 0.0f, 0.0f}, false, 0, 0.0f, 0.0f},
-                                           EdgeCase{{-2.5f, 0.0f, 0.0f}, false, 0, 0.0f, 0.0f},
-                                           EdgeCase{{0.0f, 0.1f, 2.5f}, false, 2, 0.0f, 0.0f},
-                                           EdgeCase{{0.0f, 0.0f, -2.5f}, false, 2, 0.0f, 0.0f}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StageObjectPeopleEdges,
+    ::testing::Values(EdgeCase{"BeyondTheRightEdgeTurnsBack", {3.0f, 0.0f, 0.0f}, true, 0, -0.01f, 0.0f},
+                      EdgeCase{"BeyondTheLeftEdgeTurnsBack", {-3.0f, 0.0f, 0.0f}, true, 0, 0.0f, 0.01f},
+                      EdgeCase{"BeyondTheFarEdgeTurnsBack", {0.0f, 0.0f, 3.0f}, true, 2, -0.01f, 0.0f},
+                      EdgeCase{"BeyondTheNearEdgeTurnsBack", {0.0f, 0.05f, -3.0f}, true, 2, 0.0f, 0.01f},
+                      EdgeCase{"OnTheRightEdgeKeepsGoing", {2.5f, 0.0f, 0.0f}, false, 0, 0.0f, 0.0f},
+                      EdgeCase{"OnTheLeftEdgeKeepsGoing", {-2.5f, 0.0f, 0.0f}, false, 0, 0.0f, 0.0f},
+                      EdgeCase{"OnTheFarEdgeKeepsGoing", {0.0f, 0.1f, 2.5f}, false, 2, 0.0f, 0.0f},
+                      EdgeCase{"OnTheNearEdgeKeepsGoing", {0.0f, 0.0f, -2.5f}, false, 2, 0.0f, 0.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StageObjectPeopleTest, APersonOffTheGroundNeitherMovesNorTimesUntilItIsBackDown) {
     auto& person = MakePerson({0.0f, 0.2f, 0.0f});

@@ -194,7 +194,8 @@ TEST_F(StageDescriptionsTest, MembersThatAreNotStoredStartFromTheirInitialValues
     EXPECT_TRUE(groupCopy->isInit) << "set again by the copy's own enable";
     auto tintCopy = copy->FindChild("Tint")->GetComponent<VertexColorOverride>();
     EXPECT_EQ(tintCopy->vertexColor, Engine::Color(0.0f, 1.0f, 0.0f, 1.0f));
-    EXPECT_EQ(tintCopy->lastApplyColor, Engine::Color::White());
+    EXPECT_EQ(tintCopy->lastApplyColor, tintCopy->vertexColor)
+        << "applied by the copy's own enable, not the template's black";
     EXPECT_EQ(tintCopy->lastFrameCount, 0);
     EXPECT_TRUE(copy->FindChild("Held")->GetComponent<StageObject>()->group.IsEmpty());
 }

@@ -171,6 +171,14 @@ void Scene::RegisterTree(SceneObject& root) {
 void Scene::RegisterComponent(Component& component) {
     component._registryIndex = _registry.size();
     _registry.push_back(&component);
+    _unstarted.emplace_back(&component);
+}
+
+void Scene::Unregister(Component& component) {
+    if (component._registryIndex < _registry.size() && _registry[component._registryIndex] == &component) {
+        _registry[component._registryIndex] = nullptr;
+        ++_registryHoles;
+    }
 }
 
 void Scene::RunCreateAndEnable(const std::vector<Ref<Component>>& components) {
@@ -248,10 +256,7 @@ void Scene::Destroy(SceneObject& object) {
     }
     for (Component* component : components) {
         component->MarkDestroyed();
-        if (component->_registryIndex < _registry.size() &&
-            _registry[component->_registryIndex] == component) {
-            _registry[component->_registryIndex] = nullptr;
-        }
+        Unregister(*component);
     }
     for (Component* component : components) {
         if (component->_enabledCalled) {
@@ -288,9 +293,7 @@ void Scene::Destroy(Component& component) {
         list.erase(it);
     }
     component.MarkDestroyed();
-    if (component._registryIndex < _registry.size() && _registry[component._registryIndex] == &component) {
-        _registry[component._registryIndex] = nullptr;
-    }
+    Unregister(component);
     if (component._enabledCalled) {
         component._enabledCalled = false;
         component.OnDisable();
@@ -386,13 +389,24 @@ void Scene::Tick(float realDelta) {
     // `_enabledCalled` is kept equal to "created, active and enabled" by every path that changes one
     // of those (RefreshComponent, Destroy), so the loops below test a flag instead of climbing each
     // component's ancestors.
-    for (std::size_t i = 0; i < _registry.size(); ++i) {
-        Component* component = _registry[i];
-        if (component != nullptr && !component->_started && IsLive(*component)) {
+    //
+    // Starts go through the components not started yet only, in creation order (the order they were
+    // registered in); those registered by an OnStart are started in the same pass, as are those
+    // later in the registry. Inactive ones wait for a later frame.
+    std::size_t waiting = 0;
+    for (std::size_t i = 0; i < _unstarted.size(); ++i) {
+        Component* component = _unstarted[i].Get();
+        if (component == nullptr || component->_started) {
+            continue;
+        }
+        if (IsLive(*component)) {
             component->_started = true;
             component->OnStart();
+        } else {
+            _unstarted[waiting++] = _unstarted[i];
         }
     }
+    _unstarted.erase(_unstarted.begin() + static_cast<std::ptrdiff_t>(waiting), _unstarted.end());
     const std::size_t updateCount = _registry.size();
     for (std::size_t i = 0; i < updateCount; ++i) {
         Component* component = _registry[i];
@@ -415,14 +429,17 @@ void Scene::Tick(float realDelta) {
     }
     _freedComponents.clear();
     _freedObjects.clear();
-    std::size_t kept = 0;
-    for (Component* component : _registry) {
-        if (component != nullptr) {
-            component->_registryIndex = kept;
-            _registry[kept++] = component;
+    if (_registryHoles != 0) {
+        std::size_t kept = 0;
+        for (Component* component : _registry) {
+            if (component != nullptr) {
+                component->_registryIndex = kept;
+                _registry[kept++] = component;
+            }
         }
+        _registry.resize(kept);
+        _registryHoles = 0;
     }
-    _registry.resize(kept);
     _ticking = false;
 }
 

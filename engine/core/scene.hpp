@@ -179,11 +179,14 @@ private:
     void RunCreateAndEnable(const std::vector<Ref<Component>>& components);
     void RefreshActivation(SceneObject& root);
     void RefreshComponent(Component& component);
+    void Unregister(Component& component);
     static bool IsLive(const Component& component);
     void NotifyParentChanged(SceneObject& object);
 
     std::vector<std::unique_ptr<SceneObject>> _roots;
-    std::vector<Component*> _registry; // creation order; null where destroyed, compacted at frame end
+    std::vector<Component*> _registry;      // creation order; null where destroyed, compacted at frame end
+    std::size_t _registryHoles = 0;         // nulls in _registry since the last compaction
+    std::vector<Ref<Component>> _unstarted; // registered and not started yet, creation order
     std::vector<std::unique_ptr<SceneObject>> _freedObjects;
     std::vector<std::unique_ptr<Component>> _freedComponents;
     std::vector<SystemEntry> _systems;

@@ -8,6 +8,8 @@ add_test(NAME coroutines_installed_library_serves_another_project
     "-DGENERATOR=${CMAKE_GENERATOR}"
     "-DCXX_COMPILER=${CMAKE_CXX_COMPILER}"
     "-DBUILD_TYPE=${CMAKE_BUILD_TYPE}"
+    "-DCXX_FLAGS=${CMAKE_CXX_FLAGS}"
+    "-DEXE_LINKER_FLAGS=${CMAKE_EXE_LINKER_FLAGS}"
     -P "${CMAKE_CURRENT_LIST_DIR}/run_consumer_test.cmake")
 set_tests_properties(coroutines_installed_library_serves_another_project PROPERTIES
   LABELS coroutines

@@ -22,6 +22,8 @@ endfunction()
 run("Installing the build" "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
 run("Configuring the consumer" "${CMAKE_COMMAND}" -S "${CONSUMER_SOURCE_DIR}" -B "${consumer_build}"
   -G "${GENERATOR}" "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" "-DCMAKE_BUILD_TYPE=${BUILD_TYPE}"
-  "-DCMAKE_PREFIX_PATH=${prefix}")
+  "-DCMAKE_PREFIX_PATH=${prefix}"
+  # A sanitizer build's library needs the same instrumentation and runtime in its consumer.
+  "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" "-DCMAKE_EXE_LINKER_FLAGS=${EXE_LINKER_FLAGS}")
 run("Building the consumer" "${CMAKE_COMMAND}" --build "${consumer_build}")
 run("Running the consumer" "${consumer_build}/tarn_consumer")

@@ -64,12 +64,12 @@ btTransform WorldPose(const Transform& transform) {
 
 // Where a collider's shape sits: its object's world pose, moved by the scaled centre.
 btTransform ColliderPose(const Collider& collider) {
-    const Transform& transform = collider.GetTransform();
+    const Transform& transform = collider.GetObject().GetTransform();
     return detail::ToBullet(transform.TransformPoint(collider.Center()), transform.Rotation());
 }
 
 btTransform RelativePose(const RigidBody& body, const Collider& collider) {
-    return WorldPose(body.GetTransform()).inverseTimes(ColliderPose(collider));
+    return WorldPose(body.GetObject().GetTransform()).inverseTimes(ColliderPose(collider));
 }
 
 bool NearlyEqual(const btTransform& a, const btTransform& b) {
@@ -221,7 +221,7 @@ bool PhysicsWorld::PushTransforms(bool forStep) {
         if (native.getBroadphaseHandle() == nullptr) {
             continue;
         }
-        const Transform& transform = body->GetTransform();
+        const Transform& transform = body->GetObject().GetTransform();
         if (transform.Version() != body->_syncedVersion) {
             const btTransform pose = WorldPose(transform);
             native.setWorldTransform(pose);
@@ -250,7 +250,7 @@ bool PhysicsWorld::PushTransforms(bool forStep) {
         }
     }
     for (Collider* collider : _standalone) {
-        const Transform& transform = collider->GetTransform();
+        const Transform& transform = collider->GetObject().GetTransform();
         if (transform.Version() != collider->_syncedVersion) {
             const btTransform pose = ColliderPose(*collider);
             collider->_object->setWorldTransform(pose);
@@ -270,7 +270,7 @@ bool PhysicsWorld::SyncOffsetColliders(RigidBody& body) {
     auto& compound = static_cast<btCompoundShape&>(*body._shape);
     bool changed = false;
     for (Collider* collider : body._offsetColliders) {
-        const std::uint64_t version = collider->GetTransform().Version();
+        const std::uint64_t version = collider->GetObject().GetTransform().Version();
         if (version == collider->_syncedVersion) {
             continue;
         }
@@ -305,11 +305,11 @@ void PhysicsWorld::PullTransforms() {
             continue;
         }
         const btTransform& pose = native.getWorldTransform();
-        Transform& transform = body->GetTransform();
+        Transform& transform = body->GetObject().GetTransform();
         transform.SetPositionAndRotation(detail::ToGlm(pose.getOrigin()), detail::ToGlm(pose.getRotation()));
         body->_syncedVersion = transform.Version();
         for (Collider* collider : body->_offsetColliders) {
-            collider->_syncedVersion = collider->GetTransform().Version();
+            collider->_syncedVersion = collider->GetObject().GetTransform().Version();
         }
     }
 }
@@ -533,7 +533,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const g
 void PhysicsWorld::AddBody(RigidBody& body) {
     BW_ASSERT(body._world == nullptr, "RigidBody entered the physics world twice");
     body._world = this;
-    const Transform& transform = body.GetTransform();
+    const Transform& transform = body.GetObject().GetTransform();
     if (body._body == nullptr) {
         btRigidBody::btRigidBodyConstructionInfo info(body._mass, nullptr, _parts->emptyShape.get());
         body._body = std::make_unique<btRigidBody>(info);
@@ -633,10 +633,10 @@ void PhysicsWorld::SetBodyKinematic(RigidBody& body, bool isKinematic) {
         RemoveFromBullet(native);
     }
     body._isKinematic = isKinematic;
-    const btTransform pose = WorldPose(body.GetTransform());
+    const btTransform pose = WorldPose(body.GetObject().GetTransform());
     native.setWorldTransform(pose);
     native.setInterpolationWorldTransform(pose);
-    body._syncedVersion = body.GetTransform().Version();
+    body._syncedVersion = body.GetObject().GetTransform().Version();
     if (isKinematic) {
         native.setLinearVelocity(btVector3(0, 0, 0));
         native.setAngularVelocity(btVector3(0, 0, 0));
@@ -790,7 +790,7 @@ void PhysicsWorld::ResolveCollider(Collider& collider) {
     DetachCollider(collider);
     if (collider._shape == nullptr) {
         collider._shape = std::shared_ptr<btCollisionShape>(
-            collider.CreateShape(glm::abs(collider.GetTransform().LossyScale())));
+            collider.CreateShape(glm::abs(collider.GetObject().GetTransform().LossyScale())));
     }
     if (standalone) {
         AttachStandalone(collider, owner);
@@ -834,7 +834,7 @@ void PhysicsWorld::AttachStandalone(Collider& collider, RigidBody* body) {
         // awake, so that they also find bodies that fell asleep before the trigger appeared.
         object->forceActivationState(ISLAND_SLEEPING);
     }
-    collider._syncedVersion = collider.GetTransform().Version();
+    collider._syncedVersion = collider.GetObject().GetTransform().Version();
     collider._object = std::move(object);
     collider._body = body;
     collider._standaloneIndex = _standalone.size();
@@ -893,7 +893,7 @@ void PhysicsWorld::RebuildBody(RigidBody& body) {
         for (Collider* collider : colliders) {
             compoundShape->addChildShape(RelativePose(body, *collider), collider->_shape.get());
             childShapes.push_back(collider->_shape);
-            collider->_syncedVersion = collider->GetTransform().Version();
+            collider->_syncedVersion = collider->GetObject().GetTransform().Version();
         }
         compoundShape->recalculateLocalAabb();
         shape = std::move(compoundShape);
@@ -905,10 +905,10 @@ void PhysicsWorld::RebuildBody(RigidBody& body) {
     body._shapeColliders = colliders;
     body._compound = compound;
 
-    const btTransform pose = WorldPose(body.GetTransform());
+    const btTransform pose = WorldPose(body.GetObject().GetTransform());
     native.setWorldTransform(pose);
     native.setInterpolationWorldTransform(pose);
-    body._syncedVersion = body.GetTransform().Version();
+    body._syncedVersion = body.GetObject().GetTransform().Version();
     ConfigureBody(body);
     _parts->world.addRigidBody(&native, detail::FilterGroupOf(native), -1);
 }

@@ -1,69 +1,63 @@
 #pragma once
-// ContactPairSet: the keys of one step's touching pairs, for O(1) "did this pair touch last step?".
+// ContactPairSet: the collider pairs seen touching, each with the last step it was seen in.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace Engine::detail {
 
-/// A set of collider-pair keys (lower id, higher id) with open addressing and linear probing.
+/// The collider-pair keys (lower id, higher id) of the current and the previous step in one table,
+/// with open addressing and linear probing; each key carries the number of the step it was last seen in.
 ///
-/// Made for the contact tracker, which rebuilds it every step: `Clear` keeps the table, so a step
-/// allocates nothing once the table has grown to the scene's number of pairs. No order is kept and
-/// none is needed: the set only answers membership. Key (0, 0) is reserved as the empty slot; real keys
-/// always have `second > first`, so they never collide with it.
+/// Made for the contact tracker: one look-up per reported pair tells at once whether it is a duplicate
+/// in this step, touched in the previous one, or began. Keys older than the previous step are dropped
+/// when the table is rebuilt, which happens when it grows or fills up with them, so a step allocates
+/// nothing once the table has grown to the scene's number of pairs. Key (0, 0) is reserved as the empty
+/// slot; real keys always have `second > first`, so they never collide with it.
 class ContactPairSet {
 public:
-    /// Empties the set and makes room for `expected` keys without growing. Cost: O(table size).
-    void Clear(std::size_t expected) {
-        std::size_t capacity = 16;
-        while (capacity < expected * 2) {
-            capacity *= 2;
+    /// What `Touch` found.
+    enum class Seen { ThisStep, LastStep, New };
+
+    /// Starts the next step. Cost: O(1), or O(table size) when old keys are dropped.
+    void NextStep() {
+        ++_step;
+        _previousCount = _currentCount;
+        _currentCount = 0;
+        // Keys not seen for two steps are dead weight for probing: drop them once they are most of it.
+        if (_size > 2 * _previousCount + 64) {
+            Rebuild(_slots.size());
         }
-        if (capacity > _slots.size()) {
-            _slots.assign(capacity, Slot{});
-        } else {
-            std::fill(_slots.begin(), _slots.end(), Slot{});
-        }
-        _size = 0;
     }
 
-    /// Adds the key; returns false when it was already there. Precondition: `first < second`.
-    bool Insert(std::uint64_t first, std::uint64_t second) {
+    /// Marks the key as touching in this step and says when it was seen before.
+    /// Precondition: `first < second`.
+    Seen Touch(std::uint64_t first, std::uint64_t second) {
         if ((_size + 1) * 2 > _slots.size()) {
-            Grow();
+            Rebuild(std::max<std::size_t>(64, _slots.size() * 2));
         }
-        Slot* slot = Find(first, second);
-        if (slot->second != 0) {
-            return false;
+        Slot& slot = Find(first, second);
+        if (slot.second == 0) {
+            slot = {first, second, _step};
+            ++_size;
+            ++_currentCount;
+            return Seen::New;
         }
-        *slot = {first, second};
-        ++_size;
-        return true;
-    }
-
-    /// Whether the key is in the set.
-    bool Contains(std::uint64_t first, std::uint64_t second) const {
-        if (_slots.empty()) {
-            return false;
+        if (slot.step == _step) {
+            return Seen::ThisStep;
         }
-        return const_cast<ContactPairSet*>(this)->Find(first, second)->second != 0;
-    }
-
-    /// Number of keys.
-    std::size_t Size() const { return _size; }
-
-    void Swap(ContactPairSet& other) noexcept {
-        _slots.swap(other._slots);
-        std::swap(_size, other._size);
+        const bool lastStep = slot.step + 1 == _step;
+        slot.step = _step;
+        ++_currentCount;
+        return lastStep ? Seen::LastStep : Seen::New;
     }
 
 private:
     struct Slot {
         std::uint64_t first = 0;
         std::uint64_t second = 0;
+        std::uint64_t step = 0;
     };
 
     static std::size_t Hash(std::uint64_t first, std::uint64_t second) {
@@ -74,29 +68,36 @@ private:
     }
 
     // The key's slot, or the empty slot where it would go. The table is never full.
-    Slot* Find(std::uint64_t first, std::uint64_t second) {
+    Slot& Find(std::uint64_t first, std::uint64_t second) {
         const std::size_t mask = _slots.size() - 1;
         for (std::size_t i = Hash(first, second) & mask;; i = (i + 1) & mask) {
             Slot& slot = _slots[i];
             if (slot.second == 0 || (slot.first == first && slot.second == second)) {
-                return &slot;
+                return slot;
             }
         }
     }
 
-    void Grow() {
-        std::vector<Slot> old;
-        old.swap(_slots);
-        _slots.assign(old.empty() ? 16 : old.size() * 2, Slot{});
-        for (const Slot& slot : old) {
-            if (slot.second != 0) {
-                *Find(slot.first, slot.second) = slot;
+    // Rehashes into `capacity` slots (a power of two), keeping the keys of this and the previous step.
+    void Rebuild(std::size_t capacity) {
+        _old.swap(_slots);
+        _slots.assign(capacity, Slot{});
+        _size = 0;
+        for (const Slot& slot : _old) {
+            if (slot.second != 0 && slot.step + 1 >= _step) {
+                Find(slot.first, slot.second) = slot;
+                ++_size;
             }
         }
+        _old.clear();
     }
 
     std::vector<Slot> _slots;
+    std::vector<Slot> _old;
     std::size_t _size = 0;
+    std::size_t _currentCount = 0;
+    std::size_t _previousCount = 0;
+    std::uint64_t _step = 1;
 };
 
 } // namespace Engine::detail

@@ -10,8 +10,6 @@ void ContactTracker::EndStep(std::vector<ContactPair>& began) {
               [](const ContactPair& a, const ContactPair& b) { return a.KeyBefore(b); });
     began.swap(_began);
     _began.clear();
-    // Only the keys of the previous step are read again; its pointers are never kept.
-    _previous.Swap(_current);
 }
 
 } // namespace Engine::detail

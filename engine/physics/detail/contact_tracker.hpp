@@ -38,13 +38,13 @@ struct ContactPair {
 /// code that may disable or destroy colliders: turn began pairs into references before delivering them.
 ///
 /// Only the began pairs are sorted: in a settled scene nearly every pair touched in the last step too,
-/// so a step costs O(pairs) hash look-ups plus O(b log b) in the b began pairs, and allocates nothing
-/// once the sets have grown to the scene's size.
+/// so a step costs one hash look-up per reported pair plus O(b log b) in the b began pairs, and allocates
+/// nothing once the sets have grown to the scene's size.
 class ContactTracker {
 public:
     /// Starts a new step's collection.
     void BeginStep() {
-        _current.Clear(_previous.Size());
+        _pairs.NextStep();
         _began.clear();
     }
 
@@ -58,7 +58,7 @@ public:
             std::swap(idA, idB);
             std::swap(a, b);
         }
-        if (_current.Insert(idA, idB) && !_previous.Contains(idA, idB)) {
+        if (_pairs.Touch(idA, idB) == ContactPairSet::Seen::New) {
             _began.push_back({idA, idB, a, b, point});
         }
     }
@@ -68,8 +68,7 @@ public:
     void EndStep(std::vector<ContactPair>& began);
 
 private:
-    ContactPairSet _current;
-    ContactPairSet _previous;
+    ContactPairSet _pairs;
     std::vector<ContactPair> _began;
 };
 

@@ -69,6 +69,12 @@ TEST(ContactTrackerTest, ManyPairsKeepTheirStepToStepStateAcrossTheSetGrowing) {
     }
     EXPECT_TRUE(Step(tracker, even).empty());
     EXPECT_EQ(Step(tracker, all), odd);
+
+    // After a quiet spell with one pair (the old keys are dropped meanwhile), the rest begin again.
+    for (int i = 0; i < 10; ++i) {
+        Step(tracker, {all.front()});
+    }
+    EXPECT_EQ(Step(tracker, all), std::vector<Key>(all.begin() + 1, all.end()));
 }
 
 } // namespace

@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
     app.add_flag("--autoplay", line.autoplay,
                  "A bot plays every stage in turn (headless); one line per stage; exit 1 if one is not won");
     app.add_option("--record", line.record,
-                   "Write the run's taps and clicks as a replay to PATH (with --autoplay: a folder, one per stage)");
+                   "Write the run's taps and clicks as a replay to PATH (with --autoplay: a folder, one "
+                   "stageNN.replay per stage)");
     app.add_option("--replay", line.replay, "Play the replay at PATH back headless and check its outcome")
         ->excludes("--autoplay");
     try {
@@ -120,7 +121,8 @@ int main(int argc, char** argv) {
             return Fail(exitBadInput, "--autoplay and --replay run headless; add --headless");
         }
         try {
-            return line.autoplay ? RunAutoplay(options, record) : RunReplayFile(line.replay, options.assetsDir);
+            return line.autoplay ? RunAutoplay(options, record)
+                                 : RunReplayFile(line.replay, options.assetsDir);
         } catch (const Engine::AssetError& error) {
             return Fail(exitBadInput, std::string("bad assets: ") + error.what());
         } catch (const std::exception& error) {
@@ -151,7 +153,8 @@ int main(int argc, char** argv) {
         run.frames = scripted ? line.frames : 0;
         run.paced = !scripted;
         // Without a display a scripted run still draws, in a hidden window (SDL's off-screen driver).
-        run.window.hidden = scripted && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
+        run.window.hidden =
+            scripted && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
         run.benchFrames = line.benchFrames;
         for (const auto& tap : taps) {
             run.taps.push_back({tap.frame, tap.position, tap.objectName, tap.holdFrames});

@@ -90,7 +90,7 @@ int RunAutoplay(const GameSessionOptions& options, const std::optional<std::file
                                  result.worstFrameMilliseconds)
                   << std::flush;
         if (recordFolder) {
-            SaveReplay(result.replay, *recordFolder / fmt::format("stage{:02d}.json", index + 1));
+            SaveReplay(result.replay, *recordFolder / fmt::format("stage{:02d}.replay", index + 1));
         }
     }
     return allWon ? 0 : 1;

@@ -17,7 +17,8 @@ int RunHeadless(GameSession& session, const std::vector<TapRequest>& taps,
                 const std::optional<std::filesystem::path>& recordFile);
 
 /// Plays every stage of the stage list with the bot, one line per stage on standard output, and
-/// writes each stage's run as `stageNN.json` into `recordFolder` when given.
+/// writes each stage's run as `stageNN.replay` (JSON; not an asset, so the authoring checks pass it by)
+/// into `recordFolder` when given.
 /// @return 0 when every stage was won, 1 otherwise.
 int RunAutoplay(const GameSessionOptions& options, const std::optional<std::filesystem::path>& recordFolder);
 

@@ -467,11 +467,11 @@ def stages():
         on_ground("Animal_CowBlW", 0, 0, name="Cow", settings={}, purpose="Stay"),
     ]))
 
-    # 6: two burgers that must be broken up (a split group each).
+    # 6: two burgers far apart, each to be broken up by two blasts (a split group each).
     s.append(("Burger Break", 2, [
-        on_ground("Grouped_Hamburger_Hamburger", -1.8, 0.5, name="BurgerLeft"),
-        on_ground("Grouped_Hamburger_Hamburger", 1.8, 0.5, name="BurgerRight"),
-        on_ground("Flowers_Flower01", 0, -3.0, name="Rose"),
+        on_ground("Grouped_Hamburger_Hamburger", -3.0, 2.4, name="BurgerLeft", settings={"clickTimes": 1}),
+        on_ground("Grouped_Hamburger_Hamburger", 3.0, -2.4, name="BurgerRight", settings={"clickTimes": 1}),
+        on_ground("Flowers_Flower01", 0, 0, name="Rose"),
     ]))
 
     # 7: pirates roam round their treasure chest; the crusher in the corner smashes what it meets.
@@ -524,17 +524,18 @@ def stages():
         on_ground("Flowers_Flower04", 3.3, -3.3, name="Blossom"),
     ]))
 
-    # 12: everything at once.
+    # 12: everything at once: three groups in three corners, a house in the middle, a wandering knight.
     s.append(("Grand Finale", 3, [
-        on_ground("Building_House_01", 0, 2.6, name="House", purpose="Stay"),
-        on_ground("Grouped_Hamburger_Hamburger", -2.6, 0.2, name="Burger"),
-        on_ground("Grouped_Cube_Dog", 2.0, -0.2, name="CubeDog"),
-        walkers("Yard", [on_ground("Animal_DogKnight", 0, -1.5, name="Knight", level=-GROUND)]),
-        charge("ChargeA", -1.0, -2.6),
-        charge("ChargeB", 1.0, -2.6),
-        on_ground("Foods_Maki", -3.2, -3.2, name="Maki"),
-        on_ground("Foods_Tempura", 3.2, -3.2, name="Tempura"),
-        static_block("Crusher", (-3.4, 1.5, 3.4), (1, 1, 1), "#5d6d7e", layer=0, extra=[{"type": "TriggerDestroyer"}]),
+        on_ground("Building_House_01", 0, 0.4, name="House", purpose="Stay"),
+        on_ground("Grouped_Hamburger_Hamburger", -3.0, 2.9, name="Burger", settings={"clickTimes": 1}),
+        on_ground("Grouped_Cube_Dog", 2.4, 2.9, name="CubeDog"),
+        on_ground("Grouped_Foods_Watermelon", -2.9, -2.8, name="Melon"),
+        walkers("Yard", [on_ground("Animal_DogKnight", 1.5, -1.5, name="Knight", level=-GROUND)]),
+        charge("ChargeA", 1.4, -3.2),
+        charge("ChargeB", 3.0, -3.2),
+        on_ground("Foods_Maki", 3.3, -1.6, name="Maki"),
+        on_ground("Foods_Tempura", -3.3, 0.2, name="Tempura"),
+        static_block("Crusher", (3.5, 1.5, 0.6), (1, 1, 1), "#5d6d7e", layer=0, extra=[{"type": "TriggerDestroyer"}]),
     ]))
     return s
 

@@ -154,7 +154,12 @@ void PrintTo(const StoredLevelCase& c, std::ostream* os) {
 class StoredLevels : public GameTest, public ::testing::WithParamInterface<StoredLevelCase> {};
 
 TEST_P(StoredLevels, theGameStartsOnTheStoredLevelTakenIntoRange) {
-    Start({}, GetParam().stored);
+    Start({{fixture::oneBox, 3},
+           {fixture::farBox, 3},
+           {fixture::heavyBox, 3},
+           {fixture::stayAtEdge, 3},
+           {fixture::twoCharges, 3}},
+          GetParam().stored);
     const int index = GetParam().expectedIndex;
     EXPECT_EQ(Controller().currentStageIndex(), index);
     EXPECT_EQ(Controller().stageIdText->text, std::to_string(index + 1));
@@ -163,8 +168,8 @@ TEST_P(StoredLevels, theGameStartsOnTheStoredLevelTakenIntoRange) {
                 ElementsAre("[Orvane Analytics] Started. Level " + std::to_string(index + 1)));
 }
 
-// The shipped list holds five stages.
-INSTANTIATE_TEST_SUITE_P(ShippedStages, StoredLevels,
+// A list of five stages.
+INSTANTIATE_TEST_SUITE_P(FiveStages, StoredLevels,
                          ::testing::Values(StoredLevelCase{"theFirst", 0, 0},
                                            StoredLevelCase{"theLast", 4, 4},
                                            StoredLevelCase{"oneBeyondTheLastWrapsToTheFirst", 5, 0},

@@ -3,6 +3,7 @@
 #include "engine/physics/mesh_collider.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
+#include "game/autoplay.hpp"
 #include "game_test_support.hpp"
 #include "stage/stage_controller.hpp"
 #include "stage/stage_object_split_group.hpp"
@@ -30,59 +31,10 @@ std::vector<std::string> ShippedStageFiles() {
 
 class ShippedStage : public GameTest, public ::testing::WithParamInterface<std::string> {
 protected:
-    /// Plays like a careful player: every quarter second it blasts the ground just inside the first
-    /// free object that must go, throwing it outwards; charges are spent only where the object hides
-    /// that ground from the camera. Returns the result once the attempt has one.
-    Result PlayByBlastingTheGroundInside(int maxFrames) {
-        for (int frame = 0; frame < maxFrames; frame += 15) {
-            if (Controller().gameResult != Result::None) {
-                break;
-            }
-            for (const auto& target : Controller().targets()) {
-                if (!target || target->stageObjectPurpose != StageObjectPurposeEnum::Discard ||
-                    !target->rigid || target->rigid->IsKinematic() ||
-                    target->GetTransform().Position().y < 0.5f) {
-                    continue;
-                }
-                if (const auto ground = VisibleGroundInside(target->GetTransform().Position())) {
-                    TapWorld(*ground);
-                    break;
-                }
-            }
-            Frames(15);
-        }
-        RunUntil([&] { return Controller().gameResult != Result::None; }, FramesIn(5.0f));
-        return Controller().gameResult;
-    }
-
-    /// A point of the island's top 0.8 or 1.5 inside `p` (towards the centre, or around it) that the
-    /// camera sees, so that a tap there reaches the ground.
-    std::optional<glm::vec3> VisibleGroundInside(const glm::vec3& p) {
-        glm::vec2 outward(p.x, p.z);
-        outward = glm::length(outward) < 0.3f ? glm::vec2(0.0f, 1.0f) : glm::normalize(outward);
-        for (const auto& [degrees, inside] : {std::pair{0.0f, 0.8f},
-                                              {40.0f, 0.8f},
-                                              {-40.0f, 0.8f},
-                                              {0.0f, 1.5f},
-                                              {40.0f, 1.5f},
-                                              {-40.0f, 1.5f},
-                                              {80.0f, 1.5f},
-                                              {-80.0f, 1.5f}}) {
-            const float a = glm::radians(degrees);
-            const glm::vec2 turned(outward.x * std::cos(a) - outward.y * std::sin(a),
-                                   outward.x * std::sin(a) + outward.y * std::cos(a));
-            const glm::vec2 ground = glm::vec2(p.x, p.z) - turned * inside;
-            const glm::vec3 point(ground.x, 1.0f, ground.y);
-            const glm::vec3 screen = Session().WorldToScreen(point);
-            const auto ray = Controller().gamePlayCamera->ScreenPointToRay({screen.x, screen.y});
-            const auto hit =
-                Engine::PhysicsWorld::Of(GetScene())
-                    .Raycast(ray.origin, ray.direction, 500.0f, GamePlayController::tapLayerMask);
-            if (hit && hit->object && hit->object->Name() == "Base") {
-                return point;
-            }
-        }
-        return std::nullopt;
+    /// The index of this stage in the shipped list.
+    std::int32_t StageIndex() const {
+        const auto files = ShippedStageFiles();
+        return static_cast<std::int32_t>(std::find(files.begin(), files.end(), GetParam()) - files.begin());
     }
 };
 
@@ -113,11 +65,16 @@ TEST_P(ShippedStage, standsStillUntilThePlayerActs) {
     EXPECT_EQ(Controller().gameResult, Result::None);
 }
 
+// Some stages cannot be won by ground blasts alone (their objects stand on rock), so a player who
+// searches is needed: the bot, through the taps a person would make.
 TEST_P(ShippedStage, canBeWonBySensibleTapsWhicheverWayItIsTurned) {
     for (int turns = 0; turns < 3; ++turns) {
-        Start({{GetParam(), 3}}, std::nullopt, SeedForTurn(turns));
-        Frames(10);
-        EXPECT_EQ(PlayByBlastingTheGroundInside(FramesIn(14.0f)), Result::Win) << "turned " << turns * 90;
+        AutoplayOptions options;
+        options.assetsDir = assetsDir;
+        options.seed = SeedForTurn(turns);
+        const AutoplayResult result = Autoplay(options).PlayStage(StageIndex());
+        EXPECT_TRUE(result.won) << "turned " << turns * 90;
+        EXPECT_EQ(PlayReplay(result.replay, assetsDir).result, Result::Win) << "turned " << turns * 90;
     }
 }
 
@@ -128,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Shipped, ShippedStage, ::testing::ValuesIn(ShippedStage
                              return name.substr(0, name.find('.'));
                          });
 
-TEST(ShippedStageList, holdsFiveStages) {
-    EXPECT_EQ(ShippedStageFiles().size(), 5u);
+TEST(ShippedStageList, holdsAtLeastTwelveStages) {
+    EXPECT_GE(ShippedStageFiles().size(), 12u);
 }
 
 } // namespace

@@ -90,7 +90,7 @@ const BrokenCopy brokenCopies[] = {
          });
      },
      "settings/stage_object_type_setting.json",
-     "no entry for type Pirate_Pirate01, which the Discard object \"PirateA\" of stages/stage05.json has"},
+     "no entry for type Pirate_Pirate01, which the Discard object \"PirateA\" of stages/stage07.json has"},
     {"DataGroupWithRepeatedIdentifier",
      [](const fs::path& assets) {
          EditJson(assets / "samples/sample_group.json",

@@ -1,0 +1,27 @@
+# The game program's bot, recording and replay modes, run on the shipped assets.
+if(TARGET blastwater)
+  set(run_program ${PROJECT_SOURCE_DIR}/tests/game/run_program.cmake)
+  set(play_data ${CMAKE_CURRENT_BINARY_DIR}/blastwater-play)
+  file(MAKE_DIRECTORY ${play_data})
+  file(WRITE ${play_data}/broken.json "{\"seed\": 1}")
+  function(bw_play_test name status output)
+    add_test(NAME ${name}
+      COMMAND ${CMAKE_COMMAND} -DEXPECTED_STATUS=${status} "-DEXPECTED_OUTPUT=${output}" -P ${run_program}
+              -- $<TARGET_FILE:blastwater> ${ARGN})
+    set_tests_properties(${name} PROPERTIES LABELS app)
+  endfunction()
+  bw_play_test(blastwater_autoplay_wins_every_shipped_stage 0 "Grand Finale +yes"
+    --headless --autoplay --assets ${PROJECT_SOURCE_DIR}/assets --record ${play_data}/autoplay)
+  bw_play_test(blastwater_replays_a_shipped_winning_run 0 "Win after"
+    --headless --replay ${PROJECT_SOURCE_DIR}/assets/replays/stage01.replay --assets ${PROJECT_SOURCE_DIR}/assets)
+  bw_play_test(blastwater_records_a_scripted_run 0 "Ran 240 frames"
+    --headless --frames 240 --seed 3 --data-dir ${play_data}/data --assets ${PROJECT_SOURCE_DIR}/assets
+    --tap 30:360,700 --tap 40:@Base --record ${play_data}/recorded.json)
+  set_tests_properties(blastwater_records_a_scripted_run PROPERTIES FIXTURES_SETUP recorded_run)
+  bw_play_test(blastwater_replays_a_recorded_run_to_its_outcome 0 "stage 1 .* after 240 frames"
+    --headless --replay ${play_data}/recorded.json --assets ${PROJECT_SOURCE_DIR}/assets)
+  set_tests_properties(blastwater_replays_a_recorded_run_to_its_outcome PROPERTIES FIXTURES_REQUIRED recorded_run)
+  bw_play_test(blastwater_refuses_a_broken_replay 2 "not a replay"
+    --headless --replay ${play_data}/broken.json --assets ${PROJECT_SOURCE_DIR}/assets)
+  bw_play_test(blastwater_autoplay_needs_headless 2 "add --headless" --autoplay)
+endif()

@@ -41,7 +41,9 @@ struct ReplayClick {
 ///      "frames": 412, "result": "Win",
 ///      "taps": [{"frame": 30, "x": 360.5, "y": 700, "hold": 1}],
 ///      "clicks": [{"frame": 200, "button": "RestartButton"}]}
-/// "stage" is the index into the stage list that the run starts on; "result" is optional.
+/// "stage" is the index into the stage list that the run starts on; "result" is optional. Shipped
+/// replays are named `*.replay` (JSON inside), so that the assets' checks, which load every `.json`
+/// file as an asset, pass them by.
 struct Replay {
     std::uint64_t seed = 1;
     std::int32_t stage = 0;

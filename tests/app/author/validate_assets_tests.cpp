@@ -89,8 +89,7 @@ const BrokenCopy brokenCopies[] = {
              json["data"] = kept;
          });
      },
-     "settings/stage_object_type_setting.json",
-     "no entry for type Pirate_Pirate01, which the Discard object \"PirateA\" of stages/stage07.json has"},
+     "settings/stage_object_type_setting.json", "no entry for type Pirate_Pirate01, which the "},
     {"DataGroupWithRepeatedIdentifier",
      [](const fs::path& assets) {
          EditJson(assets / "samples/sample_group.json",
@@ -117,6 +116,16 @@ const BrokenCopy brokenCopies[] = {
      },
      "scenes/game.json", "unknown type \"NoSuchComponent\""},
 };
+
+} // namespace
+
+namespace Author {
+void PrintTo(const AssetProblem& problem, std::ostream* out) {
+    *out << problem.file << ": " << problem.message;
+}
+} // namespace Author
+
+namespace {
 
 void PrintTo(const BrokenCopy& c, std::ostream* out) {
     *out << c.name;

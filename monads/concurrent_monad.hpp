@@ -2,6 +2,7 @@
 
 #include "coroutines/i_block.hpp"
 #include "monads/detail/checked.hpp"
+#include "monads/detail/concurrent_member.hpp"
 #include "monads/detail/concurrent_run.hpp"
 #include "monads/detail/monad_traits.hpp"
 #include "monads/detail/run_block.hpp"
@@ -66,48 +67,14 @@ public:
     BlockPtr Do() override { return std::make_shared<Run>(detail::SharedSelf(*this)); }
 
 private:
-    // The member wrapper: runs the member's block nested, then records its error.
-    class Member final : public detail::RunBlock {
-    public:
-        Member() = default;
-        Member(const Member&) = delete;
-        Member& operator=(const Member&) = delete;
-
-        void Bind(ConcurrentMonad& owner, const MonadPtr<T>& member) noexcept {
-            _owner = &owner;
-            _member = &member;
+    // A member's wrapper reports here when the member's block ends: its error, if any, fails the run.
+    friend class detail::ConcurrentMember<ConcurrentMonad, T>;
+    using Member = detail::ConcurrentMember<ConcurrentMonad, T>;
+    void MemberEnded(const MonadPtr<T>& member) {
+        if (member->Error()) {
+            _error = member->Error();
         }
-
-        bool MoveNext() override {
-            if (!_started) {
-                _started = true;
-                BlockPtr block = detail::Checked(*_member, "A ConcurrentMonad member is null").Do();
-                if (!EndsAtOnce(block)) {
-                    return Nest(std::move(block));
-                }
-            } else if (_ended) {
-                return false;
-            }
-            _ended = true;
-            if ((*_member)->Error()) {
-                _owner->_error = (*_member)->Error();
-            }
-            return End();
-        }
-
-        /// Lets go of the member's block, which its coroutine disposes.
-        void Dispose() override {
-            _ended = true;
-            End();
-        }
-
-    private:
-        // The run that owns this wrapper keeps the monad and the member list alive.
-        ConcurrentMonad* _owner = nullptr;
-        const MonadPtr<T>* _member = nullptr;
-        bool _started = false;
-        bool _ended = false;
-    };
+    }
 
     class Run final : public detail::ConcurrentRun {
     public:
@@ -124,13 +91,7 @@ private:
                     _ms = monad._ms;
                     const std::vector<MonadPtr<T>>& ms =
                         detail::Checked(_ms, "A ConcurrentMonad has no member list");
-                    Begin(ms.size());
-                    _members = std::make_unique<Member[]>(ms.size());
-                    for (std::size_t i = 0; i < ms.size(); ++i) {
-                        _members[i].Bind(monad, ms[i]);
-                        // The wrappers live in this block, which outlives its coroutines (see `Release`).
-                        Add(BlockPtr(BlockPtr(), &_members[i]));
-                    }
+                    BeginMembers(_members, monad, ms, "A ConcurrentMonad member is null");
                 });
             }
             const bool allEnded = Pass();
@@ -180,40 +141,17 @@ public:
     BlockPtr Do() override { return std::make_shared<Run>(detail::SharedSelf(*this)); }
 
 private:
+    // As in the array shape: a member that ends with an error fails the run.
+    template <class, class>
+    friend class detail::ConcurrentMember;
     template <class U>
-    class Member final : public detail::RunBlock {
-    public:
-        Member(ConcurrentMonad& owner, const MonadPtr<U>& member) noexcept : _owner(owner), _member(member) {}
-
-        bool MoveNext() override {
-            if (!_started) {
-                _started = true;
-                BlockPtr block = detail::Checked(_member, "A ConcurrentMonad member is null").Do();
-                if (!EndsAtOnce(block)) {
-                    return Nest(std::move(block));
-                }
-            } else if (_ended) {
-                return false;
-            }
-            _ended = true;
-            if (_member->Error()) {
-                _owner._error = _member->Error();
-            }
-            return End();
+    using Member = detail::ConcurrentMember<ConcurrentMonad, U>;
+    template <class U>
+    void MemberEnded(const MonadPtr<U>& member) {
+        if (member->Error()) {
+            _error = member->Error();
         }
-
-        /// Lets go of the member's block, which its coroutine disposes.
-        void Dispose() override {
-            _ended = true;
-            End();
-        }
-
-    private:
-        ConcurrentMonad& _owner;
-        const MonadPtr<U>& _member;
-        bool _started = false;
-        bool _ended = false;
-    };
+    }
 
     class Run final : public detail::ConcurrentRun {
     public:
@@ -246,7 +184,7 @@ private:
     private:
         template <class U>
         void _AddMember(ConcurrentMonad& monad, const MonadPtr<U>& member) {
-            Add(std::make_shared<Member<U>>(monad, member));
+            Add(std::make_shared<Member<U>>(monad, member, "A ConcurrentMonad member is null"));
         }
 
         std::shared_ptr<ConcurrentMonad> _monad;

@@ -3,6 +3,7 @@
 #include "coroutines/exceptions.hpp"
 #include "coroutines/i_block.hpp"
 #include "monads/detail/checked.hpp"
+#include "monads/detail/concurrent_member.hpp"
 #include "monads/detail/concurrent_run.hpp"
 #include "monads/detail/monad_traits.hpp"
 #include "monads/detail/run_block.hpp"
@@ -60,48 +61,16 @@ public:
     BlockPtr Do() override { return std::make_shared<Run>(detail::SharedSelf(*this)); }
 
 private:
-    // The member wrapper: runs the member's block nested, then records it as the decider if it qualifies.
-    class Member final : public detail::RunBlock {
-    public:
-        Member() = default;
-        Member(const Member&) = delete;
-        Member& operator=(const Member&) = delete;
-
-        void Bind(FirstConcurrentMonad& owner, const MonadPtr<T>& member) noexcept {
-            _owner = &owner;
-            _member = &member;
+    // A member's wrapper reports here when the member's block ends: in `onlyCompleted` mode only a success
+    // decides. A later report overwrites an earlier one: a pass runs from the last member to the first, so
+    // the decider nearest the front wins.
+    friend class detail::ConcurrentMember<FirstConcurrentMonad, T>;
+    using Member = detail::ConcurrentMember<FirstConcurrentMonad, T>;
+    void MemberEnded(const MonadPtr<T>& member) {
+        if (!member->Error() || !_onlyCompleted) {
+            _any = member;
         }
-
-        bool MoveNext() override {
-            if (!_started) {
-                _started = true;
-                BlockPtr block = detail::Checked(*_member, "A FirstConcurrentMonad member is null").Do();
-                if (!EndsAtOnce(block)) {
-                    return Nest(std::move(block));
-                }
-            } else if (_ended) {
-                return false;
-            }
-            _ended = true;
-            if (!(*_member)->Error() || !_owner->_onlyCompleted) {
-                _owner->_any = *_member;
-            }
-            return End();
-        }
-
-        /// Lets go of the member's block, which its coroutine disposes.
-        void Dispose() override {
-            _ended = true;
-            End();
-        }
-
-    private:
-        // The run that owns this wrapper keeps the monad and the member list alive.
-        FirstConcurrentMonad* _owner = nullptr;
-        const MonadPtr<T>* _member = nullptr;
-        bool _started = false;
-        bool _ended = false;
-    };
+    }
 
     class Run final : public detail::ConcurrentRun {
     public:
@@ -118,13 +87,7 @@ private:
                     _ms = monad._ms;
                     const std::vector<MonadPtr<T>>& ms =
                         detail::Checked(_ms, "A FirstConcurrentMonad has no member list");
-                    Begin(ms.size());
-                    _members = std::make_unique<Member[]>(ms.size());
-                    for (std::size_t i = 0; i < ms.size(); ++i) {
-                        _members[i].Bind(monad, ms[i]);
-                        // The wrappers live in this block, which outlives its coroutines (see `Release`).
-                        Add(BlockPtr(BlockPtr(), &_members[i]));
-                    }
+                    BeginMembers(_members, monad, ms, "A FirstConcurrentMonad member is null");
                 });
             }
             const bool allEnded = Pass();

@@ -5,12 +5,14 @@
 #include "coroutines/executor.hpp"
 #include "coroutines/i_block.hpp"
 #include "monads/detail/run_block.hpp"
+#include "monads/i_monad.hpp"
 
 #include <cstddef>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace Velqor::Tarn::detail {
 
@@ -60,6 +62,20 @@ protected:
         }
         Coroutine& coroutine = _coroutines[_added++].emplace(std::move(block));
         _executor.Add(std::shared_ptr<IResumable>(std::shared_ptr<void>(), &coroutine));
+    }
+
+    /// `Begin` for an array shape: makes one wrapper per member of `ms`, all in one array held in `members`
+    /// (which the derived block keeps, so the wrappers outlive their coroutines; see `Release`), binds each
+    /// to `owner` and adds them in member order.
+    template <class Member, class Owner, class T>
+    void BeginMembers(std::unique_ptr<Member[]>& members, Owner& owner, const std::vector<MonadPtr<T>>& ms,
+                      const char* nullMessage) {
+        Begin(ms.size());
+        members = std::make_unique<Member[]>(ms.size());
+        for (std::size_t i = 0; i < ms.size(); ++i) {
+            members[i].Bind(owner, ms[i], nullMessage);
+            Add(BlockPtr(BlockPtr(), &members[i]));
+        }
     }
 
     /// One pass of the executor with the running step's delta; true when no member is left running.

@@ -6,6 +6,9 @@
 #include "engine/core/scene_object.hpp"
 #include "engine/ui/ui_rect.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 BW_DESCRIBE(UI_StageTypeIconItemList, Engine::Component) {
     d.Field("template", &UI_StageTypeIconItemList::itemTemplate)
         .Field("root", &UI_StageTypeIconItemList::root)
@@ -48,8 +51,17 @@ void UI_StageTypeIconItemList::PlaceItem(UI_StageTypeIconItem& item, std::size_t
     if (!rect) {
         return;
     }
-    const float width = rect->offsetMax.x - rect->offsetMin.x;
-    const float shift = static_cast<float>(index) * (width + itemSpacing);
-    rect->offsetMin.x += shift;
-    rect->offsetMax.x += shift;
+    const glm::vec2 size = rect->offsetMax - rect->offsetMin;
+    const glm::vec2 step = size + glm::vec2(itemSpacing);
+    std::size_t perRow = 0; // 0: one unbounded row
+    if (auto rootRect = root ? root->GetComponent<Engine::UiRect>() : Engine::Ref<Engine::UiRect>();
+        rootRect && rootRect->anchorMin.x == rootRect->anchorMax.x && step.x > 0.0f) {
+        const float rootWidth = rootRect->offsetMax.x - rootRect->offsetMin.x;
+        perRow = static_cast<std::size_t>(std::max(1.0f, std::floor((rootWidth + itemSpacing) / step.x)));
+    }
+    const std::size_t column = perRow == 0 ? index : index % perRow;
+    const std::size_t row = perRow == 0 ? 0 : index / perRow;
+    const glm::vec2 shift(static_cast<float>(column) * step.x, static_cast<float>(row) * step.y);
+    rect->offsetMin += shift;
+    rect->offsetMax += shift;
 }

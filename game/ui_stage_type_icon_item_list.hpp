@@ -13,8 +13,10 @@ class SceneObject;
 /// A HUD row of object-type icons. Items are kept between updates: an update only makes or
 /// destroys the difference in count, then every item shows its entry.
 ///
-/// Copies are laid out in a row: item i is the template's rectangle moved right by i times
-/// (its width + `itemSpacing`) pixels.
+/// Copies are laid out in rows: item i is the template's rectangle moved right by its column times
+/// (its width + `itemSpacing`) pixels and down by its row times (its height + `itemSpacing`). A row
+/// holds as many items as fit the width of `root` when that width is fixed in pixels (equal
+/// horizontal anchors), so a stage with many kinds wraps instead of running off the screen.
 class UI_StageTypeIconItemList : public Engine::Component {
 public:
     /// The item to copy (authored as "template", a word C++ keeps for itself). Editor.

@@ -79,6 +79,36 @@ TEST_F(Hud, openingTheAdvertAgainRestartsTheCountAndOnlyTheNewestActionRuns) {
     EXPECT_THAT(ran, ElementsAre(2));
 }
 
+// A row as wide as four items (4 x 64 + 3 x 8 = 280 px) wraps the fifth and sixth onto a second row.
+TEST(IconItemList, wrapsItemsThatDoNotFitTheWidthOfItsRoot) {
+    Engine::Scene scene;
+    auto hud = scene.CreateObject("Hud");
+    auto& list = hud->AddComponent<UI_StageTypeIconItemList>();
+    auto itemTemplate = scene.CreateObject("Template", hud.Get());
+    itemTemplate->AddComponent<Engine::UiRect>().offsetMax = {64.0f, 64.0f};
+    auto& image = itemTemplate->AddComponent<Engine::Image>();
+    auto& item = itemTemplate->AddComponent<UI_StageTypeIconItem>();
+    item.icon = Engine::Ref<Engine::Image>(image);
+    itemTemplate->SetActive(false);
+    auto row = scene.CreateObject("Row", hud.Get());
+    auto& rowRect = row->AddComponent<Engine::UiRect>();
+    rowRect.anchorMin = rowRect.anchorMax = {0.0f, 0.0f};
+    rowRect.offsetMin = {30.0f, 240.0f};
+    rowRect.offsetMax = {30.0f + 4 * 64.0f + 3 * 8.0f + 5.0f, 304.0f};
+    list.itemTemplate = Engine::Ref<UI_StageTypeIconItem>(item);
+    list.root = row;
+
+    list.UpdateData(std::vector<UI_StageTypeIconItem::SendData>(6));
+
+    ASSERT_EQ(list.list.size(), 6u);
+    const auto at = [&](std::size_t i) {
+        return list.list[i]->GetObject().GetComponent<Engine::UiRect>()->offsetMin;
+    };
+    EXPECT_EQ(at(3), glm::vec2(3 * 72.0f, 0.0f));
+    EXPECT_EQ(at(4), glm::vec2(0.0f, 72.0f)) << "the fifth starts the second row";
+    EXPECT_EQ(at(5), glm::vec2(72.0f, 72.0f));
+}
+
 // The list on its own, in a small scene: only the difference in count is made or destroyed.
 TEST(IconItemList, makesOrDestroysOnlyTheDifferenceInCount) {
     Engine::Scene scene;

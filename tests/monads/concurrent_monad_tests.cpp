@@ -19,32 +19,14 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using Testing::EventLog;
 using Testing::MakeError;
+using Testing::MakeMembers;
 using Testing::MessageOf;
 using Testing::Runner;
 using Testing::Scripted;
 
-// One member: it suspends `suspensions` times, so it ends in step suspensions + 1 of the combinator, and then
-// fails when `fails`, else succeeds with 10 times its position (1-based).
-struct MemberScript {
-    int suspensions;
-    bool fails = false;
-};
-
-// Members named A, B, C... in order, logging to `log`.
-std::vector<MonadPtr<int>> MakeMembers(const std::vector<MemberScript>& scripts,
-                                       const std::shared_ptr<EventLog>& log) {
-    std::vector<MonadPtr<int>> members;
-    for (std::size_t i = 0; i < scripts.size(); ++i) {
-        const std::string name(1, static_cast<char>('A' + i));
-        members.push_back(Scripted(name, log, scripts[i].suspensions, static_cast<int>(i + 1) * 10,
-                                   scripts[i].fails ? MakeError(name) : nullptr));
-    }
-    return members;
-}
-
 struct AllOfCase {
     const char* name;
-    std::vector<MemberScript> members;
+    std::vector<Testing::MemberScript> members;
     int endsInStep;
     std::string error;                  // "" for success
     std::vector<std::string> disposals; // every " dispose" event, in order

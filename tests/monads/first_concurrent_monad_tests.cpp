@@ -14,6 +14,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using Testing::EventLog;
 using Testing::MakeError;
+using Testing::MakeMembers;
 using Testing::MessageOf;
 using Testing::Runner;
 using Testing::Scripted;
@@ -21,7 +22,7 @@ using Testing::Scripted;
 struct FirstCase {
     const char* name;
     bool onlyCompleted;
-    std::vector<std::pair<int, bool>> members; // suspensions, fails; results are 10, 20, 30...
+    std::vector<Testing::MemberScript> members; // results are 10, 20, 30...
     int endsInStep;
     int result;                          // when no error
     std::string error;                   // the member's name, or "aggregate"
@@ -35,12 +36,7 @@ class FirstConcurrentCaseTest : public ::testing::TestWithParam<FirstCase> {};
 TEST_P(FirstConcurrentCaseTest, TheRightMemberDecidesInTheRightStep) {
     const FirstCase& c = GetParam();
     const auto log = std::make_shared<EventLog>();
-    std::vector<MonadPtr<int>> members;
-    for (std::size_t i = 0; i < c.members.size(); ++i) {
-        const std::string name(1, static_cast<char>('A' + i));
-        members.push_back(Scripted(name, log, c.members[i].first, static_cast<int>(i + 1) * 10,
-                                   c.members[i].second ? MakeError(name) : nullptr));
-    }
+    const std::vector<MonadPtr<int>> members = MakeMembers(c.members, log);
     const MonadPtr<int> first =
         c.onlyCompleted ? Monad::WhenAnyCompleted(members) : Monad::WhenAnyCompletedOrFaulted(members);
     Runner runner(first);

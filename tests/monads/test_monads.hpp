@@ -6,6 +6,7 @@
 #include "monads/detail/run_block.hpp"
 #include "monads/i_monad.hpp"
 
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -129,6 +130,26 @@ std::shared_ptr<ScriptedMonad<T>> Scripted(std::string name, const std::shared_p
                                            int suspensions, T result, std::exception_ptr error = nullptr) {
     return std::make_shared<ScriptedMonad<T>>(std::move(name), log, suspensions, std::move(result),
                                               std::move(error));
+}
+
+/// One scripted member of a combinator test: it suspends `suspensions` times, so it ends in step
+/// suspensions + 1 of the combinator, and then fails when `fails`, else succeeds with 10 times its position
+/// (1-based).
+struct MemberScript {
+    int suspensions;
+    bool fails = false;
+};
+
+/// Members named A, B, C... in order, logging to `log`; a failing member's error carries its name.
+inline std::vector<MonadPtr<int>> MakeMembers(const std::vector<MemberScript>& scripts,
+                                              const std::shared_ptr<EventLog>& log) {
+    std::vector<MonadPtr<int>> members;
+    for (std::size_t i = 0; i < scripts.size(); ++i) {
+        const std::string name(1, static_cast<char>('A' + i));
+        members.push_back(Scripted(name, log, scripts[i].suspensions, static_cast<int>(i + 1) * 10,
+                                   scripts[i].fails ? MakeError(name) : nullptr));
+    }
+    return members;
 }
 
 /// Runs one monad nested in a coroutine, one resume at a time, and notes the resume in which the outer block

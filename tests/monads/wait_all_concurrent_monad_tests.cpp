@@ -15,6 +15,7 @@ namespace {
 using ::testing::ElementsAre;
 using Testing::EventLog;
 using Testing::MakeError;
+using Testing::MakeMembers;
 using Testing::MessageOf;
 using Testing::Runner;
 using Testing::Scripted;
@@ -31,7 +32,7 @@ std::vector<std::string> Describe(const std::vector<CompletionStatus<int>>& stat
 
 struct WaitAllCase {
     const char* name;
-    std::vector<std::pair<int, bool>> members; // suspensions, fails
+    std::vector<Testing::MemberScript> members;
     int endsInStep;
     std::vector<std::string> statuses;
     friend void PrintTo(const WaitAllCase& c, std::ostream* os) { *os << c.name; }
@@ -42,12 +43,7 @@ class WaitAllCaseTest : public ::testing::TestWithParam<WaitAllCase> {};
 TEST_P(WaitAllCaseTest, CompletesWhenTheLastMemberEndsWithStatusesInMemberOrder) {
     const WaitAllCase& c = GetParam();
     const auto log = std::make_shared<EventLog>();
-    std::vector<MonadPtr<int>> members;
-    for (std::size_t i = 0; i < c.members.size(); ++i) {
-        const std::string name(1, static_cast<char>('A' + i));
-        members.push_back(Scripted(name, log, c.members[i].first, static_cast<int>(i + 1) * 10,
-                                   c.members[i].second ? MakeError(name) : nullptr));
-    }
+    const std::vector<MonadPtr<int>> members = MakeMembers(c.members, log);
     const auto all = Monad::WaitAll(members);
     EXPECT_FALSE(all->Result());
     Runner runner(all);

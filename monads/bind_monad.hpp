@@ -3,6 +3,7 @@
 #include "coroutines/i_block.hpp"
 #include "monads/detail/checked.hpp"
 #include "monads/detail/monad_traits.hpp"
+#include "monads/detail/owned_outcome.hpp"
 #include "monads/detail/run_block.hpp"
 #include "monads/detail/shared_self.hpp"
 #include "monads/i_monad.hpp"
@@ -34,7 +35,8 @@ namespace Velqor::Tarn {
 /// latest binder call stored. A binder that returns null raises `NullReferenceException` out of the step.
 /// @warning A function that captures the monad that holds it makes a reference cycle that is never freed.
 template <class T, class U, class V>
-class BindMonad final : public IMonad<V>, public std::enable_shared_from_this<BindMonad<T, U, V>> {
+class BindMonad final : public detail::OwnedOutcome<V>,
+                        public std::enable_shared_from_this<BindMonad<T, U, V>> {
 public:
     using Binder = std::function<MonadPtr<U>(const T&)>;
     using Selector = std::function<V(const T&, const U&)>;
@@ -43,8 +45,6 @@ public:
     BindMonad(MonadPtr<T> first, Binder binder, Selector selector)
         : _selector(std::move(selector)), _first(std::move(first)), _binder(std::move(binder)) {}
 
-    const V& Result() const noexcept override { return _result; }
-    const std::exception_ptr& Error() const noexcept override { return _error; }
     /// A fresh block for one run; allocates it.
     BlockPtr Do() override { return std::make_shared<Run>(detail::SharedSelf(*this)); }
 
@@ -113,8 +113,6 @@ private:
         Stage _stage = Stage::NotStarted;
     };
 
-    V _result{};
-    std::exception_ptr _error;
     const Selector _selector;
     const MonadPtr<T> _first;
     MonadPtr<U> _second;

@@ -3,6 +3,7 @@
 #include "coroutines/i_block.hpp"
 #include "monads/detail/checked.hpp"
 #include "monads/detail/monad_traits.hpp"
+#include "monads/detail/owned_outcome.hpp"
 #include "monads/detail/run_block.hpp"
 #include "monads/detail/shared_self.hpp"
 #include "monads/i_monad.hpp"
@@ -24,15 +25,13 @@ namespace Velqor::Tarn {
 /// Each part happens in the step in which the part before it ended. A handler that returns null raises
 /// `NullReferenceException` out of the step.
 template <class T>
-class CatchMonad final : public IMonad<T>, public std::enable_shared_from_this<CatchMonad<T>> {
+class CatchMonad final : public detail::OwnedOutcome<T>, public std::enable_shared_from_this<CatchMonad<T>> {
 public:
     using Handler = std::function<MonadPtr<T>(const std::exception_ptr&)>;
 
     /// Stores both; nothing runs yet.
     CatchMonad(MonadPtr<T> first, Handler handler) : _first(std::move(first)), _handler(std::move(handler)) {}
 
-    const T& Result() const noexcept override { return _result; }
-    const std::exception_ptr& Error() const noexcept override { return _error; }
     /// A fresh block for one run; allocates it.
     BlockPtr Do() override { return std::make_shared<Run>(detail::SharedSelf(*this)); }
 
@@ -91,8 +90,6 @@ private:
         Stage _stage = Stage::NotStarted;
     };
 
-    T _result{};
-    std::exception_ptr _error;
     const MonadPtr<T> _first;
     const Handler _handler;
 };

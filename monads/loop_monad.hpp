@@ -3,6 +3,7 @@
 #include "coroutines/exceptions.hpp"
 #include "coroutines/i_block.hpp"
 #include "monads/detail/monad_traits.hpp"
+#include "monads/detail/owned_outcome.hpp"
 #include "monads/detail/run_block.hpp"
 #include "monads/detail/shared_self.hpp"
 #include "monads/i_monad.hpp"
@@ -31,7 +32,7 @@ namespace Velqor::Tarn {
 /// blocks iteratively, and effects of `Monad::With` are not even nested). The loop allocates nothing per
 /// iteration; the effect the reducer makes is the reducer's own cost.
 template <class T>
-class LoopMonad final : public IMonad<T>, public std::enable_shared_from_this<LoopMonad<T>> {
+class LoopMonad final : public detail::OwnedOutcome<T>, public std::enable_shared_from_this<LoopMonad<T>> {
 public:
     using Reducer = std::function<MonadPtr<Tarn::Loop<T>>(const T&)>;
 
@@ -39,8 +40,6 @@ public:
     LoopMonad(Reducer reducer, T initialState)
         : _initialState(std::move(initialState)), _reducer(std::move(reducer)) {}
 
-    const T& Result() const noexcept override { return _result; }
-    const std::exception_ptr& Error() const noexcept override { return _error; }
     /// A fresh block for one run; allocates it.
     BlockPtr Do() override { return std::make_shared<Run>(detail::SharedSelf(*this)); }
 
@@ -109,8 +108,6 @@ private:
 
     const T _initialState;
     const Reducer _reducer;
-    T _result{};
-    std::exception_ptr _error;
 };
 
 namespace Monad {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "coroutines/i_block.hpp"
+#include "monads/detail/owned_outcome.hpp"
 #include "monads/detail/run_block.hpp"
 #include "monads/detail/shared_self.hpp"
 #include "monads/i_monad.hpp"
@@ -24,7 +25,7 @@ namespace Velqor::Tarn {
 /// exception from a later call becomes `Error()`, with the state passed to that call as `Result()`.
 /// Disposing a waiting run only drops it. Each `Do()` allocates one block.
 template <class T>
-class WaitMonad final : public IMonad<T>, public std::enable_shared_from_this<WaitMonad<T>> {
+class WaitMonad final : public detail::OwnedOutcome<T>, public std::enable_shared_from_this<WaitMonad<T>> {
 public:
     using Reducer = std::function<Tarn::Loop<T>(const T&)>;
 
@@ -32,8 +33,6 @@ public:
     WaitMonad(Reducer reducer, T initialState)
         : _reducer(std::move(reducer)), _initialState(std::move(initialState)) {}
 
-    const T& Result() const noexcept override { return _result; }
-    const std::exception_ptr& Error() const noexcept override { return _error; }
     BlockPtr Do() override { return std::make_shared<Run>(detail::SharedSelf(*this)); }
 
 private:
@@ -78,8 +77,6 @@ private:
 
     const Reducer _reducer;
     const T _initialState;
-    T _result{};
-    std::exception_ptr _error;
 };
 
 namespace Monad {

@@ -5,6 +5,7 @@
 #include "monads/detail/run_block.hpp"
 #include "monads/detail/shared_self.hpp"
 #include "monads/detail/thread_pool.hpp"
+#include "monads/detail/threaded_outcome.hpp"
 #include "monads/i_monad.hpp"
 
 #include <atomic>
@@ -30,15 +31,14 @@ namespace Velqor::Tarn {
 /// thread.
 /// Cost: one queued item per run; pool threads are reused (see `detail::ThreadPool`).
 template <class T>
-class PoolThreadedMonad final : public IMonad<T>, public std::enable_shared_from_this<PoolThreadedMonad<T>> {
+class PoolThreadedMonad final : public detail::ThreadedOutcome<T>,
+                                public std::enable_shared_from_this<PoolThreadedMonad<T>> {
 public:
     using Func = std::function<T()>;
 
     /// Stores `func`; nothing runs yet.
     explicit PoolThreadedMonad(Func func) : _func(std::move(func)) {}
 
-    const T& Result() const noexcept override { return _result; }
-    const std::exception_ptr& Error() const noexcept override { return _error; }
     /// A fresh block for one run; allocates it. The item is queued at its first step.
     BlockPtr Do() override { return std::make_shared<Run>(detail::SharedSelf(*this)); }
 
@@ -70,7 +70,7 @@ private:
 
     private:
         void _Start() {
-            if (_monad->_busy.exchange(true, std::memory_order_acq_rel)) {
+            if (!_monad->TryClaim()) {
                 _ended = true;
                 throw InvalidOperationException(
                     "A PoolThreadedMonad runs once at a time: an earlier run's work item is still pending");
@@ -82,7 +82,7 @@ private:
                 // Whether the pool took the item is not consulted: it refuses only while the process exits.
                 detail::ThreadPool::Shared().Queue([state] { state->monad->_Work(*state); });
             } catch (...) {
-                _monad->_busy.store(false, std::memory_order_release);
+                _monad->Unclaim();
                 _state.reset();
                 _ended = true;
                 throw;
@@ -96,19 +96,10 @@ private:
 
     // Runs on a pool thread; nothing escapes it.
     void _Work(RunState& state) noexcept {
-        try {
-            _result = _func();
-        } catch (...) {
-            _error = std::current_exception();
-        }
-        _busy.store(false, std::memory_order_release);
-        state.done.store(true, std::memory_order_release);
+        this->Work([this] { return _func(); }, state.done);
     }
 
-    T _result{};
-    std::exception_ptr _error;
     Func _func;
-    std::atomic<bool> _busy{false};
 };
 
 } // namespace Velqor::Tarn

@@ -5,6 +5,7 @@
 #include "coroutines/i_block.hpp"
 #include "monads/detail/run_block.hpp"
 #include "monads/detail/shared_self.hpp"
+#include "monads/detail/threaded_outcome.hpp"
 #include "monads/detail/worker_threads.hpp"
 #include "monads/i_monad.hpp"
 
@@ -39,7 +40,8 @@ namespace Velqor::Tarn {
 /// At exit, functions still running are asked to stop and waited for (see `detail::WorkerThreads`).
 /// Cost: one thread per run.
 template <class T>
-class ThreadedMonad final : public IMonad<T>, public std::enable_shared_from_this<ThreadedMonad<T>> {
+class ThreadedMonad final : public detail::ThreadedOutcome<T>,
+                            public std::enable_shared_from_this<ThreadedMonad<T>> {
 public:
     using Func = std::function<T(std::stop_token)>;
 
@@ -48,8 +50,6 @@ public:
     requires std::is_invocable_v<F&, std::stop_token> || std::is_invocable_v<F&>
     explicit ThreadedMonad(F func) : _func(_Adapt(std::move(func))) {}
 
-    const T& Result() const noexcept override { return _result; }
-    const std::exception_ptr& Error() const noexcept override { return _error; }
     /// A fresh block for one run; allocates it. The thread starts at its first step.
     BlockPtr Do() override { return std::make_shared<Run>(detail::SharedSelf(*this)); }
 
@@ -86,7 +86,7 @@ private:
     private:
         void _Start() {
             ThreadedMonad& monad = *_monad;
-            if (monad._busy.exchange(true, std::memory_order_acq_rel)) {
+            if (!monad.TryClaim()) {
                 _ended = true;
                 throw InvalidOperationException(
                     "A ThreadedMonad runs once at a time: an earlier run's function is still working");
@@ -97,7 +97,7 @@ private:
                     state->stop,
                     [monad = _monad, state](std::stop_token token) { monad->_Work(token, *state); });
             } catch (...) {
-                monad._busy.store(false, std::memory_order_release);
+                monad.Unclaim();
                 _ended = true;
                 _defer.Dispose();
                 throw;
@@ -138,19 +138,10 @@ private:
 
     // Runs on the worker thread; nothing escapes it.
     void _Work(std::stop_token token, RunState& state) noexcept {
-        try {
-            _result = _func(std::move(token));
-        } catch (...) {
-            _error = std::current_exception();
-        }
-        _busy.store(false, std::memory_order_release);
-        state.done.store(true, std::memory_order_release);
+        this->Work([&] { return _func(std::move(token)); }, state.done);
     }
 
-    T _result{};
-    std::exception_ptr _error;
     const Func _func;
-    std::atomic<bool> _busy{false};
 };
 
 } // namespace Velqor::Tarn

@@ -9,7 +9,7 @@ BW_DESCRIBE(TriggerCounter, Engine::Component) {}
 
 TriggerCounter::~TriggerCounter() = default;
 
-void TriggerCounter::OnTriggerEnter(Engine::Collider& other) {
+void TriggerCounter::OnTriggerBegin(Engine::Collider& other) {
     if (IGamePlayController* controller = IGamePlayController::Instance()) {
         controller->OnTriggerObject(other.AttachedBody());
     }

@@ -14,5 +14,5 @@ public:
 
 protected:
     /// Reports the body of `other` (an empty Ref for a collider without a body).
-    void OnTriggerEnter(Engine::Collider& other) override;
+    void OnTriggerBegin(Engine::Collider& other) override;
 };

@@ -35,7 +35,7 @@ bool Component::IsActiveAndEnabled() const {
 
 void ComponentEvents::TriggerEnter(Component& component, Collider& other) {
     if (component.GetScene() != nullptr && component.IsActiveAndEnabled()) {
-        component.OnTriggerEnter(other);
+        component.OnTriggerBegin(other);
     }
 }
 

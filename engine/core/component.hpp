@@ -36,7 +36,7 @@ struct Collision;
 /// 7. `OnDestroy` once, when it is destroyed (after `OnDisable`), only if `OnCreate` was called.
 /// Within one tree the calls go depth-first, parent before children, components in their order.
 /// Components added during a frame's update get `OnStart` and `OnUpdate` from the next frame.
-/// Physics events (`OnTriggerEnter`, `OnCollisionBegin`) arrive in the physics phase of the frame,
+/// Physics events (`OnTriggerBegin`, `OnCollisionBegin`) arrive in the physics phase of the frame,
 /// on the main thread, to enabled components only.
 ///
 /// @warning A component's destructor runs at the end of the frame it was destroyed in (or with its
@@ -73,7 +73,7 @@ protected:
 
     /// A collider entered a trigger collider of this component's object (or of a body it carries).
     /// @param other the entering collider.
-    virtual void OnTriggerEnter(Collider& other) { (void)other; }
+    virtual void OnTriggerBegin(Collider& other) { (void)other; }
     /// A collider of this object (or of the body it carries) began touching another collider.
     virtual void OnCollisionBegin(const Collision& collision) { (void)collision; }
 

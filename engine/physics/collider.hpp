@@ -25,7 +25,7 @@ class RigidBody;
 ///
 /// *Triggers.* A trigger collider never pushes anything; it gets its own collision object that follows
 /// its transform (and so its body, if it has one) and reports bodies entering it with
-/// `Component::OnTriggerEnter`. Triggers meet bodies only (a trigger that belongs to a body also meets
+/// `Component::OnTriggerBegin`. Triggers meet bodies only (a trigger that belongs to a body also meets
 /// scenery), never other triggers.
 ///
 /// *In the world.* The collider takes part while it is enabled and its object is active: disabling

@@ -45,8 +45,8 @@ struct PhysicsWorldParts;
 /// did not before raises one event, a pair that parts and touches again raises another. Events go
 /// out in the order of the colliders' creation, after the whole step, on the main thread:
 /// - a pair with a trigger raises trigger-enter: every enabled component of the trigger's object gets
-///   `OnTriggerEnter(entering collider)`, and so does every component of the trigger's body's object
-///   when that is another object; the entering side gets `OnTriggerEnter(trigger)` the same way
+///   `OnTriggerBegin(entering collider)`, and so does every component of the trigger's body's object
+///   when that is another object; the entering side gets `OnTriggerBegin(trigger)` the same way
 ///   (its collider's object, then its body's object if different);
 /// - a pair of solid colliders raises collision-begin: on each side (lower creation id first), the
 ///   components of the collider's object and then, if different, of its body's object get

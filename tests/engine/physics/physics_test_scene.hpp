@@ -26,7 +26,7 @@ public:
     std::vector<std::string>* outliving = nullptr;
 
 protected:
-    void OnTriggerEnter(Collider& other) override { Record(triggers, other.GetObject().Name()); }
+    void OnTriggerBegin(Collider& other) override { Record(triggers, other.GetObject().Name()); }
     void OnCollisionBegin(const Collision& collision) override {
         Record(collisions, collision.collider->GetObject().Name());
         records.push_back(collision);

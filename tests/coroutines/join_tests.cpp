@@ -9,6 +9,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <stdexcept>
 
 namespace Velqor::Tarn {
@@ -73,6 +74,10 @@ struct TimedJoinCase {
     int endsInAdvance;
     int resumes;
 };
+// Cases print by name, so ctest lists them as sentences rather than bytes.
+void PrintTo(const TimedJoinCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TimedJoinTest : public ::testing::TestWithParam<TimedJoinCase> {};
 

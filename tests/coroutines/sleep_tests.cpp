@@ -3,6 +3,7 @@
 #include "coroutines/exceptions.hpp"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace Velqor::Tarn {
@@ -20,6 +21,10 @@ struct SleepCase {
     float delta;
     int continuesInResume;
 };
+// Cases print by name, so ctest lists them as sentences rather than bytes.
+void PrintTo(const SleepCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SleepTest : public ::testing::TestWithParam<SleepCase> {};
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 
@@ -151,6 +152,10 @@ struct BadFileCase {
     const char* pointer;
     const char* reason;
 };
+// Cases print by name, so ctest lists them as sentences rather than bytes.
+void PrintTo(const BadFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadFileTest : public ::testing::TestWithParam<BadFileCase> {};
 

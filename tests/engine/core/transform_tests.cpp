@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <vector>
 
@@ -60,6 +61,10 @@ struct ReparentCase {
     glm::vec3 newParentEuler;
     glm::vec3 newParentScale;
 };
+// Cases print by name, so ctest lists them as sentences rather than bytes.
+void PrintTo(const ReparentCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReparentTest : public ::testing::TestWithParam<ReparentCase> {};
 

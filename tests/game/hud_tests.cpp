@@ -79,51 +79,49 @@ TEST_F(Hud, openingTheAdvertAgainRestartsTheCountAndOnlyTheNewestActionRuns) {
     EXPECT_THAT(ran, ElementsAre(2));
 }
 
-// A row as wide as four items (4 x 64 + 3 x 8 = 280 px) wraps the fifth and sixth onto a second row.
-TEST(IconItemList, wrapsItemsThatDoNotFitTheWidthOfItsRoot) {
+// The list on its own, in a small scene: a 64 x 64 item template and an empty row to fill.
+class IconItemList : public ::testing::Test {
+protected:
+    IconItemList() {
+        auto hud = scene.CreateObject("Hud");
+        auto& component = hud->AddComponent<UI_StageTypeIconItemList>();
+        auto itemTemplate = scene.CreateObject("Template", hud.Get());
+        itemTemplate->AddComponent<Engine::UiRect>().offsetMax = {64.0f, 64.0f};
+        auto& image = itemTemplate->AddComponent<Engine::Image>();
+        auto& item = itemTemplate->AddComponent<UI_StageTypeIconItem>();
+        item.icon = Engine::Ref<Engine::Image>(image);
+        itemTemplate->SetActive(false);
+        row = scene.CreateObject("Row", hud.Get());
+        component.itemTemplate = Engine::Ref<UI_StageTypeIconItem>(item);
+        component.root = row;
+        list = Engine::Ref<UI_StageTypeIconItemList>(component);
+    }
+
     Engine::Scene scene;
-    auto hud = scene.CreateObject("Hud");
-    auto& list = hud->AddComponent<UI_StageTypeIconItemList>();
-    auto itemTemplate = scene.CreateObject("Template", hud.Get());
-    itemTemplate->AddComponent<Engine::UiRect>().offsetMax = {64.0f, 64.0f};
-    auto& image = itemTemplate->AddComponent<Engine::Image>();
-    auto& item = itemTemplate->AddComponent<UI_StageTypeIconItem>();
-    item.icon = Engine::Ref<Engine::Image>(image);
-    itemTemplate->SetActive(false);
-    auto row = scene.CreateObject("Row", hud.Get());
+    Engine::Ref<UI_StageTypeIconItemList> list;
+    Engine::Ref<Engine::SceneObject> row;
+};
+
+// A row as wide as four items (4 x 64 + 3 x 8 = 280 px) wraps the fifth and sixth onto a second row.
+TEST_F(IconItemList, wrapsItemsThatDoNotFitTheWidthOfItsRoot) {
     auto& rowRect = row->AddComponent<Engine::UiRect>();
     rowRect.anchorMin = rowRect.anchorMax = {0.0f, 0.0f};
     rowRect.offsetMin = {30.0f, 240.0f};
     rowRect.offsetMax = {30.0f + 4 * 64.0f + 3 * 8.0f + 5.0f, 304.0f};
-    list.itemTemplate = Engine::Ref<UI_StageTypeIconItem>(item);
-    list.root = row;
 
-    list.UpdateData(std::vector<UI_StageTypeIconItem::SendData>(6));
+    list->UpdateData(std::vector<UI_StageTypeIconItem::SendData>(6));
 
-    ASSERT_EQ(list.list.size(), 6u);
+    ASSERT_EQ(list->list.size(), 6u);
     const auto at = [&](std::size_t i) {
-        return list.list[i]->GetObject().GetComponent<Engine::UiRect>()->offsetMin;
+        return list->list[i]->GetObject().GetComponent<Engine::UiRect>()->offsetMin;
     };
     EXPECT_EQ(at(3), glm::vec2(3 * 72.0f, 0.0f));
     EXPECT_EQ(at(4), glm::vec2(0.0f, 72.0f)) << "the fifth starts the second row";
     EXPECT_EQ(at(5), glm::vec2(72.0f, 72.0f));
 }
 
-// The list on its own, in a small scene: only the difference in count is made or destroyed.
-TEST(IconItemList, makesOrDestroysOnlyTheDifferenceInCount) {
-    Engine::Scene scene;
-    auto hud = scene.CreateObject("Hud");
-    auto& list = hud->AddComponent<UI_StageTypeIconItemList>();
-    auto itemTemplate = scene.CreateObject("Template", hud.Get());
-    itemTemplate->AddComponent<Engine::UiRect>().offsetMax = {64.0f, 64.0f};
-    auto& image = itemTemplate->AddComponent<Engine::Image>();
-    auto& item = itemTemplate->AddComponent<UI_StageTypeIconItem>();
-    item.icon = Engine::Ref<Engine::Image>(image);
-    itemTemplate->SetActive(false);
-    auto row = scene.CreateObject("Row", hud.Get());
-    list.itemTemplate = Engine::Ref<UI_StageTypeIconItem>(item);
-    list.root = row;
-
+// Only the difference in count is made or destroyed.
+TEST_F(IconItemList, makesOrDestroysOnlyTheDifferenceInCount) {
     Engine::Sprite red("red", 1, 1, {255, 0, 0, 255});
     Engine::Sprite blue("blue", 1, 1, {0, 0, 255, 255});
     using Data = UI_StageTypeIconItem::SendData;
@@ -135,23 +133,23 @@ TEST(IconItemList, makesOrDestroysOnlyTheDifferenceInCount) {
         return data;
     };
 
-    list.UpdateData(entries(2));
+    list->UpdateData(entries(2));
     ASSERT_EQ(row->ChildCount(), 2u);
-    const auto kept = list.list;
-    list.UpdateData(entries(5));
+    const auto kept = list->list;
+    list->UpdateData(entries(5));
     ASSERT_EQ(row->ChildCount(), 5u);
-    EXPECT_EQ(list.list[0], kept[0]);
-    EXPECT_EQ(list.list[1], kept[1]);
-    EXPECT_EQ(list.list[4]->icon->sprite, Engine::Ref<Engine::Sprite>(red));
-    EXPECT_EQ(list.list[3]->GetObject().GetComponent<Engine::UiRect>()->offsetMin.x, 3 * (64.0f + 8.0f))
+    EXPECT_EQ(list->list[0], kept[0]);
+    EXPECT_EQ(list->list[1], kept[1]);
+    EXPECT_EQ(list->list[4]->icon->sprite, Engine::Ref<Engine::Sprite>(red));
+    EXPECT_EQ(list->list[3]->GetObject().GetComponent<Engine::UiRect>()->offsetMin.x, 3 * (64.0f + 8.0f))
         << "laid out in a row";
-    const auto destroyedLater = list.list[3];
-    list.UpdateData(entries(3));
-    EXPECT_EQ(list.list.size(), 3u);
+    const auto destroyedLater = list->list[3];
+    list->UpdateData(entries(3));
+    EXPECT_EQ(list->list.size(), 3u);
     EXPECT_FALSE(destroyedLater) << "the last items are destroyed";
-    EXPECT_EQ(list.list[0], kept[0]);
-    list.UpdateData({});
-    EXPECT_TRUE(list.list.empty());
+    EXPECT_EQ(list->list[0], kept[0]);
+    list->UpdateData({});
+    EXPECT_TRUE(list->list.empty());
 }
 
 } // namespace

@@ -35,13 +35,13 @@ void BuildStage(Engine::Scene& scene, int count, bool mixedShapes) {
     cameraObject->Add<Engine::Camera>().LookAt({0, 3, 0});
 
     const auto add = [&scene](const std::string& name, Engine::PrimitiveKind kind, glm::vec3 position,
-                              glm::vec3 scale, Engine::Color color) -> Engine::MeshRenderer& {
+                              glm::vec3 scale, Engine::Color colour) -> Engine::MeshView& {
         auto object = scene.CreateObject(name);
         object->GetTransform().SetLocalValues(position, glm::quat(1, 0, 0, 0), scale);
-        object->Add<Engine::MeshFilter>().primitive = kind;
-        auto& renderer = object->Add<Engine::MeshRenderer>();
-        renderer.color = color;
-        return renderer;
+        auto& view = object->Add<Engine::MeshView>();
+        view.primitive = kind;
+        view.colour = colour;
+        return view;
     };
     add("Water", Engine::PrimitiveKind::Plane, {0, -0.5f, 0}, {6, 1, 6}, {0.2f, 0.5f, 0.9f, 1});
     add("Base", Engine::PrimitiveKind::Box, {0, -0.25f, 0}, {24, 0.5f, 24}, {0.95f, 0.93f, 0.8f, 1});
@@ -55,14 +55,14 @@ void BuildStage(Engine::Scene& scene, int count, bool mixedShapes) {
                                  0.5f + static_cast<float>(level),
                                  static_cast<float>(tower / 10) * 2.2f - 10.0f);
         const Engine::PrimitiveKind kind = mixedShapes ? kinds[i % 4] : Engine::PrimitiveKind::Box;
-        auto& renderer = add("Object", kind, position, glm::vec3(0.9f), {1, 1, 1, 1});
+        auto& view = add("Object", kind, position, glm::vec3(0.9f), {1, 1, 1, 1});
         const auto& shared = Engine::PrimitiveMeshes::Get(kind);
         auto stream = std::make_shared<Engine::Mesh>("stream");
         stream->SetPositions({shared->Positions().begin(), shared->Positions().end()});
         const float hue = static_cast<float>(i % 7) / 7.0f;
         stream->SetColors(std::vector<Engine::Color>(shared->VertexCount(), {hue, 0.6f, 1.0f - hue, 1.0f}));
         stream->Upload();
-        renderer.SetColourStream(stream);
+        view.SetColourStream(stream);
     }
 
     auto effect = scene.CreateObject("Explosion");

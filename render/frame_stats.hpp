@@ -6,7 +6,7 @@ namespace Render {
 struct FrameStats {
     /// OpenGL draw calls of the frame: shadow pass, meshes, water, particles and HUD.
     int drawCalls = 0;
-    /// Mesh renderers drawn (water included).
+    /// Mesh views drawn (water included).
     int meshObjects = 0;
     /// Instanced draws of the main pass: one per mesh, colour source and material kind.
     int batches = 0;

@@ -165,21 +165,20 @@ void SceneRenderer::Collect(Engine::Scene& scene) {
     }
     _billboards.clear();
 
-    for (const Engine::Ref<Engine::MeshRenderer>& renderer : scene.FindComponents<Engine::MeshRenderer>()) {
-        if (!renderer->IsRunning()) {
+    for (const Engine::Ref<Engine::MeshView>& view : scene.FindComponents<Engine::MeshView>()) {
+        if (!view->IsRunning()) {
             continue;
         }
-        Engine::SceneObject& object = renderer->GetObject();
-        const Engine::Ref<Engine::MeshFilter> filter = object.Find<Engine::MeshFilter>();
-        const Engine::Mesh* mesh = filter ? filter->DrawnMesh() : nullptr;
+        Engine::SceneObject& object = view->GetObject();
+        const Engine::Mesh* mesh = view->DrawnMesh();
         if (mesh == nullptr || mesh->IndexCount() == 0) {
             continue;
         }
         const glm::mat4& model = object.GetTransform().WorldMatrix();
-        const Engine::PrimitiveKind kind = filter->primitive;
-        const bool isPrimitive = kind != Engine::PrimitiveKind::None && !filter->mesh &&
+        const Engine::PrimitiveKind kind = view->primitive;
+        const bool isPrimitive = kind != Engine::PrimitiveKind::None && !view->mesh &&
                                  mesh == Engine::PrimitiveMeshes::Get(kind).get();
-        const bool streamColors = renderer->UsesColourStreamFor(*mesh);
+        const bool streamColors = view->UsesColourStreamFor(*mesh);
         const Engine::DeviceMeshHandle fullHandle = HandleOf(*mesh);
         Engine::DeviceMeshHandle meshHandle = fullHandle;
         if (isPrimitive && ShowsSmall(kind, model)) {
@@ -194,11 +193,11 @@ void SceneRenderer::Collect(Engine::Scene& scene) {
 
         BatchKey key;
         key.mesh = meshHandle;
-        glm::vec4 color = renderer->color.ToVec4();
+        glm::vec4 color = view->colour.ToVec4();
         const GlGraphicsDevice::MeshBuffers* colors = buffers;
         Engine::DeviceMeshHandle colorHandle = 0;
         if (streamColors) {
-            colorHandle = HandleOf(*renderer->ColourStream());
+            colorHandle = HandleOf(*view->ColourStream());
             colors = _device->Find(colorHandle);
             if (meshHandle != fullHandle && (colors == nullptr || !colors->uniformColor)) {
                 // Colours that vary per vertex belong to the full mesh's vertices.
@@ -230,9 +229,9 @@ void SceneRenderer::Collect(Engine::Scene& scene) {
             }
         } else {
             key.pass = color.a < 1.0f ? translucentPass : opaquePass;
-            key.castsShadow = renderer->castsShadow;
+            key.castsShadow = view->castsShadow;
         }
-        key.takesShadow = renderer->takesShadow;
+        key.takesShadow = view->takesShadow;
         key.mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
 
         MeshInstance instance;

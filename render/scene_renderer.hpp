@@ -42,10 +42,10 @@ struct SceneLighting {
     int shadowMapSize = 1024;
 };
 
-/// Draws a scene's 3D content with OpenGL: every active mesh renderer with its filter's mesh,
+/// Draws a scene's 3D content with OpenGL: every running `MeshView` with its mesh,
 /// water surfaces, particle effects, seen by the scene's camera.
 ///
-/// *Meshes.* Material colour times vertex colours; a renderer's additional vertex stream replaces
+/// *Meshes.* Material colour times vertex colours; a view's colour stream replaces
 /// the mesh's colours (when it fits, see `MeshView::UsesColourStreamFor`). Lighting is one
 /// directional light with diffuse shading, a shadow map and hemisphere ambient.
 ///
@@ -58,7 +58,7 @@ struct SceneLighting {
 /// colouring of stage objects makes them) fold into the instance colour, so recoloured objects
 /// batch with the others that share their mesh.
 ///
-/// *Water.* Mesh renderers whose object carries a `WaterSurface`, or is named "Water", are drawn
+/// *Water.* Mesh views whose object carries a `WaterSurface`, or is named "Water", are drawn
 /// after the solid objects, translucent and animated on real time. Translucent materials (alpha
 /// below 1) are drawn after the water, without depth writes.
 ///
@@ -78,7 +78,7 @@ public:
 
     /// Clears the viewport and draws the scene into the bound framebuffer.
     /// @param viewport pixels, both > 0 (checked).
-    /// Cost: linear in the scene's mesh renderers and particles; GPU work per batch.
+    /// Cost: linear in the scene's mesh views and particles; GPU work per batch.
     void Draw(Engine::Scene& scene, glm::ivec2 viewport);
 
     /// What the last `Draw` did.

@@ -35,14 +35,11 @@ def rgb(hex_colour):
 
 
 def part(name, prim, pos, scale, colour, rot=None, override=None):
-    """A visible piece: a primitive mesh in a colour. With `override`, the mesh renderer stays white
-    and a VertexColorOverride gives the piece its colour (a per-object colour on a shared mesh)."""
-    comps = [{"type": "MeshFilter", "primitive": prim}]
+    """A visible piece: a primitive mesh in a colour. With `override`, the mesh view stays white and a
+    VertexColorOverride gives the piece its colour (a per-object colour on a shared mesh)."""
+    comps = [{"type": "MeshView", "primitive": prim, "colour": [1, 1, 1, 1] if override else rgb(colour)}]
     if override:
-        comps.append({"type": "MeshRenderer", "color": [1, 1, 1, 1]})
         comps.append({"type": "VertexColorOverride", "vertexColor": rgb(override)})
-    else:
-        comps.append({"type": "MeshRenderer", "color": rgb(colour)})
     node = {"name": name, "layer": TAP_LAYER, "position": list(pos), "scale": list(scale), "components": comps}
     if rot:
         node["rotation"] = list(rot)
@@ -367,8 +364,8 @@ def charge(name, x, z, level=0.0):
 
 def static_block(name, pos, size, colour, layer=TAP_LAYER, extra=()):
     return {"name": name, "layer": layer, "position": list(pos), "scale": list(size),
-            "components": [{"type": "BoxShape"}, {"type": "MeshFilter", "primitive": BOX},
-                           {"type": "MeshRenderer", "color": rgb(colour)}] + list(extra)}
+            "components": [{"type": "BoxShape"}, {"type": "MeshView", "primitive": BOX, "colour": rgb(colour)}]
+            + list(extra)}
 
 
 # --- references ------------------------------------------------------------------------------------

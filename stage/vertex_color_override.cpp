@@ -31,16 +31,16 @@ VertexColorOverride::VertexColorOverride() = default;
 VertexColorOverride::~VertexColorOverride() = default;
 
 void VertexColorOverride::OnReset() {
-    meshFilter = GetObject().Find<Engine::MeshFilter>();
-    meshRenderer = GetObject().Find<Engine::MeshRenderer>();
+    meshFilter = GetObject().Find<Engine::MeshView>();
+    meshRenderer = meshFilter;
 }
 
 void VertexColorOverride::OnEnable() {
     if (!meshFilter) {
-        meshFilter = GetObject().Find<Engine::MeshFilter>();
+        meshFilter = GetObject().Find<Engine::MeshView>();
     }
     if (!meshRenderer) {
-        meshRenderer = GetObject().Find<Engine::MeshRenderer>();
+        meshRenderer = GetObject().Find<Engine::MeshView>();
     }
     meshEdited = std::make_shared<Engine::Mesh>(Name() + " (vertex colours)");
     const Engine::Mesh* shared = meshFilter ? meshFilter->DrawnMesh() : nullptr;

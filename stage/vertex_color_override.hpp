@@ -10,25 +10,26 @@
 
 namespace Engine {
 class Mesh;
-class MeshFilter;
-class MeshRenderer;
+class MeshView;
 } // namespace Engine
 
 /// Gives one rendered object its own flat vertex colour without changing the mesh that other objects
 /// share: it makes a copy of the shared mesh's positions carrying the colours and hands it to the
-/// renderer as its additional vertex stream, then uploads it and frees its main-memory copy.
+/// object's `MeshView` as its colour stream, then uploads it and frees its main-memory copy.
 ///
-/// Needs a `MeshFilter` and a `MeshRenderer` on its object. The authoring tool also runs it while a
+/// Needs a `MeshView` on its object. The authoring tool also runs it while a
 /// scene is edited so the colours show there; headless runs have no edit mode, so only the play-time
 /// behaviour exists here.
 ///
 /// Main thread only.
 class VertexColorOverride : public Engine::Component {
 public:
-    /// The object's mesh filter; cached on reset, and on enable when missing (not stored).
-    Engine::Ref<Engine::MeshFilter> meshFilter;
-    /// The object's mesh renderer; cached like `meshFilter` (not stored).
-    Engine::Ref<Engine::MeshRenderer> meshRenderer;
+    /// The object's `MeshView`, as the one that holds the mesh; cached on reset, and on enable when
+    /// missing (not stored).
+    Engine::Ref<Engine::MeshView> meshFilter;
+    /// The object's `MeshView` again, as the one that draws it (one component does both); cached like
+    /// `meshFilter` (not stored).
+    Engine::Ref<Engine::MeshView> meshRenderer;
     /// The colour to apply to every vertex. Stored; white by default.
     Engine::Color vertexColor = Engine::Color::White();
     /// This object's own copy of the vertex positions, carrying the colours (not stored). Made anew on
@@ -46,14 +47,14 @@ public:
 
     /// Applies `color` to `vco`: at most once per engine frame, and only when it
     /// differs (exactly) from the colour last applied. Fills `colorsEdited`, gives them to `meshEdited`,
-    /// makes that the renderer's additional vertex stream, then uploads it and releases its CPU copy.
+    /// makes that the view's colour stream, then uploads it and releases its CPU copy.
     /// Once released, a later application cannot change the stream's colours any more (the next enable
     /// makes a fresh copy). Does nothing before the component was first enabled.
     /// Cost: linear in the vertex count, plus one upload.
     static void SetVertexColor(VertexColorOverride& vco, const Engine::Color& color);
 
 protected:
-    /// Caches the mesh filter and the mesh renderer.
+    /// Caches the `MeshView` in both references.
     void OnReset() override;
     /// Caches missing components, builds `meshEdited` and `colorsEdited`, and applies `vertexColor`.
     void OnEnable() override;

@@ -5,7 +5,7 @@ namespace Engine {
 /// The built-in shapes, all centred on the origin with Y up. Values are stored in authored files,
 /// so they keep their numbers.
 enum class PrimitiveKind {
-    None = 0,     ///< no built-in shape (a mesh filter then names a mesh asset)
+    None = 0,     ///< no built-in shape (a `MeshView` then names a mesh asset)
     Box = 1,      ///< 1 x 1 x 1 cube, flat faces, 24 vertices
     Sphere = 2,   ///< diameter 1
     Capsule = 3,  ///< diameter 1, height 2 along Y, caps included

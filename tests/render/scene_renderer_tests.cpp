@@ -42,14 +42,14 @@ protected:
         DisplayTest::TearDown();
     }
 
-    Engine::MeshRenderer& AddBox(const std::string& name, glm::vec3 position, glm::vec3 scale,
-                                 Engine::Color color) {
+    Engine::MeshView& AddBox(const std::string& name, glm::vec3 position, glm::vec3 scale,
+                             Engine::Color colour) {
         auto object = scene.CreateObject(name);
         object->GetTransform().SetLocalValues(position, glm::quat(1, 0, 0, 0), scale);
-        object->Add<Engine::MeshFilter>().primitive = Engine::PrimitiveKind::Box;
-        auto& meshRenderer = object->Add<Engine::MeshRenderer>();
-        meshRenderer.color = color;
-        return meshRenderer;
+        auto& view = object->Add<Engine::MeshView>();
+        view.primitive = Engine::PrimitiveKind::Box;
+        view.colour = colour;
+        return view;
     }
 
     /// A copy of the box's positions carrying one colour per vertex, as vertex colouring makes it.
@@ -178,11 +178,12 @@ TEST_F(SceneRendererTest, WaterIsTranslucentSoWhatLiesBelowItShowsThrough) {
     camera->GetTransform().SetPosition({0, 6, -0.01f});
     camera->LookAt({0, 0, 0});
     auto water = scene.CreateObject("Water");
-    water->Add<Engine::MeshFilter>().primitive = Engine::PrimitiveKind::Plane;
-    water->Add<Engine::MeshRenderer>().color = {0.1f, 0.3f, 0.8f, 1.0f};
+    auto& waterView = water->Add<Engine::MeshView>();
+    waterView.primitive = Engine::PrimitiveKind::Plane;
+    waterView.colour = {0.1f, 0.3f, 0.8f, 1.0f};
     auto& below = AddBox("Box", {0, -1.5f, 0}, {3, 1, 3}, {0, 0, 0, 1});
     const Rgb overBlack = PixelAt(DrawAndRead(), size.x / 2, size.y / 2);
-    below.color = {1, 0, 0, 1};
+    below.colour = {1, 0, 0, 1};
     const Rgb overRed = PixelAt(DrawAndRead(), size.x / 2, size.y / 2);
     EXPECT_GT(overRed.r, overBlack.r + 15) << "the red box shows through the water";
     EXPECT_GT(overRed.b, 20) << "the water tints it";

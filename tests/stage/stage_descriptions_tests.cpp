@@ -48,7 +48,7 @@ constexpr const char* stageJson = R"({
     {"name": "Chest", "components": [{"type": "StageObject_Treasure", "stageObjectType": "Target_Chest"}]},
     {"name": "Water", "components": [{"type": "BoxShape", "isTrigger": true}, {"type": "TriggerCounter"}]},
     {"name": "Spikes", "position": [0, -5, 0], "components": [{"type": "BoxShape"}, {"type": "TriggerDestroyer"}]},
-    {"name": "Tint", "components": [{"type": "MeshFilter", "primitive": 1}, {"type": "MeshRenderer"},
+    {"name": "Tint", "components": [{"type": "MeshView", "primitive": 1},
                                     {"type": "VertexColorOverride", "vertexColor": [1, 0, 0, 1]}]},
     {"name": "Eye", "components": [{"type": "Camera"}]},
     {"name": "Aim", "components": [{"type": "CameraTargetPoint", "targetCamera": "#/Stage01/Eye:Camera",

@@ -36,8 +36,9 @@ protected:
     VertexColorOverrideTest() : device(std::make_shared<RecordingDevice>()) {
         Engine::GraphicsDevice::SetCurrent(device);
         boxObject = MakeObject("Crate", {0.0f, 0.0f, 0.0f});
-        boxObject->Add<Engine::MeshFilter>().primitive = Engine::PrimitiveKind::Box;
-        renderer = boxObject->Add<Engine::MeshRenderer>();
+        auto& mesh = boxObject->Add<Engine::MeshView>();
+        mesh.primitive = Engine::PrimitiveKind::Box;
+        view = mesh;
     }
     ~VertexColorOverrideTest() override { Engine::GraphicsDevice::SetCurrent(nullptr); }
 
@@ -55,7 +56,7 @@ protected:
 
     std::shared_ptr<RecordingDevice> device;
     Engine::Ref<Engine::SceneObject> boxObject;
-    Engine::Ref<Engine::MeshRenderer> renderer;
+    Engine::Ref<Engine::MeshView> view;
 };
 
 TEST_F(VertexColorOverrideTest, ANewOverrideIsWhite) {
@@ -66,11 +67,11 @@ TEST_F(VertexColorOverrideTest, ANewOverrideIsWhite) {
     EXPECT_EQ(vco.meshEdited, nullptr);
 }
 
-TEST_F(VertexColorOverrideTest, WhiteAppliesNothingAndTheRendererKeepsTheMeshColours) {
+TEST_F(VertexColorOverrideTest, WhiteAppliesNothingAndTheViewKeepsTheMeshColours) {
     Frames(1);
     auto& vco = AddOverride(Engine::Color::White());
 
-    EXPECT_EQ(renderer->ColourStream(), nullptr);
+    EXPECT_EQ(view->ColourStream(), nullptr);
     EXPECT_TRUE(device->uploadedColors.empty());
     EXPECT_EQ(vco.lastFrameCount, 0);
     ASSERT_NE(vco.meshEdited, nullptr);
@@ -82,10 +83,12 @@ TEST_F(VertexColorOverrideTest, RedOnABoxGivesTwentyFourRedColoursAsTheExtraStre
     auto& vco = AddOverride(red);
 
     ASSERT_NE(vco.meshEdited, nullptr);
-    EXPECT_EQ(renderer->ColourStream(), vco.meshEdited);
+    EXPECT_EQ(view->ColourStream(), vco.meshEdited);
     EXPECT_EQ(vco.meshEdited->VertexCount(), 24u);
     EXPECT_FALSE(vco.meshEdited->IsReadable()) << "uploaded and released";
-    EXPECT_TRUE(renderer->UsesColourStreamFor(*boxObject->Find<Engine::MeshFilter>()->DrawnMesh()));
+    EXPECT_TRUE(view->UsesColourStreamFor(*view->DrawnMesh()));
+    EXPECT_EQ(vco.meshFilter, view) << "both references name the one MeshView";
+    EXPECT_EQ(vco.meshRenderer, view);
     EXPECT_EQ(vco.colorsEdited, std::vector<Engine::Color>(24, red));
     ASSERT_EQ(device->uploadedColors.size(), 1u);
     EXPECT_EQ(device->uploadedColors[0], std::vector<Engine::Color>(24, red));
@@ -112,7 +115,7 @@ TEST_F(VertexColorOverrideTest, AnOverrideEnabledInFrameZeroIsAppliedOnceThatFra
     auto& vco = AddOverride(red);
     VertexColorOverride::SetVertexColor(vco, blue);
 
-    EXPECT_EQ(renderer->ColourStream(), vco.meshEdited);
+    EXPECT_EQ(view->ColourStream(), vco.meshEdited);
     EXPECT_EQ(vco.lastApplyColor, red) << "the second call in frame 0 is refused";
     EXPECT_EQ(vco.lastFrameCount, 0);
     ASSERT_EQ(device->uploadedColors.size(), 1u);
@@ -130,7 +133,7 @@ TEST_F(VertexColorOverrideTest, ReenablingWithTheSameColourBuildsAFreshCopyButAp
 
     EXPECT_NE(vco.meshEdited, first);
     EXPECT_TRUE(vco.meshEdited->IsReadable());
-    EXPECT_EQ(renderer->ColourStream(), first) << "the renderer keeps the stream it had";
+    EXPECT_EQ(view->ColourStream(), first) << "the view keeps the stream it had";
     EXPECT_EQ(device->uploadedColors.size(), 1u);
 }
 

@@ -42,21 +42,20 @@ TEST_F(GraphicsLoadingTest, MeshComponentsAndParticlesLoadFromJsonAndCopyWithThe
     const auto tree = store->ParseTemplate(Json::parse(R"({
       "name": "Crate",
       "components": [
-        {"type": "MeshFilter", "primitive": "Box"},
-        {"type": "MeshRenderer", "color": [0.5, 0.25, 1], "castsShadow": false},
+        {"type": "MeshView", "primitive": "Box", "colour": [0.5, 0.25, 1], "castsShadow": false},
         {"type": "ParticleEffect", "kind": "Flash", "color": "#FFFF00", "size": 2, "count": 1, "duration": 0.5}
       ],
-      "children": [{"name": "Lid", "components": [{"type": "MeshFilter", "mesh": "meshes/tri.mesh"}]}]
+      "children": [{"name": "Lid", "components": [{"type": "MeshView", "mesh": "meshes/tri.mesh"}]}]
     })"),
                                            "crate.json");
     Scene scene;
     const Ref<SceneObject> crate = scene.Instantiate(*tree);
 
-    EXPECT_EQ(crate->Find<MeshFilter>()->DrawnMesh(), PrimitiveMeshes::Get(PrimitiveKind::Box).get());
-    const MeshRenderer& renderer = *crate->Find<MeshRenderer>();
-    EXPECT_EQ(renderer.color, Color(0.5f, 0.25f, 1));
-    EXPECT_FALSE(renderer.castsShadow);
-    EXPECT_TRUE(renderer.takesShadow);
+    const MeshView& view = *crate->Find<MeshView>();
+    EXPECT_EQ(view.DrawnMesh(), PrimitiveMeshes::Get(PrimitiveKind::Box).get());
+    EXPECT_EQ(view.colour, Color(0.5f, 0.25f, 1));
+    EXPECT_FALSE(view.castsShadow);
+    EXPECT_TRUE(view.takesShadow);
     const ParticleEffect& effect = *crate->Find<ParticleEffect>();
     EXPECT_EQ(effect.kind, ParticleEffect::Kind::Flash);
     EXPECT_EQ(effect.color, Color(1, 1, 0));
@@ -65,7 +64,7 @@ TEST_F(GraphicsLoadingTest, MeshComponentsAndParticlesLoadFromJsonAndCopyWithThe
     EXPECT_EQ(effect.duration, 0.5f);
     EXPECT_FALSE(effect.IsPlaying());
 
-    const Mesh* lid = crate->FindChild("Lid")->Find<MeshFilter>()->DrawnMesh();
+    const Mesh* lid = crate->FindChild("Lid")->Find<MeshView>()->DrawnMesh();
     ASSERT_NE(lid, nullptr);
     EXPECT_EQ(lid->VertexCount(), 3u);
     EXPECT_EQ(lid->Colors()[2], Color(0, 0, 1));

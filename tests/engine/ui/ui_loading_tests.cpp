@@ -131,11 +131,11 @@ TEST(UiDescriptions, NameTheirMembersAndTheTypesTheyReferTo) {
         const char* typeName;
     };
     const Case cases[] = {
-        {"Image", "sprite", "Ref<Sprite>"},  {"Image", "hitTestable", "bool"},
-        {"Label", "color", "color"},         {"Slider", "maxValue", "float"},
-        {"UiRect", "anchorMin", "vec2"},     {"Button", "interactable", "bool"},
-        {"MeshFilter", "mesh", "Ref<Mesh>"}, {"ParticleEffect", "duration", "float"},
-        {"MeshRenderer", "color", "color"},
+        {"Image", "sprite", "Ref<Sprite>"}, {"Image", "hitTestable", "bool"},
+        {"Label", "color", "color"},        {"Slider", "maxValue", "float"},
+        {"UiRect", "anchorMin", "vec2"},    {"Button", "interactable", "bool"},
+        {"MeshView", "mesh", "Ref<Mesh>"},  {"ParticleEffect", "duration", "float"},
+        {"MeshView", "colour", "color"},    {"MeshView", "takesShadow", "bool"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + "." + c.member);

@@ -1,7 +1,8 @@
-#include "engine/graphics/mesh_filter.hpp"
+#include "engine/graphics/mesh_view.hpp"
 
 #include "engine/core/describe.hpp"
 #include "engine/graphics/primitive_meshes.hpp"
+
 namespace Engine {
 
 static const EnumRegistration<PrimitiveKind> primitiveKindNames("PrimitiveKind",
@@ -13,11 +14,15 @@ static const EnumRegistration<PrimitiveKind> primitiveKindNames("PrimitiveKind",
                                                                  {"Cone", PrimitiveKind::Cone},
                                                                  {"Plane", PrimitiveKind::Plane}});
 
-BW_DESCRIBE(MeshFilter, Component) {
-    d.Field("primitive", &MeshFilter::primitive).Field("mesh", &MeshFilter::mesh);
+BW_DESCRIBE(MeshView, Component) {
+    d.Field("primitive", &MeshView::primitive)
+        .Field("mesh", &MeshView::mesh)
+        .Field("colour", &MeshView::colour)
+        .Field("castsShadow", &MeshView::castsShadow)
+        .Field("takesShadow", &MeshView::takesShadow);
 }
 
-const Mesh* MeshFilter::SharedMesh() const {
+const Mesh* MeshView::DrawnMesh() const {
     if (_codeMesh) {
         return _codeMesh.get();
     }
@@ -28,6 +33,11 @@ const Mesh* MeshFilter::SharedMesh() const {
         return nullptr;
     }
     return PrimitiveMeshes::Get(primitive).get();
+}
+
+bool MeshView::UsesColourStreamFor(const Mesh& drawnMesh) const {
+    return _colourStream && _colourStream->HasColors() &&
+           _colourStream->VertexCount() == drawnMesh.VertexCount();
 }
 
 } // namespace Engine

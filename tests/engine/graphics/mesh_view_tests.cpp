@@ -16,39 +16,39 @@ std::shared_ptr<Mesh> MeshWith(std::size_t vertices, bool colors) {
     return mesh;
 }
 
-TEST(MeshFilter, ACodeMeshWinsOverAnAssetWhichWinsOverAPrimitive) {
+TEST(MeshView, ACodeMeshWinsOverAnAssetWhichWinsOverAPrimitive) {
     Scene scene;
-    MeshFilter& filter = scene.CreateObject("Box")->Add<MeshFilter>();
-    EXPECT_EQ(filter.DrawnMesh(), nullptr);
+    MeshView& view = scene.CreateObject("Box")->Add<MeshView>();
+    EXPECT_EQ(view.DrawnMesh(), nullptr);
 
-    filter.primitive = PrimitiveKind::Box;
-    EXPECT_EQ(filter.DrawnMesh(), PrimitiveMeshes::Get(PrimitiveKind::Box).get());
+    view.primitive = PrimitiveKind::Box;
+    EXPECT_EQ(view.DrawnMesh(), PrimitiveMeshes::Get(PrimitiveKind::Box).get());
 
     Mesh asset("asset");
-    filter.mesh = Ref<Mesh>(asset);
-    EXPECT_EQ(filter.DrawnMesh(), &asset);
+    view.mesh = Ref<Mesh>(asset);
+    EXPECT_EQ(view.DrawnMesh(), &asset);
 
     auto code = std::make_shared<Mesh>("code");
-    filter.SetCodeMesh(code);
-    EXPECT_EQ(filter.DrawnMesh(), code.get());
+    view.SetCodeMesh(code);
+    EXPECT_EQ(view.DrawnMesh(), code.get());
 }
 
-TEST(MeshFilter, AMeshAssetThatIsGoneFallsBackToThePrimitive) {
+TEST(MeshView, AMeshAssetThatIsGoneFallsBackToThePrimitive) {
     Scene scene;
-    MeshFilter& filter = scene.CreateObject("Box")->Add<MeshFilter>();
-    filter.primitive = PrimitiveKind::Sphere;
+    MeshView& view = scene.CreateObject("Box")->Add<MeshView>();
+    view.primitive = PrimitiveKind::Sphere;
     {
         Mesh asset("asset");
-        filter.mesh = Ref<Mesh>(asset);
+        view.mesh = Ref<Mesh>(asset);
     }
-    EXPECT_EQ(filter.DrawnMesh(), PrimitiveMeshes::Get(PrimitiveKind::Sphere).get());
+    EXPECT_EQ(view.DrawnMesh(), PrimitiveMeshes::Get(PrimitiveKind::Sphere).get());
 }
 
-TEST(MeshRenderer, UsesTheStreamsColoursOnlyWhenTheStreamFitsTheMesh) {
+TEST(MeshView, UsesTheStreamsColoursOnlyWhenTheStreamFitsTheMesh) {
     Scene scene;
-    MeshRenderer& renderer = scene.CreateObject("Box")->Add<MeshRenderer>();
+    MeshView& view = scene.CreateObject("Box")->Add<MeshView>();
     const Mesh& box = *PrimitiveMeshes::Get(PrimitiveKind::Box);
-    EXPECT_FALSE(renderer.UsesColourStreamFor(box));
+    EXPECT_FALSE(view.UsesColourStreamFor(box));
 
     struct Case {
         const char* what;
@@ -69,11 +69,11 @@ TEST(MeshRenderer, UsesTheStreamsColoursOnlyWhenTheStreamFitsTheMesh) {
         if (c.uploaded) {
             stream->Upload();
         }
-        renderer.SetColourStream(stream);
-        EXPECT_EQ(renderer.UsesColourStreamFor(box), c.expected);
+        view.SetColourStream(stream);
+        EXPECT_EQ(view.UsesColourStreamFor(box), c.expected);
     }
-    renderer.SetColourStream(nullptr);
-    EXPECT_FALSE(renderer.UsesColourStreamFor(box));
+    view.SetColourStream(nullptr);
+    EXPECT_FALSE(view.UsesColourStreamFor(box));
 }
 
 } // namespace

@@ -11,7 +11,7 @@ class Scene;
 
 namespace Render {
 
-/// Draws a scene's UI widgets over the 3D picture with Dear ImGui: every active `UiRect` in
+/// Draws a scene's UI widgets over the 3D picture with Dear ImGui: every running `UiRect` in
 /// depth-first scene order (later ones on top), at its `ScreenRectIn` rectangle:
 /// - an `Image` as its sprite (a GL texture made from the sprite's pixels once) tinted by its
 ///   colour, or as a box of its colour when it has no sprite;

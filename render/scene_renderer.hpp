@@ -64,7 +64,7 @@ struct SceneLighting {
 ///
 /// *Particles.* Every playing `ParticleEffect` becomes camera-facing quads, all in one draw.
 ///
-/// *Camera.* The first active camera of the scene; its screen size is set to the viewport each
+/// *Camera.* The first running camera of the scene; its screen size is set to the viewport each
 /// frame, so its aspect follows the window. Without a camera only the background is drawn.
 ///
 /// @warning Needs the OpenGL context current for its whole life, including destruction; its

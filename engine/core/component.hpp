@@ -25,17 +25,17 @@ struct Collision;
 /// *Lifecycle.* In a live scene (never in a template) the engine calls, in this order:
 /// 1. `OnCreate` once, when the component is added to an object in a scene, or when the tree that
 ///    holds it is instantiated or loaded into a scene (after every object and component of that
-///    tree exists and has its values). Called whether or not the object is active.
-/// 2. `OnEnable` every time the component becomes enabled: it is enabled and its object is active
-///    in the hierarchy. Right after `OnCreate` when that already holds.
+///    tree exists and has its values). Called whether or not the object is enabled.
+/// 2. `OnEnable` every time the component starts running: it is enabled and its object is enabled
+///    in the tree. Right after `OnCreate` when that already holds.
 /// 3. `OnStart` once, before its first `OnTick` (in the first frame in which it is enabled).
 /// 4. `OnTick` every frame while enabled, in creation order of the components.
-/// 5. `OnAfterTick` every frame while enabled, after every update and the tweens.
-/// 6. `OnDisable` every time it stops being enabled (component disabled, object or an ancestor
-///    deactivated, destroyed while enabled).
+/// 5. `OnAfterTick` every frame while enabled, after every `OnTick` and the tweens.
+/// 6. `OnDisable` every time it stops running (component disabled, object or an ancestor
+///    disabled, destroyed while running).
 /// 7. `OnDestroy` once, when it is destroyed (after `OnDisable`), only if `OnCreate` was called.
 /// Within one tree the calls go depth-first, parent before children, components in their order.
-/// Components added during a frame's update get `OnStart` and `OnTick` from the next frame.
+/// Components added during a frame's ticks get `OnStart` and `OnTick` from the next frame.
 /// Physics events (`OnTriggerBegin`, `OnCollisionBegin`) arrive in the physics phase of the frame,
 /// on the main thread, to enabled components only.
 ///
@@ -57,7 +57,7 @@ public:
 
     /// The component's own enabled flag (authored as "enabled"; default true).
     bool Enabled() const { return _enabled; }
-    /// Changes the flag; `OnEnable`/`OnDisable` follow when that changes whether it is active.
+    /// Changes the flag; `OnEnable`/`OnDisable` follow when that changes whether it is running.
     void SetEnabled(bool enabled);
     /// True when enabled and the object is enabled in the tree (and not destroyed).
     bool IsRunning() const;
@@ -94,7 +94,7 @@ private:
 };
 
 /// The only door through which subsystems (physics, authoring tools) deliver events to
-/// components. Each call checks that the component is alive and active, so callers cannot
+/// components. Each call checks that the component is alive and running, so callers cannot
 /// deliver to a destroyed or disabled one.
 class ComponentEvents {
 public:

@@ -206,7 +206,7 @@ void Scene::RefreshComponent(Component& component) {
     }
 }
 
-void Scene::RefreshActivation(SceneObject& root) {
+void Scene::RefreshEnabled(SceneObject& root) {
     std::vector<SceneObject*> objects;
     CollectObjects(root, objects);
     std::vector<Ref<Component>> components;
@@ -373,7 +373,7 @@ std::vector<Ref<SceneObject>> Scene::Roots() const {
 bool Scene::IsLive(const Component& component) {
 #ifndef NDEBUG
     BW_ASSERT(component._enabledCalled == (component._created && component.IsRunning()),
-              "a component's enable state went out of step with its object's activation");
+              "a component's enable state went out of step with its object's enabled state");
 #endif
     return component._enabledCalled;
 }
@@ -386,13 +386,13 @@ void Scene::Tick(float realDelta) {
     for (std::size_t i = 0; i < _systems.size(); ++i) {
         _systems[i].system->OnPhysicsPhase();
     }
-    // `_enabledCalled` is kept equal to "created, active and enabled" by every path that changes one
+    // `_enabledCalled` is kept equal to "created and running" by every path that changes one
     // of those (RefreshComponent, Destroy), so the loops below test a flag instead of climbing each
     // component's ancestors.
     //
     // Starts go through the components not started yet only, in creation order (the order they were
     // registered in); those registered by an OnStart are started in the same pass, as are those
-    // later in the registry. Inactive ones wait for a later frame.
+    // later in the registry. Disabled ones wait for a later frame.
     std::size_t waiting = 0;
     for (std::size_t i = 0; i < _unstarted.size(); ++i) {
         Component* component = _unstarted[i].Get();

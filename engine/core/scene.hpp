@@ -33,9 +33,9 @@ class Template;
 ///
 /// *Determinism.* Everything is iterated in creation or hierarchy order, never by address.
 ///
-/// *Safety.* Callbacks may create, instantiate, destroy, activate and reparent freely: every pass
-/// works on a snapshot and checks each component is still alive and enabled before calling it.
-/// Objects created during the update pass are updated from the next frame.
+/// *Safety.* Callbacks may create, instantiate, destroy, enable, disable and reparent freely: every
+/// pass works on a snapshot and checks each component is still alive and enabled before calling it.
+/// Objects created during the tick pass tick from the next frame.
 ///
 /// Everything here is main-thread only.
 class Scene {
@@ -177,7 +177,7 @@ private:
     void RegisterTree(SceneObject& root);
     void RegisterComponent(Component& component);
     void RunCreateAndEnable(const std::vector<Ref<Component>>& components);
-    void RefreshActivation(SceneObject& root);
+    void RefreshEnabled(SceneObject& root);
     void RefreshComponent(Component& component);
     void Unregister(Component& component);
     static bool IsLive(const Component& component);

@@ -27,13 +27,13 @@ bool SceneObject::IsEnabledInTree() const {
     return true;
 }
 
-void SceneObject::SetEnabled(bool active) {
-    if (_enabledSelf == active) {
+void SceneObject::SetEnabled(bool enabled) {
+    if (_enabledSelf == enabled) {
         return;
     }
-    _enabledSelf = active;
+    _enabledSelf = enabled;
     if (_scene != nullptr && !IsDestroyed()) {
-        _scene->RefreshActivation(*this);
+        _scene->RefreshEnabled(*this);
     }
 }
 
@@ -133,7 +133,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
 
     if (_scene != nullptr) {
         _scene->NotifyParentChanged(*this);
-        _scene->RefreshActivation(*this);
+        _scene->RefreshEnabled(*this);
     }
 }
 

@@ -18,15 +18,16 @@ namespace Engine {
 class Scene;
 class Template;
 
-/// A node of a scene or of a template: a name, an active flag, a layer, a transform, a parent,
+/// A node of a scene or of a template: a name, an enabled flag, a layer, a transform, a parent,
 /// children in order and components in order.
 ///
 /// Objects are made by `Scene::CreateObject`, `Scene::Instantiate`, `SceneObject::CreateChild`,
 /// the asset loader or a `Template`; they are owned by their parent (roots by their scene or
 /// template) and never copied. Keep Refs to them, not pointers.
 ///
-/// *Activation.* An object is enabled in the tree when it and all its ancestors are active.
-/// Only components of objects enabled in the tree get enable, update and physics events.
+/// *Enabled.* An object is enabled in the tree when its own flag and those of all its ancestors are
+/// set. An object that is disabled, or under one, takes no part in the frame: only components of
+/// objects enabled in the tree get enable, tick and physics events.
 class SceneObject final : public Object {
 public:
     /// A detached object that belongs to nothing yet. Internal: use the factories named above.
@@ -38,11 +39,11 @@ public:
 
     /// The object's own flag (authored as "active"; default true).
     bool IsEnabledSelf() const { return _enabledSelf; }
-    /// True when this object and every ancestor are active (and the object is not destroyed).
+    /// True when this object and every ancestor are enabled (and the object is not destroyed).
     bool IsEnabledInTree() const;
-    /// Changes the own flag; components whose active state changes get `OnEnable`/`OnDisable`,
+    /// Changes the own flag; components that start or stop running get `OnEnable`/`OnDisable`,
     /// depth-first.
-    void SetEnabled(bool active);
+    void SetEnabled(bool enabled);
 
     /// Collision and ray-cast layer, 0..31 (authored as "layer"; default 0).
     int Layer() const { return _layer; }
@@ -69,8 +70,8 @@ public:
     /// Moves this object under `parent` (nullptr: make it a root), appended after the existing
     /// children. With `keepWorld` the world position, rotation and scale stay as they are (the
     /// scale exactly only when it can be expressed under the new parent, as with axis-aligned
-    /// scales); without it the local values stay. Activation changes follow (enable/disable calls).
-    /// Setting the current parent again changes nothing.
+    /// scales); without it the local values stay. Components that start or stop running get their
+    /// enable or disable calls. Setting the current parent again changes nothing.
     /// @pre parent is in the same scene or template, is not this object or a descendant (checked).
     void SetParent(SceneObject* parent, bool keepWorld = true);
 
@@ -83,8 +84,9 @@ public:
     Ref<SceneObject> CreateChild(std::string name);
 
     /// Adds a new `T` built from `args`. In a scene, `OnCreate` runs before this returns, then
-    /// `OnEnable` when the component is enabled and the object active; in a template nothing runs.
-    /// The reference stays valid until the end of the frame at least; keep a Ref beyond that.
+    /// `OnEnable` when the component is enabled and the object enabled in the tree; in a template
+    /// nothing runs. The reference stays valid until the end of the frame at least; keep a Ref beyond
+    /// that.
     /// @pre the object is not destroyed (checked).
     template <class T, class... Args>
     T& Add(Args&&... args) {
@@ -119,8 +121,8 @@ public:
     }
 
     /// Every component that is a `T` on this object and below it, depth-first (an object's own
-    /// components before its children's). Without `includeDisabled`, objects that are not active
-    /// in the hierarchy (and so everything below them) are skipped.
+    /// components before its children's). Without `includeDisabled`, objects that are not enabled
+    /// in the tree (and so everything below them) are skipped.
     template <class T>
     std::vector<Ref<T>> FindAllBelow(bool includeDisabled = false) const {
         std::vector<Ref<T>> result;

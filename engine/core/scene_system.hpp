@@ -9,8 +9,9 @@ class SceneObject;
 /// A subsystem that takes part in every frame of one scene (physics, tweening, ...).
 ///
 /// Systems are added with `Scene::AddSystem<T>(...)` and called in the order they were added.
-/// Frame order (see `Scene::Tick`): input -> clock -> `OnPhysicsPhase` -> start/update of the
-/// components -> `OnAfterUpdate` -> late update -> `OnFrameEnd` -> destroyed objects freed.
+/// Frame order (see `Scene::Tick`): input -> clock -> `OnPhysicsPhase` -> the components' `OnStart`
+/// and `OnTick` -> `OnAfterUpdate` -> the components' `OnAfterTick` -> `OnFrameEnd` -> destroyed
+/// objects freed.
 ///
 /// The notifications arrive while the scene changes, also from inside other callbacks: a system
 /// should queue work rather than re-enter the scene from them.
@@ -21,11 +22,11 @@ public:
     /// The scene this system was added to.
     Scene& GetScene() const { return *_scene; }
 
-    /// After the clock advanced, before any component update (physics steps here).
+    /// After the clock advanced, before any component's `OnTick` (physics steps here).
     virtual void OnPhysicsPhase() {}
-    /// After every component's update, before the late updates (tweens run here).
+    /// After every component's `OnTick`, before their `OnAfterTick` (tweens run here).
     virtual void OnAfterUpdate() {}
-    /// After the late updates, before destroyed objects are freed: the last moment their memory
+    /// After every `OnAfterTick`, before destroyed objects are freed: the last moment their memory
     /// can be read.
     virtual void OnFrameEnd() {}
 

@@ -74,7 +74,9 @@ public:
     /// World-to-local matrix (an inverse, computed on each call).
     glm::mat4 InverseWorldMatrix() const;
 
+    /// A point in this object's local space, in world space (scale, rotation and position).
     glm::vec3 ToWorldPoint(const glm::vec3& localPoint) const;
+    /// A world point in this object's local space: the inverse of `ToWorldPoint`.
     glm::vec3 ToLocalPoint(const glm::vec3& worldPoint) const;
     /// Direction by the world rotation only (no scale).
     glm::vec3 ToWorldDirection(const glm::vec3& localDirection) const;

@@ -18,8 +18,8 @@ class RigidBody;
 /// Base of the collider components: a shape on a scene object that bodies bump into, or a trigger
 /// volume that only reports what enters it.
 ///
-/// *Which body.* A collider belongs to the nearest `RigidBody` at or above its object that is active
-/// and enabled; the body's shape is made of all its solid colliders (offset by their transforms
+/// *Which body.* A collider belongs to the nearest `RigidBody` at or above its object that is
+/// running; the body's shape is made of all its solid colliders (offset by their transforms
 /// relative to the body). A collider with no body above it is scenery: it never moves by itself but
 /// follows its transform when code moves it.
 ///
@@ -28,7 +28,7 @@ class RigidBody;
 /// `Component::OnTriggerBegin`. Triggers meet bodies only (a trigger that belongs to a body also meets
 /// scenery), never other triggers.
 ///
-/// *In the world.* The collider takes part while it is enabled and its object is active: disabling
+/// *In the world.* The collider takes part while it is running (`Component::IsRunning`): disabling
 /// it (`SetEnabled(false)`) takes it out at once and rebuilds its body's shape; enabling it puts it
 /// back. The shape is built from the members and the object's world scale when the collider enters
 /// the world or a member changes: changing the object's scale later needs a disable and enable.

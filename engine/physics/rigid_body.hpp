@@ -27,7 +27,7 @@ class PhysicsWorld;
 /// written to its transform (world position and rotation; the scale stays).
 ///
 /// *Values while outside the world.* Mass, flags and velocities set on a body that is not in the
-/// world yet (disabled, inactive, or in a template) are kept and used when it enters.
+/// world yet (disabled, on a disabled object, or in a template) are kept and used when it enters.
 ///
 /// Main thread only, like the scene.
 class RigidBody final : public Component {

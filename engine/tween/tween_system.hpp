@@ -21,7 +21,7 @@ struct TweenStore;
 } // namespace detail
 
 /// Tweening for one scene: values animated over time, advanced once per frame after every
-/// component's update and before the late updates.
+/// component's `OnTick` and before their `OnAfterTick`.
 ///
 /// - Each tween runs on game time (default) or real time (`TweenHandle::WithClock`): game-time
 ///   tweens stand still at time scale 0, real-time ones go on.
@@ -86,8 +86,9 @@ public:
         return ScaleFrom(transform, glm::vec3(from), duration);
     }
 
-    /// Kills, where they stand, every tween whose target is `target` (for a transform, its scene
-    /// object). Returns how many were killed. Cost: linear in the live tweens.
+    /// Stops every tween whose target is `target` (for a transform, its scene object) where it
+    /// stands, as `TweenHandle::Kill` does. Returns how many were stopped. Cost: linear in the live
+    /// tweens.
     std::size_t StopTweensOn(const Object& target);
     std::size_t StopTweensOn(const Transform& transform);
     /// Kills every tween.

@@ -38,8 +38,8 @@ UiHit UiHitTest(const Scene& scene, glm::vec2 point, glm::vec2 screenSize);
 /// also act on the 3D scene.
 bool UiPressAt(const Scene& scene, glm::vec2 point, glm::vec2 screenSize);
 
-/// Clicks the button on the first object named exactly `name` (depth-first) that is active in the
-/// hierarchy and has an enabled, interactable `Button`. Returns false, clicking nothing, when
+/// Clicks the button on the first object named exactly `name` (depth-first) that is enabled in the
+/// tree and has an enabled, interactable `Button`. Returns false, clicking nothing, when
 /// there is none. For headless runs and tests: no screen position is involved.
 bool ClickButton(const Scene& scene, std::string_view name);
 

@@ -18,7 +18,7 @@ using Journal = std::vector<std::string>;
 
 /// Root
 ///   A (marker 1)
-///     A1 (marker 2)  inactive
+///     A1 (marker 2)  disabled
 ///       A1a (marker 3)
 ///     A2 (marker 4)
 ///   B (marker 5, marker 6)
@@ -70,7 +70,7 @@ TEST_F(HierarchyTest, FindsComponentsDepthFirstWithAndWithoutInactiveObjects) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Ids(c.from->FindAllBelow<CoreTestMarker>(c.includeDisabled)), c.expected)
-            << "from " << c.from->Name() << (c.includeDisabled ? " with" : " without") << " inactive";
+            << "from " << c.from->Name() << (c.includeDisabled ? " with" : " without") << " disabled";
     }
     EXPECT_EQ(Ids(scene.FindComponents<CoreTestMarker>(true)), (std::vector<int>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(Ids(b->FindAll<CoreTestMarker>()), (std::vector<int>{5, 6}));
@@ -80,7 +80,7 @@ TEST_F(HierarchyTest, FindsComponentsDepthFirstWithAndWithoutInactiveObjects) {
 
 TEST_F(HierarchyTest, FindsObjectsByNameAndPath) {
     EXPECT_EQ(scene.FindObject("A2"), a2);
-    EXPECT_TRUE(scene.FindObject("A1a").IsEmpty()) << "inactive objects are skipped by default";
+    EXPECT_TRUE(scene.FindObject("A1a").IsEmpty()) << "disabled objects are skipped by default";
     EXPECT_EQ(scene.FindObject("A1a", true), a1a);
     EXPECT_EQ(scene.FindPath("Root/A/A1/A1a"), a1a);
     EXPECT_TRUE(scene.FindPath("Root/B/A2").IsEmpty());

@@ -16,9 +16,9 @@ using EngineTests::LifecycleRecorder;
 using Journal = std::vector<std::string>;
 
 /// Runs an action from its update, once.
-class UpdateAction : public Engine::Component {
+class TickAction : public Engine::Component {
 public:
-    std::function<void(UpdateAction&)> action;
+    std::function<void(TickAction&)> action;
 
 protected:
     void OnTick() override {
@@ -70,15 +70,15 @@ TEST(SceneLifecycle, CallsEveryStepInTheDocumentedOrder) {
         "--- tick 1",
         "system.physics",
         "A.start",
-        "A.update",
+        "A.tick",
         "system.after-update",
-        "A.late",
+        "A.after-tick",
         "system.frame-end",
         "--- tick 2",
         "system.physics",
-        "A.update",
+        "A.tick",
         "system.after-update",
-        "A.late",
+        "A.after-tick",
         "system.frame-end",
         "--- destroy",
         "A.disable",
@@ -110,7 +110,7 @@ TEST(SceneLifecycle, EnableRunsOnEveryReEnableAndStartOnlyOnce) {
     object->SetEnabled(false);
     object->SetEnabled(true);
 
-    const Journal expected = {"A.disable", "A.enable", "A.update", "A.late", "A.disable", "A.enable"};
+    const Journal expected = {"A.disable", "A.enable", "A.tick", "A.after-tick", "A.disable", "A.enable"};
     EXPECT_EQ(journal, expected);
 }
 
@@ -129,7 +129,7 @@ TEST(SceneLifecycle, AnInactiveParentKeepsItsSubtreeInactive) {
 
     parent->SetEnabled(true);
     scene.Tick(0.01f);
-    EXPECT_EQ(journal, (Journal{"C.create", "C.enable", "C.start", "C.update", "C.late"}));
+    EXPECT_EQ(journal, (Journal{"C.create", "C.enable", "C.start", "C.tick", "C.after-tick"}));
 
     journal.clear();
     child->SetEnabled(false);
@@ -148,36 +148,36 @@ TEST(SceneLifecycle, UpdatesRunInCreationOrder) {
     b->Add<LifecycleRecorder>(&journal);
     journal.clear();
     scene.Tick(0.01f);
-    EXPECT_EQ(journal, (Journal{"A.start", "B.start", "A.update", "B.update", "A.late", "B.late"}));
+    EXPECT_EQ(journal, (Journal{"A.start", "B.start", "A.tick", "B.tick", "A.after-tick", "B.after-tick"}));
 }
 
 TEST(SceneLifecycle, ObjectsCreatedDuringAnUpdateStartInTheNextFrame) {
     Journal journal;
     Scene scene;
     auto spawner = scene.CreateObject("Spawner");
-    spawner->Add<UpdateAction>().action = [&](UpdateAction& self) {
+    spawner->Add<TickAction>().action = [&](TickAction& self) {
         auto made = self.GetScene()->CreateObject("New");
         made->Add<LifecycleRecorder>(&journal);
     };
     scene.Tick(0.01f);
-    EXPECT_EQ(journal, (Journal{"New.create", "New.enable"})) << "no late update before its start";
+    EXPECT_EQ(journal, (Journal{"New.create", "New.enable"})) << "no after-tick before its start";
     journal.clear();
     scene.Tick(0.01f);
-    EXPECT_EQ(journal, (Journal{"New.start", "New.update", "New.late"}));
+    EXPECT_EQ(journal, (Journal{"New.start", "New.tick", "New.after-tick"}));
 }
 
 TEST(SceneLifecycle, AComponentCanDestroyAnotherDuringTheUpdatePass) {
     Journal journal;
     Scene scene;
     auto killer = scene.CreateObject("Killer");
-    auto& killerAction = killer->Add<UpdateAction>();
+    auto& killerAction = killer->Add<TickAction>();
     auto victim = scene.CreateObject("Victim");
     victim->Add<LifecycleRecorder>(&journal);
     scene.Tick(0.01f);
     journal.clear();
 
     Ref<SceneObject> target = victim;
-    killerAction.action = [target](UpdateAction& self) {
+    killerAction.action = [target](TickAction& self) {
         self.GetScene()->Destroy(target);
     };
     scene.Tick(0.01f);
@@ -192,12 +192,12 @@ TEST(SceneLifecycle, DestroyingItselfInUpdateIsSafe) {
     Scene scene;
     auto object = scene.CreateObject("Self");
     object->Add<LifecycleRecorder>(&journal);
-    object->Add<UpdateAction>().action = [](UpdateAction& self) {
+    object->Add<TickAction>().action = [](TickAction& self) {
         self.GetObject().Destroy();
     };
     scene.Tick(0.01f);
     EXPECT_FALSE(object);
-    EXPECT_EQ(journal, (Journal{"Self.create", "Self.enable", "Self.start", "Self.update", "Self.disable",
+    EXPECT_EQ(journal, (Journal{"Self.create", "Self.enable", "Self.start", "Self.tick", "Self.disable",
                                 "Self.destroy"}));
     scene.Tick(0.01f);
     EXPECT_EQ(scene.RootCount(), 0u);

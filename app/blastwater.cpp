@@ -67,7 +67,9 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", line.dataDir, "Where the settings and analytics are kept");
     app.add_option("--assets", line.assets, "The assets folder (default: the repository's assets/)");
     app.add_option("--size", line.size, "Screen size WxH in pixels (default 720x1280)");
-    app.add_option("--tap", line.taps, "FRAME:X,Y[+HOLD] or FRAME:@NAME: hold the pointer there");
+    app.add_option("--tap", line.taps,
+                   "FRAME:X,Y[+HOLD] or FRAME:@NAME: hold the pointer there for HOLD frames (default 1; "
+                   "0 releases it within the frame)");
     app.add_option("--click", line.clicks, "FRAME:NAME: click a UI button by name before that frame");
     app.add_option("--screenshot", line.screenshots, "FRAME:PATH: write that frame as a PNG (window mode)");
     app.add_option("--bench-frames", line.benchFrames, "Time N frames in the window; print the median")

@@ -72,8 +72,9 @@ TapRequest ParseTap(std::string_view text) {
     if (const auto plus = rest.find('+'); plus != std::string_view::npos) {
         point = rest.substr(0, plus);
         tap.holdFrames = ParseInteger(rest.substr(plus + 1), "the hold", text);
-        if (tap.holdFrames < 1) {
-            throw UsageError("\"" + std::string(text) + "\": the hold must be at least 1 frame");
+        if (tap.holdFrames < 0) {
+            throw UsageError("\"" + std::string(text) +
+                             "\": the hold is a number of frames, 0 for a press released within its frame");
         }
     }
     const auto comma = point.find(',');

@@ -15,8 +15,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/// One `--tap`: the pointer held from `frame` for `holdFrames` frames, at a pixel or at the screen
-/// position of a named object.
+/// One `--tap`: the pointer held from `frame` for `holdFrames` frames (0: pressed and released
+/// within that frame), at a pixel or at the screen position of a named object.
 struct TapRequest {
     std::int64_t frame = 1;
     std::optional<glm::vec2> position;

@@ -134,17 +134,18 @@ void GameSession::ApplyScheduledInput(std::int64_t frame) {
             Engine::Log::Error("Click at frame {0}: no active button named {1}", frame, click->second);
         }
     }
-    Engine::PointerState pointer = _script.Sample(frame);
-    if (pointer.held && !_pointerWasHeld) {
+    const Engine::PointerState pointer = _script.Sample(frame);
+    const bool pressed = pointer.pressed || (pointer.held && !_pointerWasHeld);
+    if (pressed) {
         _pressTakenByUi = Engine::UiPressAt(*_scene, pointer.position, _options.screenSize);
+    }
+    Engine::ScriptedInput* sceneInput = _scene->GetInput().Scripted();
+    if (sceneInput != nullptr) {
+        sceneInput->Set({pointer.held && !_pressTakenByUi, pointer.position, pressed && !_pressTakenByUi});
     }
     _pointerWasHeld = pointer.held;
     if (!pointer.held) {
         _pressTakenByUi = false;
-    }
-    Engine::ScriptedInput* sceneInput = _scene->GetInput().Scripted();
-    if (sceneInput != nullptr) {
-        sceneInput->Set(pointer.held && !_pressTakenByUi, pointer.position);
     }
 }
 

@@ -78,7 +78,8 @@ public:
     /// Frames run so far.
     std::int64_t FrameNumber() const { return _scene->Clock().FrameCount(); }
 
-    /// The pointer is held at `position` (pixels, origin top-left) from frame `frame` for `holdFrames`.
+    /// The pointer is held at `position` (pixels, origin top-left) from frame `frame` for `holdFrames`;
+    /// 0 presses and releases it within frame `frame`.
     void ScheduleTap(std::int64_t frame, glm::vec2 position, std::int64_t holdFrames = 1);
     /// As above, at the screen position the named object has when frame `frame` starts. A name that
     /// finds nothing then writes an error line and taps nowhere.

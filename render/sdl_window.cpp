@@ -88,12 +88,18 @@ void SdlWindow::PollEvents() {
                                     : glm::vec2(1.0f);
         return glm::vec2(static_cast<float>(x), static_cast<float>(y)) * scale;
     };
+    _pointer.BeginFrame();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         const glm::vec2 drawable(_drawableSize);
         switch (event.type) {
         case SDL_QUIT:
             _quitRequested = true;
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_ESCAPE) {
+                _quitRequested = true;
+            }
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {

@@ -42,13 +42,14 @@ public:
     virtual void PollEvents() = 0;
 
     /// The primary pointer after the last `PollEvents`: held while the left mouse button is down
-    /// or a finger touches the window; the position in pixels of the drawing area, origin top-left.
+    /// or a finger touches the window; the position in pixels of the drawing area, origin top-left;
+    /// `pressed` when a press came in that `PollEvents`, also one released again within it.
     virtual Engine::PointerState Pointer() const = 0;
 
     /// The drawing area in pixels (the framebuffer's size), after the last `PollEvents`.
     virtual glm::ivec2 DrawableSize() const = 0;
 
-    /// The user asked to close the window (close button, quit signal).
+    /// The user asked to close the window (close button, Esc, quit signal).
     virtual bool QuitRequested() const = 0;
 
     /// Shows what was drawn since the last swap.

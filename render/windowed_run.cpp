@@ -120,8 +120,10 @@ WindowedRunResult RunWindowed(GameSession& session, const WindowedRunOptions& op
         }
         const Engine::PointerState scripted = script.Sample(next);
         const Engine::PointerState device = window.Pointer();
+        const bool scriptActs = scripted.held || scripted.pressed;
         const Engine::PointerState raw{scripted.held || device.held,
-                                       scripted.held ? scripted.position : device.position};
+                                       scriptActs ? scripted.position : device.position,
+                                       scripted.pressed || device.pressed};
         live->state = uiFirst.Filter(scene, raw, glm::vec2(drawable));
 
         session.Frame();

@@ -14,7 +14,8 @@ class GameSession;
 namespace Render {
 
 /// A scripted pointer press in a windowed run (`--tap`): held from `frame` for `holdFrames`
-/// frames at a pixel, or at the screen position the named object has when that frame starts.
+/// frames (0: released within that frame) at a pixel, or at the screen position the named object
+/// has when that frame starts.
 struct ScriptedTap {
     std::int64_t frame = 1;
     /// Pixels, origin top-left; when empty, `objectName` says where.

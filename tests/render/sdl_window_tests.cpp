@@ -1,5 +1,6 @@
 #include "render/sdl_window.hpp"
 
+#include <SDL.h>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
@@ -58,6 +59,62 @@ TEST(SdlWindow, AHiddenWindowDrawsWithTheOffscreenDriver) {
     } catch (const WindowError& error) {
         GTEST_SKIP() << "this SDL or Mesa has no off-screen OpenGL: " << error.what();
     }
+}
+
+// Events pushed into SDL's queue arrive in the next `PollEvents` as the window's own would.
+TEST(SdlWindow, AClickAndATapBetweenTwoPollsAreEachSeenAsAPress) {
+    ScopedEnvironment offscreen("SDL_VIDEODRIVER", "offscreen");
+    std::optional<SdlWindow> window;
+    try {
+        window.emplace(Small(true));
+    } catch (const WindowError& error) {
+        GTEST_SKIP() << "this SDL or Mesa has no off-screen OpenGL: " << error.what();
+    }
+    window->PollEvents();
+    SDL_Event event{};
+    for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        event = {};
+        event.type = type;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = 10;
+        event.button.y = 20;
+        SDL_PushEvent(&event);
+    }
+    window->PollEvents();
+    EXPECT_EQ(window->Pointer(), (Engine::PointerState{false, {10, 20}, true}));
+    window->PollEvents();
+    EXPECT_FALSE(window->Pointer().pressed) << "a press is seen by one poll";
+
+    for (const Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP}) {
+        event = {};
+        event.type = type;
+        event.tfinger.fingerId = 4;
+        event.tfinger.x = 0.5f;
+        event.tfinger.y = 0.25f;
+        SDL_PushEvent(&event);
+    }
+    window->PollEvents();
+    EXPECT_EQ(window->Pointer(), (Engine::PointerState{false, {32, 12}, true}));
+}
+
+TEST(SdlWindow, EscapeAsksToCloseAsTheCloseButtonDoes) {
+    ScopedEnvironment offscreen("SDL_VIDEODRIVER", "offscreen");
+    std::optional<SdlWindow> window;
+    try {
+        window.emplace(Small(true));
+    } catch (const WindowError& error) {
+        GTEST_SKIP() << "this SDL or Mesa has no off-screen OpenGL: " << error.what();
+    }
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = SDLK_SPACE;
+    SDL_PushEvent(&event);
+    window->PollEvents();
+    EXPECT_FALSE(window->QuitRequested()) << "other keys do nothing";
+    event.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&event);
+    window->PollEvents();
+    EXPECT_TRUE(window->QuitRequested());
 }
 
 TEST(SdlWindow, ANonPositiveSizeIsRefused) {

@@ -3,6 +3,7 @@
 #include "engine/core/scene.hpp"
 #include "engine/graphics/graphics_device.hpp"
 #include "engine/graphics/sprite.hpp"
+#include "game/game_play_controller.hpp"
 #include "game/game_session.hpp"
 #include "render/sdl_window.hpp"
 #include "render/windowed_run.hpp"
@@ -86,6 +87,13 @@ TEST_F(WindowedRunTest, BenchFramesAreTimedAndReported) {
     EXPECT_GE(result.medianFrameMilliseconds, result.medianDrawMilliseconds);
     EXPECT_NE(printed.find("render bench: 5 frames at 180x320"), std::string::npos) << printed;
     EXPECT_NE(printed.find("draw calls per frame"), std::string::npos) << printed;
+}
+
+TEST_F(WindowedRunTest, AScriptedPressReleasedWithinItsFrameReachesTheGame) {
+    options.frames = 3;
+    options.taps.push_back({2, std::nullopt, "Base", 0});
+    RunWindowed(*session, options);
+    EXPECT_TRUE(session->Controller().hasFirstClick) << "the quick tap on the ground was taken";
 }
 
 TEST_F(WindowedRunTest, ATapOnANamedObjectThatIsNotThereIsLoggedAndTheRunGoesOn) {

@@ -66,7 +66,9 @@ int main(int argc, char** argv) {
     app.add_option("--seed", line.seed, "Seed of the random numbers (default 1)");
     app.add_option("--data-dir", line.dataDir, "Where the settings and analytics are kept");
     app.add_option("--assets", line.assets, "The assets folder (default: the repository's assets/)");
-    app.add_option("--size", line.size, "Screen size WxH in pixels (default 720x1280)");
+    app.add_option("--size", line.size,
+                   "Screen size WxH in pixels (default 720x1280; a window without --size shrinks to "
+                   "the largest 9:16 that fits the display)");
     app.add_option("--tap", line.taps,
                    "FRAME:X,Y[+HOLD] or FRAME:@NAME: hold the pointer there for HOLD frames (default 1; "
                    "0 releases it within the frame)");
@@ -157,6 +159,8 @@ int main(int argc, char** argv) {
         // Without a display a scripted run still draws, in a hidden window (SDL's off-screen driver).
         run.window.hidden =
             scripted && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
+        // A window taller than the screen would cut the HUD off; --size is taken as it is.
+        run.window.fitToDisplay = app.count("--size") == 0 && !run.window.hidden;
         run.benchFrames = line.benchFrames;
         for (const auto& tap : taps) {
             run.taps.push_back({tap.frame, tap.position, tap.objectName, tap.holdFrames});

@@ -80,6 +80,16 @@ void GameSession::CheckScene() const {
     }
 }
 
+void GameSession::SetScreenSize(glm::vec2 pixels) {
+    if (!(pixels.x > 0.0f && pixels.y > 0.0f) || pixels == _options.screenSize) {
+        return;
+    }
+    _options.screenSize = pixels;
+    for (const auto& camera : _scene->FindComponents<Engine::Camera>(true)) {
+        camera->SetScreenSize(pixels);
+    }
+}
+
 GamePlayController& GameSession::Controller() const {
     auto controller = _scene->FindComponents<GamePlayController>(true);
     if (controller.empty()) {

@@ -71,6 +71,10 @@ public:
     GamePlayController& Controller() const;
     const GameSessionOptions& Options() const { return _options; }
 
+    /// The screen is now `pixels` big (both > 0; a window that opened smaller or was resized):
+    /// screen positions of objects and UI presses use it from now on.
+    void SetScreenSize(glm::vec2 pixels);
+
     /// Runs one frame of 1 / fps seconds of real time.
     void Frame();
     /// Runs `count` frames; `afterEach` (optional) is called after every one of them.

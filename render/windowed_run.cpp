@@ -108,6 +108,8 @@ WindowedRunResult RunWindowed(GameSession& session, const WindowedRunOptions& op
         const Clock::time_point start = Clock::now();
         window.PollEvents();
         const glm::ivec2 drawable = glm::max(window.DrawableSize(), glm::ivec2(1));
+        // Named taps find their objects on the screen the window has, whatever size it opened at.
+        session.SetScreenSize(glm::vec2(drawable));
         const std::int64_t next = session.FrameNumber() + 1;
 
         for (auto [tap, end] = namedTaps.equal_range(next); tap != end; ++tap) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace Render {
@@ -115,6 +116,57 @@ TEST(SdlWindow, EscapeAsksToCloseAsTheCloseButtonDoes) {
     SDL_PushEvent(&event);
     window->PollEvents();
     EXPECT_TRUE(window->QuitRequested());
+}
+
+struct FitCase {
+    const char* name;
+    glm::ivec2 usable;
+    glm::ivec2 expected;
+};
+
+// Test lists show a case by its name.
+void PrintTo(const FitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PortraitFit : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(PortraitFit, isTheLargestNineBySixteenThatFitsOrThePreferredSizeWhenThatFits) {
+    const glm::ivec2 fitted = FitPortraitWindow(GetParam().usable, {720, 1280});
+    EXPECT_EQ(fitted, GetParam().expected);
+    EXPECT_LE(fitted.x, GetParam().usable.x);
+    EXPECT_LE(fitted.y, GetParam().usable.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PortraitFit,
+    ::testing::Values(FitCase{"aTallScreenKeepsThePreferredSize", {1440, 2560}, {720, 1280}},
+                      FitCase{"exactlyThePreferredSizeKeepsIt", {720, 1280}, {720, 1280}},
+                      FitCase{"aFullHdScreenWithAPanelIsFilledTopToBottom", {1920, 1040}, {585, 1040}},
+                      FitCase{"aNarrowScreenIsFilledSideToSide", {450, 1600}, {450, 800}},
+                      FitCase{"aTinyScreenStillGetsAWindow", {1, 1}, {1, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SdlWindow, AWindowFittedToTheDisplayFitsItsUsableArea) {
+    if (!SdlWindow::DisplayAvailable()) {
+        GTEST_SKIP() << "no display";
+    }
+    WindowSettings settings = Small(true);
+    settings.size = {9000, 16000};
+    settings.fitToDisplay = true;
+    std::optional<SdlWindow> window;
+    try {
+        window.emplace(settings);
+    } catch (const WindowError& error) {
+        GTEST_SKIP() << "no OpenGL window here: " << error.what();
+    }
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &width, &height);
+    EXPECT_EQ(glm::ivec2(width, height), FitPortraitWindow({usable.w, usable.h}, settings.size));
+    EXPECT_LE(height, usable.h);
 }
 
 TEST(SdlWindow, ANonPositiveSizeIsRefused) {

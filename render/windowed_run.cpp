@@ -116,6 +116,7 @@ WindowedRunResult RunWindowed(GameSession& session, const WindowedRunOptions& op
             if (const auto position = session.ScreenPositionOf(tap->second->objectName)) {
                 script.Tap(next, *position, tap->second->holdFrames);
             } else {
+                session.RequireObjectNamed("Tap", next, tap->second->objectName);
                 Engine::Log::Error("Tap at frame {0}: no object named {1} on the screen", next,
                                    tap->second->objectName);
             }

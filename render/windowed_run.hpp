@@ -68,7 +68,8 @@ struct WindowedRunResult {
 /// (`GameSession::ScheduleClick`) as in headless runs; taps go through `options.taps`, because the
 /// session's own scripted taps do not reach a scene whose input comes from the window.
 ///
-/// @throws WindowError when no window can be opened (no display); what the game or a screenshot
+/// @throws WindowError when no window can be opened (no display); UnknownNameError before the
+/// frame of a tap or click whose name names no object of the scene; what the game or a screenshot
 /// raises passes through.
 WindowedRunResult RunWindowed(GameSession& session, const WindowedRunOptions& options);
 

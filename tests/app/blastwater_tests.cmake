@@ -23,5 +23,6 @@ if(TARGET blastwater)
   set_tests_properties(blastwater_replays_a_recorded_run_to_its_outcome PROPERTIES FIXTURES_REQUIRED recorded_run)
   bw_play_test(blastwater_refuses_a_broken_replay 2 "not a replay"
     --headless --replay ${play_data}/broken.json --assets ${PROJECT_SOURCE_DIR}/assets)
-  bw_play_test(blastwater_autoplay_needs_headless 2 "add --headless" --autoplay)
+  bw_play_test(blastwater_replays_headless_without_being_told 0 "Win after"
+    --replay ${PROJECT_SOURCE_DIR}/assets/replays/stage01.replay --assets ${PROJECT_SOURCE_DIR}/assets)
 endif()

@@ -98,7 +98,10 @@ int main(int argc, char** argv) {
     app.add_option("--seed", line.seed, "Seed of the random numbers (default 1)")
         ->check(NumberExpected(true));
     app.add_option("--data-dir", line.dataDir, "Where the settings and analytics are kept");
-    app.add_option("--assets", line.assets, "The assets folder (default: the repository's assets/)");
+    app.add_option(
+        "--assets", line.assets,
+        "The assets folder (default: the one beside the program, installed with it, above the working "
+        "folder, or of the source tree it was built from)");
     app.add_option("--size", line.size,
                    "Screen size WxH in pixels (default 720x1280; a window without --size shrinks to "
                    "the largest 9:16 that fits the display)");
@@ -150,8 +153,8 @@ int main(int argc, char** argv) {
         if (line.assets.empty()) {
             const auto found = FindAssetsFolder(argv[0]);
             if (!found) {
-                throw UsageError(
-                    "no assets folder found near the program or the working folder; give --assets");
+                throw UsageError("no assets folder found beside the program, in its installed place, in "
+                                 "the working folder or in the source tree it was built from; give --assets");
             }
             options.assetsDir = *found;
         } else {

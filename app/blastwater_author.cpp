@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
         "validate", "Check every stage, the stage list, the object-type table, every data group and every "
                     "reference; print each problem with its file.");
     assetsOption(validate, "The assets folder (default: the \"assets\" folder here or above, or beside the "
-                           "program)");
+                           "program, or of the source tree it was built from)");
 
     CLI::App* autoinit = app.add_subcommand(
         "autoinit", "Run AutoInit on every stage object of a template file and store the computed rigid, "

@@ -108,7 +108,13 @@ int RunReplayFile(const std::filesystem::path& file, const std::filesystem::path
         std::cerr << "blastwater: " << error.what() << '\n';
         return 2;
     }
-    const ReplayOutcome outcome = PlayReplay(replay, assetsDir);
+    ReplayOutcome outcome;
+    try {
+        outcome = PlayReplay(replay, assetsDir);
+    } catch (const UnknownNameError& error) {
+        std::cerr << "blastwater: " << file.string() << ": " << error.what() << '\n';
+        return 2;
+    }
     const bool same = !replay.result || *replay.result == outcome.result;
     std::cout << fmt::format("Replay {0}: stage {1} {2}, {3} after {4} frames{5}\n", file.string(),
                              replay.stage + 1, replay.stageName, GameResultName(outcome.result),

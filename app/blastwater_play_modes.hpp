@@ -24,5 +24,6 @@ int RunHeadless(GameSession& session, const std::vector<TapRequest>& taps,
 int RunAutoplay(const GameSessionOptions& options, const std::optional<std::filesystem::path>& recordFolder);
 
 /// Plays a replay file back headless and prints its outcome.
-/// @return 0 when it reaches the outcome it recorded (or records none), 1 otherwise, 2 for a bad file.
+/// @return 0 when it reaches the outcome it recorded (or records none), 1 otherwise, 2 for a bad file
+/// (also one whose click names no object of the scene).
 int RunReplayFile(const std::filesystem::path& file, const std::filesystem::path& assetsDir);

@@ -2,7 +2,7 @@
 #   cmake -DEXPECTED_STATUS=2 [-DEXPECTED_OUTPUT=text] [-DCOPY_TO=folder] -P run_program.cmake
 #         -- <program> <arguments...>
 # With COPY_TO the program is copied into that (emptied) folder and run from there, in it: a
-# program away from the source tree, as in a build folder outside it.
+# program away from the source tree, as in a build folder outside it. The folder goes afterwards.
 set(command "")
 set(collecting FALSE)
 foreach(i RANGE ${CMAKE_ARGC})
@@ -24,6 +24,9 @@ if(DEFINED COPY_TO)
 endif()
 execute_process(COMMAND ${command} ${working_folder}
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(DEFINED COPY_TO)
+  file(REMOVE_RECURSE "${COPY_TO}")
+endif()
 message("${out}${err}")
 if(NOT "${status}" STREQUAL "${EXPECTED_STATUS}")
   message(FATAL_ERROR "exit status ${status}, expected ${EXPECTED_STATUS}")

@@ -5,7 +5,7 @@
 // again at regular intervals outside the timed region: a pile left alone falls asleep after about three
 // seconds, and a sleeping pile costs almost nothing, which would compare nothing.
 #include "engine/core/scene.hpp"
-#include "engine/physics/box_collider.hpp"
+#include "engine/physics/box_shape.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
 
@@ -78,7 +78,7 @@ void BM_BareBulletStep(benchmark::State& state) {
     world.removeRigidBody(&ground);
 }
 
-// The same pile as scene objects with a RigidBody and a BoxCollider each, on a ground collider; one
+// The same pile as scene objects with a RigidBody and a BoxShape each, on a ground collider; one
 // iteration is one PhysicsWorld::Step: transforms pushed, Bullet's step, poses pulled into the transforms,
 // contact pairs compared and events delivered.
 void BM_SceneStep(benchmark::State& state) {
@@ -88,7 +88,7 @@ void BM_SceneStep(benchmark::State& state) {
 
     Engine::Ref<Engine::SceneObject> ground = scene.CreateObject("Ground");
     ground->GetTransform().SetLocalPosition({0.0f, -0.5f, 0.0f});
-    ground->AddComponent<Engine::BoxCollider>().SetSize({100.0f, 1.0f, 100.0f});
+    ground->Add<Engine::BoxShape>().SetSize({100.0f, 1.0f, 100.0f});
 
     std::vector<Engine::Ref<Engine::RigidBody>> boxes;
     boxes.reserve(count);
@@ -96,8 +96,8 @@ void BM_SceneStep(benchmark::State& state) {
         Engine::Ref<Engine::SceneObject> box = scene.CreateObject("Box");
         const btVector3 position = PilePosition(i);
         box->GetTransform().SetLocalPosition({position.x(), position.y(), position.z()});
-        boxes.emplace_back(&box->AddComponent<Engine::RigidBody>());
-        box->AddComponent<Engine::BoxCollider>();
+        boxes.emplace_back(&box->Add<Engine::RigidBody>());
+        box->Add<Engine::BoxShape>();
     }
     for (int i = 0; i < warmUpSteps; ++i) {
         physics.Step();

@@ -43,7 +43,7 @@ nlohmann::json Box(const std::string& root, int index, float x, float z) {
              {{{"name", "Shape"},
                {"layer", 10},
                {"scale", {0.5, 0.5, 0.5}},
-               {"components", {{{"type", "BoxCollider"}}}}}}}};
+               {"components", {{{"type", "BoxShape"}}}}}}}};
 }
 
 nlohmann::json Charge(const std::string& root, int index, float x, float z) {
@@ -52,8 +52,8 @@ nlohmann::json Charge(const std::string& root, int index, float x, float z) {
             {"layer", 10},
             {"position", {x, 1.25f, z}},
             {"components",
-             {{{"type", "RigidBody"}, {"isKinematic", true}},
-              {{"type", "SphereCollider"}, {"radius", 0.25}},
+             {{{"type", "RigidBody"}, {"kinematic", true}},
+              {{"type", "SphereShape"}, {"radius", 0.25}},
               {{"type", "StageObject_TNT"},
                {"stageObjectPurpose", "None"},
                {"rigid", "#/" + root + "/" + name}}}}};

@@ -2,8 +2,7 @@
 // draw calls it takes. Each iteration is one frame: the scene, the HUD, a GPU sync and the swap.
 // Without a display the program runs itself again under xvfb-run (Mesa's software renderer).
 #include "engine/core/scene.hpp"
-#include "engine/graphics/mesh_filter.hpp"
-#include "engine/graphics/mesh_renderer.hpp"
+#include "engine/graphics/mesh_view.hpp"
 #include "engine/graphics/particle_effect.hpp"
 #include "engine/graphics/primitive_meshes.hpp"
 #include "engine/ui/label.hpp"
@@ -33,14 +32,14 @@ constexpr glm::ivec2 screen{720, 1280};
 void BuildStage(Engine::Scene& scene, int count, bool mixedShapes) {
     auto cameraObject = scene.CreateObject("Camera");
     cameraObject->GetTransform().SetPosition({0, 14, -22});
-    cameraObject->AddComponent<Engine::Camera>().LookAt({0, 3, 0});
+    cameraObject->Add<Engine::Camera>().LookAt({0, 3, 0});
 
     const auto add = [&scene](const std::string& name, Engine::PrimitiveKind kind, glm::vec3 position,
                               glm::vec3 scale, Engine::Color color) -> Engine::MeshRenderer& {
         auto object = scene.CreateObject(name);
         object->GetTransform().SetLocalValues(position, glm::quat(1, 0, 0, 0), scale);
-        object->AddComponent<Engine::MeshFilter>().primitive = kind;
-        auto& renderer = object->AddComponent<Engine::MeshRenderer>();
+        object->Add<Engine::MeshFilter>().primitive = kind;
+        auto& renderer = object->Add<Engine::MeshRenderer>();
         renderer.color = color;
         return renderer;
     };
@@ -63,26 +62,26 @@ void BuildStage(Engine::Scene& scene, int count, bool mixedShapes) {
         const float hue = static_cast<float>(i % 7) / 7.0f;
         stream->SetColors(std::vector<Engine::Color>(shared->VertexCount(), {hue, 0.6f, 1.0f - hue, 1.0f}));
         stream->Upload();
-        renderer.SetAdditionalVertexStream(stream);
+        renderer.SetColourStream(stream);
     }
 
     auto effect = scene.CreateObject("Explosion");
     effect->GetTransform().SetPosition({0, 4, 0});
-    auto& burst = effect->AddComponent<Engine::ParticleEffect>();
+    auto& burst = effect->Add<Engine::ParticleEffect>();
     burst.duration = 1e6f;
     burst.Play();
 
     auto hud = scene.CreateObject("HUD");
-    hud->AddComponent<Engine::UiRect>();
+    hud->Add<Engine::UiRect>();
     for (int i = 0; i < 4; ++i) {
         auto row = scene.CreateObject("Row", hud.Get());
-        auto& rect = row->AddComponent<Engine::UiRect>();
+        auto& rect = row->Add<Engine::UiRect>();
         rect.anchorMin = {0.1f, 0.03f + 0.05f * static_cast<float>(i)};
         rect.anchorMax = {0.9f, 0.07f + 0.05f * static_cast<float>(i)};
         if (i % 2 == 0) {
-            row->AddComponent<Engine::Label>().text = "Stage " + std::to_string(i + 1);
+            row->Add<Engine::Label>().text = "Stage " + std::to_string(i + 1);
         } else {
-            row->AddComponent<Engine::Slider>().SetValue(0.5f);
+            row->Add<Engine::Slider>().SetValue(0.5f);
         }
     }
 }

@@ -15,18 +15,18 @@ BW_DESCRIBE(AdSimulator, Engine::Component) {
 AdSimulator::~AdSimulator() = default;
 
 void AdSimulator::Open(std::function<void()> action) {
-    GetObject().SetActive(true);
+    GetObject().SetEnabled(true);
     t = 0.0f;
     onAdCompelete = std::move(action);
 }
 
-void AdSimulator::OnUpdate() {
+void AdSimulator::OnTick() {
     t += GetScene()->Clock().RealDeltaTime();
     if (timeText) {
         timeText->text = detail::FormatWhole(std::max(adDuration - t, 0.0f));
     }
     if (t >= adDuration) {
-        GetObject().SetActive(false);
+        GetObject().SetEnabled(false);
         if (onAdCompelete) {
             // A copy: the action may open the panel again and replace the stored one.
             const std::function<void()> action = onAdCompelete;

@@ -34,5 +34,5 @@ public:
 
 protected:
     /// Counts on real time; at 15 s hides the panel, then runs the action.
-    void OnUpdate() override;
+    void OnTick() override;
 };

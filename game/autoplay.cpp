@@ -121,7 +121,7 @@ std::vector<Candidate> Candidates(GameSession& session, std::size_t limit) {
             return Hit::Nothing;
         }
         pixel = {s.x, s.y};
-        const auto ray = c.gamePlayCamera->ScreenPointToRay(pixel);
+        const auto ray = c.gamePlayCamera->RayThroughPixel(pixel);
         const auto hit = physics.Raycast(ray.origin, ray.direction, GamePlayController::tapRayLength,
                                          GamePlayController::tapLayerMask);
         if (!hit) {

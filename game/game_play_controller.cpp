@@ -134,9 +134,9 @@ bool IsDiscardSplitGroup(const Ref<StageObject>& so) {
            dynamic_cast<const StageObjectSplitGroup*>(so.Get()) != nullptr;
 }
 
-void SetActive(const Ref<Engine::SceneObject>& node, bool active) {
+void EnableIfPresent(const Ref<Engine::SceneObject>& node, bool enabled) {
     if (node) {
-        node->SetActive(active);
+        node->SetEnabled(enabled);
     }
 }
 
@@ -167,7 +167,7 @@ void GamePlayController::OnCreate() {
         Engine::Log::Error("GamePlayController: the stage list is missing or holds no stage");
         return;
     }
-    const int stored = Engine::SettingsStore::Default().GetInt(levelKey, 0);
+    const int stored = Engine::SettingsStore::Default().ReadInt(levelKey, 0);
     // A damaged or tampered file may hold a negative index: take the remainder into range.
     _currentStageIndex = PositiveModulo(stored, stageSetting->StageCount());
     UpdateStageText();
@@ -202,7 +202,7 @@ void GamePlayController::OnCreate() {
     }
 }
 
-void GamePlayController::OnUpdate() {
+void GamePlayController::OnTick() {
     if (!_mainExecutor.Finished()) {
         _mainExecutor.Resume(GetScene()->Clock().DeltaTime());
     }
@@ -315,7 +315,7 @@ void GamePlayController::EnterGamePlay(
         glm::angleAxis(glm::radians(90.0f * static_cast<float>(quarterTurns)), glm::vec3(0.0f, 1.0f, 0.0f)) *
         stageTransform.LocalRotation());
 
-    for (const auto& so : targetsRoot->GetComponentsInChildren<StageObject>()) {
+    for (const auto& so : targetsRoot->FindAllBelow<StageObject>()) {
         AddTarget(so);
     }
     groupCount =
@@ -336,7 +336,7 @@ void GamePlayController::EnterGamePlay(
     SetTntTimesText(placeTNTTimeLimit);
     currentStage->OnStageEnter();
     if (resultContainer) {
-        resultContainer->GetObject().SetActive(false);
+        resultContainer->GetObject().SetEnabled(false);
     }
     FillIconLists();
 }
@@ -377,7 +377,7 @@ void GamePlayController::FillIconLists() {
 
 void GamePlayController::StartGamePlay() {
     if (resultContainer) {
-        resultContainer->GetObject().SetActive(false);
+        resultContainer->GetObject().SetEnabled(false);
     }
     gamePlayTime = 0.0f;
     lastExplosionTime = -explosionCD;
@@ -391,7 +391,7 @@ void GamePlayController::StartGamePlay() {
 
 void GamePlayController::ClearGamePlay() {
     if (currentStage) {
-        currentStage->GetObject().SetActive(false);
+        currentStage->GetObject().SetEnabled(false);
         currentStage->OnStageExit();
         GetScene()->Destroy(currentStage->GetObject());
     }
@@ -406,7 +406,7 @@ Block GamePlayController::GamePlayTask() {
     lastExplosionTime = -explosionCD;
     if (timeText) {
         if (Engine::SceneObject* panel = timeText->GetObject().Parent()) {
-            panel->SetActive(HasFlag(loseCondition, LoseCondition::TimesUp));
+            panel->SetEnabled(HasFlag(loseCondition, LoseCondition::TimesUp));
         }
     }
     _destroyedTargets = CountDestroyedTargets();
@@ -451,11 +451,11 @@ Block GamePlayController::GamePlayTask() {
     }
     ShowResult(gameResult);
     if (resultContainer) {
-        resultContainer->raycastTarget = false;
+        resultContainer->hitTestable = false;
     }
     co_yield Coroutine::Sleep(resultLockTime);
     if (resultContainer) {
-        resultContainer->raycastTarget = true;
+        resultContainer->hitTestable = true;
     }
 }
 
@@ -495,7 +495,7 @@ std::shared_ptr<StageSetting::StageSettingItem> GamePlayController::StageSetting
         _currentStageIndex = PositiveModulo(_currentStageIndex + 1, stageSetting->StageCount());
         UpdateStageText();
         Engine::SettingsStore& store = Engine::SettingsStore::Default();
-        store.SetInt(levelKey, _currentStageIndex);
+        store.WriteInt(levelKey, _currentStageIndex);
         store.Flush();
         LevelStartedEvent(displayCurrentStageId());
         break;
@@ -564,7 +564,7 @@ void GamePlayController::ExplosionAt(glm::vec2 mousePosition) {
     if (placeTNTTimes >= placeTNTTimeLimit || !gamePlayCamera) {
         return;
     }
-    const Engine::Ray ray = gamePlayCamera->ScreenPointToRay(mousePosition);
+    const Engine::Ray ray = gamePlayCamera->RayThroughPixel(mousePosition);
     const auto hit =
         Engine::PhysicsWorld::Of(*GetScene()).Raycast(ray.origin, ray.direction, tapRayLength, tapLayerMask);
     if (!hit) {
@@ -741,7 +741,7 @@ void GamePlayController::UpdateTime(float time) {
         if (timeText->text != before) {
             Engine::TweenSystem& tweens = Engine::TweenSystem::For(*GetScene());
             Engine::Transform& transform = timeText->GetTransform();
-            tweens.KillTweensOf(transform);
+            tweens.StopTweensOn(transform);
             transform.SetLocalScale(glm::vec3(1.0f));
             tweens.PunchScale(transform, glm::vec3(1.0f - left / maxGamePlayTime), punchTime, 1, 1.0f)
                 .WithEase(Engine::Ease::OutBack);
@@ -755,13 +755,13 @@ void GamePlayController::UpdateTime(float time) {
 
 void GamePlayController::ShowResult(GameResult result) {
     if (resultContainer) {
-        resultContainer->GetObject().SetActive(true);
+        resultContainer->GetObject().SetEnabled(true);
     }
     const std::pair<const Ref<Engine::SceneObject>*, GameResult> texts[] = {
         {&winText, GameResult::Win}, {&loseText, GameResult::Lose}, {&timeUpText, GameResult::TimesUp}};
     Ref<Engine::SceneObject> shown;
     for (const auto& [text, match] : texts) {
-        SetActive(*text, match == result);
+        EnableIfPresent(*text, match == result);
         if (match == result && *text) {
             shown = *text;
         }
@@ -769,7 +769,7 @@ void GamePlayController::ShowResult(GameResult result) {
     if (shown) {
         Engine::TweenSystem& tweens = Engine::TweenSystem::For(*GetScene());
         Engine::Transform& transform = shown->GetTransform();
-        tweens.KillTweensOf(transform);
+        tweens.StopTweensOn(transform);
         transform.SetLocalScale(glm::vec3(1.0f));
         tweens.ScaleFrom(transform, popInScale, popInTime)
             .WithEase(Engine::Ease::OutBack)

@@ -18,8 +18,8 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/slider.hpp"
-#include "engine/util/animation_curve.hpp"
 #include "engine/util/camera.hpp"
+#include "engine/util/curve.hpp"
 #include "game/ad_simulator.hpp"
 #include "game/ui_stage_type_icon_item_list.hpp"
 #include "stage/i_game_play_controller.hpp"
@@ -101,7 +101,7 @@ public:
     /// Explosion radius, world units (> 0). Editor.
     float bombRange = 1.0f;
     /// Force factor by relative distance: 0 at the centre, 1 at the edge of the range. Editor.
-    Engine::AnimationCurve bombForceCurve;
+    Engine::Curve bombForceCurve;
     /// Overall force scale. Editor.
     float bombForceRatio = 1.0f;
     /// Explosion effect template; 10 copies are made at creation. Editor.
@@ -246,7 +246,7 @@ public:
 
 protected:
     void OnCreate() override;
-    void OnUpdate() override;
+    void OnTick() override;
     void OnDestroy() override;
 
 private:

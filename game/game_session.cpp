@@ -113,7 +113,7 @@ void GameSession::ScheduleClick(std::int64_t frame, std::string buttonName) {
 
 glm::vec3 GameSession::WorldToScreen(const glm::vec3& world) const {
     const auto& camera = Controller().gamePlayCamera;
-    return camera ? camera->WorldToScreenPoint(world) : glm::vec3(0.0f);
+    return camera ? camera->PixelOf(world) : glm::vec3(0.0f);
 }
 
 std::optional<glm::vec2> GameSession::ScreenPositionOf(std::string_view objectName) const {
@@ -121,7 +121,7 @@ std::optional<glm::vec2> GameSession::ScreenPositionOf(std::string_view objectNa
     if (!object) {
         return std::nullopt;
     }
-    if (const auto rect = object->GetComponent<Engine::UiRect>()) {
+    if (const auto rect = object->Find<Engine::UiRect>()) {
         return rect->ScreenRectIn(_options.screenSize).Center();
     }
     const glm::vec3 screen = WorldToScreen(object->GetTransform().Position());

@@ -110,7 +110,7 @@ GameSessionOptions ReplaySessionOptions(const Replay& replay, const std::filesys
     options.screenSize = replay.screenSize;
     options.seed = replay.seed;
     options.settings = std::make_shared<Engine::SettingsStore>();
-    options.settings->SetInt("level", replay.stage);
+    options.settings->WriteInt("level", replay.stage);
     return options;
 }
 

@@ -29,7 +29,7 @@ void UI_StageTypeIconItemList::UpdateData(const std::vector<UI_StageTypeIconItem
         }
         Engine::Ref<UI_StageTypeIconItem> item = GetScene()->Instantiate(*itemTemplate, root.Get());
         // The template may be an inactive node of the scene; its copies are shown.
-        item->GetObject().SetActive(true);
+        item->GetObject().SetEnabled(true);
         PlaceItem(*item, list.size());
         list.push_back(item);
     }
@@ -47,14 +47,14 @@ void UI_StageTypeIconItemList::UpdateData(const std::vector<UI_StageTypeIconItem
 }
 
 void UI_StageTypeIconItemList::PlaceItem(UI_StageTypeIconItem& item, std::size_t index) const {
-    auto rect = item.GetObject().GetComponent<Engine::UiRect>();
+    auto rect = item.GetObject().Find<Engine::UiRect>();
     if (!rect) {
         return;
     }
     const glm::vec2 size = rect->offsetMax - rect->offsetMin;
     const glm::vec2 step = size + glm::vec2(itemSpacing);
     std::size_t perRow = 0; // 0: one unbounded row
-    if (auto rootRect = root ? root->GetComponent<Engine::UiRect>() : Engine::Ref<Engine::UiRect>();
+    if (auto rootRect = root ? root->Find<Engine::UiRect>() : Engine::Ref<Engine::UiRect>();
         rootRect && rootRect->anchorMin.x == rootRect->anchorMax.x && step.x > 0.0f) {
         const float rootWidth = rootRect->offsetMax.x - rootRect->offsetMin.x;
         perRow = static_cast<std::size_t>(std::max(1.0f, std::floor((rootWidth + itemSpacing) / step.x)));

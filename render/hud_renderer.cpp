@@ -159,7 +159,7 @@ void HudRenderer::Draw(const Engine::Scene& scene, glm::ivec2 screen, float delt
     ImFont* font = ImGui::GetFont();
     const glm::vec2 screenSize(screen);
     for (const Engine::Ref<Engine::UiRect>& rect : scene.FindComponents<Engine::UiRect>()) {
-        if (!rect->IsActiveAndEnabled()) {
+        if (!rect->IsRunning()) {
             continue;
         }
         const Engine::SceneObject& object = rect->GetObject();
@@ -168,14 +168,14 @@ void HudRenderer::Draw(const Engine::Scene& scene, glm::ivec2 screen, float delt
             continue;
         }
         const glm::vec2 shownScale = rect->ShownScale();
-        const Engine::Ref<Engine::Button> button = object.GetComponent<Engine::Button>();
-        const bool isButton = button && button->IsActiveAndEnabled();
+        const Engine::Ref<Engine::Button> button = object.Find<Engine::Button>();
+        const bool isButton = button && button->IsRunning();
         const float rounding = isButton ? std::min(box.Height() * 0.3f, baseSize * 0.6f) : 0.0f;
         const float dim = isButton && !button->interactable ? 0.5f : 1.0f;
 
         bool hasImage = false;
-        for (const Engine::Ref<Engine::Image>& image : object.GetComponents<Engine::Image>()) {
-            if (!image->IsActiveAndEnabled()) {
+        for (const Engine::Ref<Engine::Image>& image : object.FindAll<Engine::Image>()) {
+            if (!image->IsRunning()) {
                 continue;
             }
             hasImage = true;
@@ -194,8 +194,8 @@ void HudRenderer::Draw(const Engine::Scene& scene, glm::ivec2 screen, float delt
             draw.AddRect(ToIm(box.min), ToIm(box.max), ToColor({0.45f, 0.25f, 0.05f, 1.0f}, dim), rounding, 0,
                          std::max(1.0f, baseSize * 0.08f));
         }
-        for (const Engine::Ref<Engine::Slider>& slider : object.GetComponents<Engine::Slider>()) {
-            if (!slider->IsActiveAndEnabled()) {
+        for (const Engine::Ref<Engine::Slider>& slider : object.FindAll<Engine::Slider>()) {
+            if (!slider->IsRunning()) {
                 continue;
             }
             const float radius = box.Height() * 0.5f;
@@ -208,8 +208,8 @@ void HudRenderer::Draw(const Engine::Scene& scene, glm::ivec2 screen, float delt
                                    radius);
             }
         }
-        for (const Engine::Ref<Engine::Label>& label : object.GetComponents<Engine::Label>()) {
-            if (!label->IsActiveAndEnabled() || label->text.empty()) {
+        for (const Engine::Ref<Engine::Label>& label : object.FindAll<Engine::Label>()) {
+            if (!label->IsRunning() || label->text.empty()) {
                 continue;
             }
             const float size = baseSize * std::max(label->fontScale, 0.0f) * std::abs(shownScale.y);

@@ -4,8 +4,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/graphics/headless_graphics_device.hpp"
-#include "engine/graphics/mesh_filter.hpp"
-#include "engine/graphics/mesh_renderer.hpp"
+#include "engine/graphics/mesh_view.hpp"
 #include "engine/graphics/particle_effect.hpp"
 #include "engine/graphics/primitive_meshes.hpp"
 #include "engine/util/camera.hpp"
@@ -167,20 +166,20 @@ void SceneRenderer::Collect(Engine::Scene& scene) {
     _billboards.clear();
 
     for (const Engine::Ref<Engine::MeshRenderer>& renderer : scene.FindComponents<Engine::MeshRenderer>()) {
-        if (!renderer->IsActiveAndEnabled()) {
+        if (!renderer->IsRunning()) {
             continue;
         }
         Engine::SceneObject& object = renderer->GetObject();
-        const Engine::Ref<Engine::MeshFilter> filter = object.GetComponent<Engine::MeshFilter>();
-        const Engine::Mesh* mesh = filter ? filter->SharedMesh() : nullptr;
+        const Engine::Ref<Engine::MeshFilter> filter = object.Find<Engine::MeshFilter>();
+        const Engine::Mesh* mesh = filter ? filter->DrawnMesh() : nullptr;
         if (mesh == nullptr || mesh->IndexCount() == 0) {
             continue;
         }
-        const glm::mat4& model = object.GetTransform().LocalToWorldMatrix();
+        const glm::mat4& model = object.GetTransform().WorldMatrix();
         const Engine::PrimitiveKind kind = filter->primitive;
         const bool isPrimitive = kind != Engine::PrimitiveKind::None && !filter->mesh &&
                                  mesh == Engine::PrimitiveMeshes::Get(kind).get();
-        const bool streamColors = renderer->UsesStreamColorsFor(*mesh);
+        const bool streamColors = renderer->UsesColourStreamFor(*mesh);
         const Engine::DeviceMeshHandle fullHandle = HandleOf(*mesh);
         Engine::DeviceMeshHandle meshHandle = fullHandle;
         if (isPrimitive && ShowsSmall(kind, model)) {
@@ -199,7 +198,7 @@ void SceneRenderer::Collect(Engine::Scene& scene) {
         const GlGraphicsDevice::MeshBuffers* colors = buffers;
         Engine::DeviceMeshHandle colorHandle = 0;
         if (streamColors) {
-            colorHandle = HandleOf(*renderer->AdditionalVertexStream());
+            colorHandle = HandleOf(*renderer->ColourStream());
             colors = _device->Find(colorHandle);
             if (meshHandle != fullHandle && (colors == nullptr || !colors->uniformColor)) {
                 // Colours that vary per vertex belong to the full mesh's vertices.
@@ -219,21 +218,21 @@ void SceneRenderer::Collect(Engine::Scene& scene) {
             key.colorMesh = colorHandle;
         }
 
-        const Engine::Ref<WaterSurface> water = object.GetComponent<WaterSurface>();
+        const Engine::Ref<WaterSurface> water = object.Find<WaterSurface>();
         if (water || object.Name() == "Water") {
             const WaterSurface defaults;
             const WaterSurface& settings = water ? *water : defaults;
             key.pass = waterPass;
             key.waveHeight = settings.waveHeight;
-            key.castShadows = false;
+            key.castsShadow = false;
             if (color.a >= 1.0f) {
                 color.a = settings.opacity;
             }
         } else {
             key.pass = color.a < 1.0f ? translucentPass : opaquePass;
-            key.castShadows = renderer->castShadows;
+            key.castsShadow = renderer->castsShadow;
         }
-        key.receiveShadows = renderer->receiveShadows;
+        key.takesShadow = renderer->takesShadow;
         key.mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
 
         MeshInstance instance;
@@ -245,7 +244,7 @@ void SceneRenderer::Collect(Engine::Scene& scene) {
     }
 
     for (const Engine::Ref<Engine::ParticleEffect>& effect : scene.FindComponents<Engine::ParticleEffect>()) {
-        if (effect->IsActiveAndEnabled()) {
+        if (effect->IsRunning()) {
             detail::AppendBillboards(*effect, _billboards);
         }
     }
@@ -260,7 +259,7 @@ void SceneRenderer::Draw(Engine::Scene& scene, glm::ivec2 viewport) {
 
     Engine::Camera* camera = nullptr;
     for (const Engine::Ref<Engine::Camera>& candidate : scene.FindComponents<Engine::Camera>()) {
-        if (candidate->IsActiveAndEnabled()) {
+        if (candidate->IsRunning()) {
             camera = candidate.Get();
             break;
         }
@@ -366,7 +365,7 @@ void SceneRenderer::Draw(Engine::Scene& scene, glm::ivec2 viewport) {
 
 void SceneRenderer::DrawBatches(int pass, int& drawCalls) {
     const GLuint program = static_cast<GLuint>(pass == waterPass ? _gl->water.Id() : _gl->mesh.Id());
-    const GLint receive = glGetUniformLocation(program, "uReceiveShadows");
+    const GLint receive = glGetUniformLocation(program, "uTakesShadow");
     const GLint wave = glGetUniformLocation(program, "uWaveHeight");
     for (const auto& [key, batch] : _batches) {
         if (key.pass != pass || batch.instances.empty()) {
@@ -378,7 +377,7 @@ void SceneRenderer::DrawBatches(int pass, int& drawCalls) {
         if (array == 0 || buffers == nullptr) {
             continue;
         }
-        glUniform1f(receive, key.receiveShadows && _gl->shadowSize > 0 ? 1.0f : 0.0f);
+        glUniform1f(receive, key.takesShadow && _gl->shadowSize > 0 ? 1.0f : 0.0f);
         glUniform1f(wave, key.waveHeight);
         glFrontFace(key.mirrored ? GL_CW : GL_CCW);
         glBindVertexArray(array);
@@ -412,7 +411,7 @@ void SceneRenderer::DrawShadowMap(int& drawCalls, glm::mat4& lightViewProjection
     mix(&_lighting.lightDirection, sizeof(_lighting.lightDirection));
     mix(&_lighting.shadowMapSize, sizeof(_lighting.shadowMapSize));
     for (const auto& [key, batch] : _batches) {
-        if (!key.castShadows || key.pass == waterPass) {
+        if (!key.castsShadow || key.pass == waterPass) {
             continue;
         }
         mix(&key.mesh, sizeof(key.mesh));
@@ -489,7 +488,7 @@ void SceneRenderer::DrawShadowMap(int& drawCalls, glm::mat4& lightViewProjection
     glUniformMatrix4fv(_gl->shadow.Uniform("uLightViewProjection"), 1, GL_FALSE,
                        glm::value_ptr(lightViewProjection));
     for (const auto& [key, batch] : _batches) {
-        if (!key.castShadows || key.pass == waterPass || batch.instances.empty()) {
+        if (!key.castsShadow || key.pass == waterPass || batch.instances.empty()) {
             continue;
         }
         const GLuint array =

@@ -46,7 +46,7 @@ struct SceneLighting {
 /// water surfaces, particle effects, seen by the scene's camera.
 ///
 /// *Meshes.* Material colour times vertex colours; a renderer's additional vertex stream replaces
-/// the mesh's colours (when it fits, see `MeshRenderer::UsesStreamColorsFor`). Lighting is one
+/// the mesh's colours (when it fits, see `MeshView::UsesColourStreamFor`). Lighting is one
 /// directional light with diffuse shading, a shadow map and hemisphere ambient.
 ///
 /// *Detail.* Spheres, capsules, cylinders and cones that cover fewer than 48 pixels of the screen are
@@ -92,8 +92,8 @@ private:
         int source = 0;
         Engine::DeviceMeshHandle colorMesh = 0;
         int pass = 0; // 0 opaque, 1 water, 2 translucent
-        bool castShadows = true;
-        bool receiveShadows = true;
+        bool castsShadow = true;
+        bool takesShadow = true;
         bool mirrored = false; // a negative scale turns the triangles' winding round
         float waveHeight = 0.0f;
         auto operator<=>(const BatchKey&) const = default;

@@ -26,7 +26,7 @@ BOX, SPHERE, CAPSULE, CYLINDER, CONE = 1, 2, 3, 4, 5
 
 STAGE_OBJECT_KINDS = ("StageObject", "StageObject_TNT", "StageObject_People", "StageObject_Treasure",
                       "StageObjectSplitGroup")
-COLLIDERS = ("BoxCollider", "SphereCollider", "CapsuleCollider")
+COLLIDERS = ("BoxShape", "SphereShape", "CapsuleShape")
 
 
 def rgb(hex_colour):
@@ -51,17 +51,17 @@ def part(name, prim, pos, scale, colour, rot=None, override=None):
 
 def hit_box(size, centre=(0, 0, 0)):
     return {"name": "Hit", "layer": TAP_LAYER, "position": list(centre),
-            "components": [{"type": "BoxCollider", "size": list(size)}]}
+            "components": [{"type": "BoxShape", "size": list(size)}]}
 
 
 def hit_sphere(radius, centre=(0, 0, 0)):
     return {"name": "Hit", "layer": TAP_LAYER, "position": list(centre),
-            "components": [{"type": "SphereCollider", "radius": radius}]}
+            "components": [{"type": "SphereShape", "radius": radius}]}
 
 
 def hit_capsule(radius, height, centre=(0, 0, 0)):
     return {"name": "Hit", "layer": TAP_LAYER, "position": list(centre),
-            "components": [{"type": "CapsuleCollider", "radius": radius, "height": height}]}
+            "components": [{"type": "CapsuleShape", "radius": radius, "height": height}]}
 
 
 class Kind:
@@ -367,7 +367,7 @@ def charge(name, x, z, level=0.0):
 
 def static_block(name, pos, size, colour, layer=TAP_LAYER, extra=()):
     return {"name": name, "layer": layer, "position": list(pos), "scale": list(size),
-            "components": [{"type": "BoxCollider"}, {"type": "MeshFilter", "primitive": BOX},
+            "components": [{"type": "BoxShape"}, {"type": "MeshFilter", "primitive": BOX},
                            {"type": "MeshRenderer", "color": rgb(colour)}] + list(extra)}
 
 

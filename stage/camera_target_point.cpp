@@ -12,7 +12,7 @@ BW_DESCRIBE(CameraTargetPoint, Engine::Component) {
 
 CameraTargetPoint::~CameraTargetPoint() = default;
 
-void CameraTargetPoint::OnLateUpdate() {
+void CameraTargetPoint::OnAfterTick() {
     if (!targetCamera || !targetPoint) {
         return;
     }

@@ -28,5 +28,5 @@ public:
     ~CameraTargetPoint() override;
 
 protected:
-    void OnLateUpdate() override;
+    void OnAfterTick() override;
 };

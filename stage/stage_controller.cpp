@@ -4,7 +4,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/scene_object.hpp"
-#include "engine/physics/mesh_collider.hpp"
+#include "engine/physics/mesh_shape.hpp"
 #include "stage/i_game_play_controller.hpp"
 
 BW_DESCRIBE(StageController, Engine::Component) {
@@ -34,7 +34,7 @@ void StageController::OnStageExit() {
 }
 
 void StageController::VaildStage() const {
-    if (!GetObject().GetComponentsInChildren<Engine::MeshCollider>(false).empty()) {
+    if (!GetObject().FindAllBelow<Engine::MeshShape>(false).empty()) {
         Engine::Log::Error("Stage " + DisplayName() + " 包含有 MeshCollider 的物件");
     }
 }

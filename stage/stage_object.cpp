@@ -35,10 +35,10 @@ bool StageObject::Remove() {
 
 void StageObject::AutoInit() {
     Engine::SceneObject& object = GetObject();
-    rigid = object.GetComponent<Engine::RigidBody>();
+    rigid = object.Find<Engine::RigidBody>();
     colls.clear();
     for (std::size_t i = 0; i < object.ChildCount(); ++i) {
-        if (auto collider = object.Child(i).GetComponent<Engine::Collider>()) {
+        if (auto collider = object.Child(i).Find<Engine::Collider>()) {
             colls.push_back(std::move(collider));
         }
     }

@@ -61,7 +61,7 @@ void StageObject_People::OnStart() {
     FaceStep();
 }
 
-void StageObject_People::OnUpdate() {
+void StageObject_People::OnTick() {
     Engine::Transform& transform = GetTransform();
     const glm::vec3 local = transform.LocalPosition();
     if (local.y > groundHeight) {

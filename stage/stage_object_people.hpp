@@ -37,7 +37,7 @@ protected:
     /// Picks the first direction (the timer is left as it is).
     void OnStart() override;
     /// Times, turns and steps once, unless the person is off the ground.
-    void OnUpdate() override;
+    void OnTick() override;
 
 private:
     void FaceStep();

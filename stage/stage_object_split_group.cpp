@@ -186,7 +186,7 @@ bool StageObjectSplitGroup::Remove() {
 void StageObjectSplitGroup::AutoInit() {
     StageObject::AutoInit();
     elements.clear();
-    for (auto& found : GetObject().GetComponentsInChildren<StageObject>(false)) {
+    for (auto& found : GetObject().FindAllBelow<StageObject>(false)) {
         if (found.Get() != this) {
             elements.push_back(std::move(found));
         }

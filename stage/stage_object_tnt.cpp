@@ -48,8 +48,7 @@ void StageObject_TNT::Fire() {
         Engine::TweenSystem& tweens = Engine::TweenSystem::For(*scene);
         Engine::Transform& view = viewTrans->GetTransform();
         tweens.PunchScale(view, glm::vec3(punchScale), delay, punchVibrato, punchElasticity);
-        tweens.PunchRotation(view, random.OnUnitSphere() * punchDegrees, delay, punchVibrato,
-                             punchElasticity);
+        tweens.PunchRotation(view, random.UnitVector() * punchDegrees, delay, punchVibrato, punchElasticity);
     }
 }
 

@@ -4,8 +4,7 @@
 #include "engine/core/scene.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/graphics/mesh.hpp"
-#include "engine/graphics/mesh_filter.hpp"
-#include "engine/graphics/mesh_renderer.hpp"
+#include "engine/graphics/mesh_view.hpp"
 
 #include <algorithm>
 
@@ -32,19 +31,19 @@ VertexColorOverride::VertexColorOverride() = default;
 VertexColorOverride::~VertexColorOverride() = default;
 
 void VertexColorOverride::OnReset() {
-    meshFilter = GetObject().GetComponent<Engine::MeshFilter>();
-    meshRenderer = GetObject().GetComponent<Engine::MeshRenderer>();
+    meshFilter = GetObject().Find<Engine::MeshFilter>();
+    meshRenderer = GetObject().Find<Engine::MeshRenderer>();
 }
 
 void VertexColorOverride::OnEnable() {
     if (!meshFilter) {
-        meshFilter = GetObject().GetComponent<Engine::MeshFilter>();
+        meshFilter = GetObject().Find<Engine::MeshFilter>();
     }
     if (!meshRenderer) {
-        meshRenderer = GetObject().GetComponent<Engine::MeshRenderer>();
+        meshRenderer = GetObject().Find<Engine::MeshRenderer>();
     }
     meshEdited = std::make_shared<Engine::Mesh>(Name() + " (vertex colours)");
-    const Engine::Mesh* shared = meshFilter ? meshFilter->SharedMesh() : nullptr;
+    const Engine::Mesh* shared = meshFilter ? meshFilter->DrawnMesh() : nullptr;
     if (shared != nullptr && shared->IsReadable()) {
         const auto positions = shared->Positions();
         meshEdited->SetPositions(std::vector<glm::vec3>(positions.begin(), positions.end()));
@@ -74,7 +73,7 @@ void VertexColorOverride::SetVertexColor(VertexColorOverride& vco, const Engine:
     vco.lastApplyColor = color;
     vco._hasApplied = true;
     if (vco.meshRenderer) {
-        vco.meshRenderer->SetAdditionalVertexStream(vco.meshEdited);
+        vco.meshRenderer->SetColourStream(vco.meshEdited);
     }
     vco.meshEdited->Upload();
 }

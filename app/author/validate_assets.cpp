@@ -167,7 +167,7 @@ private:
         _log.Clear();
         stage.VaildStage();
         TakeLoggedErrors(file);
-        for (const auto& object : stage.GetObject().GetComponentsInChildren<StageObject>()) {
+        for (const auto& object : stage.GetObject().FindAllBelow<StageObject>()) {
             const StageObjectPurposeEnum purpose = object->stageObjectPurpose;
             if (purpose == StageObjectPurposeEnum::Stay || purpose == StageObjectPurposeEnum::Discard) {
                 _usedTypes.emplace(static_cast<int>(object->stageObjectType),

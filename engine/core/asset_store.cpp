@@ -125,7 +125,7 @@ public:
             auto scope = Enter("active");
             bool active = true;
             ValueTraits<bool>::Read(*it, active, *this);
-            object.SetActive(active);
+            object.SetEnabled(active);
         }
         if (auto it = json.find("layer"); it != json.end()) {
             auto scope = Enter("layer");
@@ -358,7 +358,7 @@ public:
     Json ObjectJson(const SceneObject& object) {
         Json json = Json::object();
         json["name"] = object.Name();
-        if (!object.ActiveSelf()) {
+        if (!object.IsEnabledSelf()) {
             json["active"] = false;
         }
         if (object.Layer() != 0) {

@@ -40,7 +40,7 @@ class Scene;
 ///                                            or a quaternion [x, y, z, w]; default identity
 ///       "scale": [1, 1, 1],                  local, default [1, 1, 1]
 ///       "components": [
-///         {"type": "BoxCollider", "enabled": true, "size": [1, 1, 1]}
+///         {"type": "BoxShape", "enabled": true, "size": [1, 1, 1]}
 ///       ],
 ///       "children": [ <object>, ... ]
 ///     }
@@ -53,7 +53,7 @@ class Scene;
 /// # References
 /// - `"#/Stage/Tower/Box1"`: an object in the same file, by names from the file's root (a scene
 ///   file: from one of its roots). `Name[2]` picks the third sibling of that name.
-/// - `"#/Stage/Tower/Box1:RigidBody"`: a component of it, by type name (`:BoxCollider[1]` for the
+/// - `"#/Stage/Tower/Box1:RigidBody"`: a component of it, by type name (`:BoxShape[1]` for the
 ///   second). Without the `:` part a reference to a component type means the object's first
 ///   component of that type.
 /// - `"stages/stage01.json"`: another file, relative to the assets folder (a template means its

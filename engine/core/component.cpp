@@ -29,18 +29,18 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
-bool Component::IsActiveAndEnabled() const {
-    return !IsDestroyed() && _enabled && _object->ActiveInHierarchy();
+bool Component::IsRunning() const {
+    return !IsDestroyed() && _enabled && _object->IsEnabledInTree();
 }
 
 void ComponentEvents::TriggerEnter(Component& component, Collider& other) {
-    if (component.GetScene() != nullptr && component.IsActiveAndEnabled()) {
+    if (component.GetScene() != nullptr && component.IsRunning()) {
         component.OnTriggerBegin(other);
     }
 }
 
 void ComponentEvents::CollisionBegin(Component& component, const Collision& collision) {
-    if (component.GetScene() != nullptr && component.IsActiveAndEnabled()) {
+    if (component.GetScene() != nullptr && component.IsRunning()) {
         component.OnCollisionBegin(collision);
     }
 }

@@ -19,7 +19,7 @@ struct Collision;
 
 /// Base of every behaviour or piece of data attached to a scene object.
 ///
-/// Components are made by `SceneObject::AddComponent<T>(...)` (or by loading and copying) and
+/// Components are made by `SceneObject::Add<T>(...)` (or by loading and copying) and
 /// belong to their object: they are destroyed with it or by `Scene::Destroy(component)`.
 ///
 /// *Lifecycle.* In a live scene (never in a template) the engine calls, in this order:
@@ -28,14 +28,14 @@ struct Collision;
 ///    tree exists and has its values). Called whether or not the object is active.
 /// 2. `OnEnable` every time the component becomes enabled: it is enabled and its object is active
 ///    in the hierarchy. Right after `OnCreate` when that already holds.
-/// 3. `OnStart` once, before its first `OnUpdate` (in the first frame in which it is enabled).
-/// 4. `OnUpdate` every frame while enabled, in creation order of the components.
-/// 5. `OnLateUpdate` every frame while enabled, after every update and the tweens.
+/// 3. `OnStart` once, before its first `OnTick` (in the first frame in which it is enabled).
+/// 4. `OnTick` every frame while enabled, in creation order of the components.
+/// 5. `OnAfterTick` every frame while enabled, after every update and the tweens.
 /// 6. `OnDisable` every time it stops being enabled (component disabled, object or an ancestor
 ///    deactivated, destroyed while enabled).
 /// 7. `OnDestroy` once, when it is destroyed (after `OnDisable`), only if `OnCreate` was called.
 /// Within one tree the calls go depth-first, parent before children, components in their order.
-/// Components added during a frame's update get `OnStart` and `OnUpdate` from the next frame.
+/// Components added during a frame's update get `OnStart` and `OnTick` from the next frame.
 /// Physics events (`OnTriggerBegin`, `OnCollisionBegin`) arrive in the physics phase of the frame,
 /// on the main thread, to enabled components only.
 ///
@@ -59,15 +59,15 @@ public:
     bool Enabled() const { return _enabled; }
     /// Changes the flag; `OnEnable`/`OnDisable` follow when that changes whether it is active.
     void SetEnabled(bool enabled);
-    /// True when enabled and the object is active in the hierarchy (and not destroyed).
-    bool IsActiveAndEnabled() const;
+    /// True when enabled and the object is enabled in the tree (and not destroyed).
+    bool IsRunning() const;
 
 protected:
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void OnStart() {}
-    virtual void OnUpdate() {}
-    virtual void OnLateUpdate() {}
+    virtual void OnTick() {}
+    virtual void OnAfterTick() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 

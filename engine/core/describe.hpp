@@ -290,6 +290,6 @@ TypeBuilder<T>& TypeBuilder<T>::NotStored() {
         ::Engine::detail::RegisterType<Type, Base>(name, &BW_DESCRIBE_CAT(bwDescribe_, __LINE__));           \
     static void BW_DESCRIBE_CAT(bwDescribe_, __LINE__)([[maybe_unused]] ::Engine::TypeBuilder<Type> & d)
 
-/// `BW_DESCRIBE_NAMED` with the type's own spelling as its name: `BW_DESCRIBE(BoxCollider,
+/// `BW_DESCRIBE_NAMED` with the type's own spelling as its name: `BW_DESCRIBE(BoxShape,
 /// Engine::Component)`.
 #define BW_DESCRIBE(Type, Base) BW_DESCRIBE_NAMED(Type, Base, #Type)

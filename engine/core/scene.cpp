@@ -70,7 +70,7 @@ struct Scene::Copier {
     std::unique_ptr<SceneObject> CopyObjects(const SceneObject& original) {
         auto copy = std::make_unique<SceneObject>(original.Name());
         remap.Add(original, *copy);
-        copy->SetActive(original.ActiveSelf());
+        copy->SetEnabled(original.IsEnabledSelf());
         copy->SetLayer(original.Layer());
         const Transform& from = original.GetTransform();
         copy->GetTransform().SetLocalValues(from.LocalPosition(), from.LocalRotation(), from.LocalScale());
@@ -129,7 +129,7 @@ Ref<SceneObject> Scene::InstantiateImpl(const SceneObject& original, SceneObject
     copy._parent = parent;
     (parent ? parent->_children : _roots).push_back(std::move(root));
     if (worldPosition != nullptr) {
-        copy.GetTransform().SetPositionAndRotation(*worldPosition, *worldRotation);
+        copy.GetTransform().SetWorldPose(*worldPosition, *worldRotation);
     }
     RegisterTree(copy);
     std::vector<Ref<Component>> created;
@@ -196,7 +196,7 @@ void Scene::RunCreateAndEnable(const std::vector<Ref<Component>>& components) {
 }
 
 void Scene::RefreshComponent(Component& component) {
-    const bool active = component._created && component.IsActiveAndEnabled();
+    const bool active = component._created && component.IsRunning();
     if (active && !component._enabledCalled) {
         component._enabledCalled = true;
         component.OnEnable();
@@ -309,15 +309,15 @@ void Scene::Destroy(Component& component) {
 
 namespace {
 
-const SceneObject* FindDepthFirst(const SceneObject& node, std::string_view name, bool includeInactive) {
-    if (!includeInactive && !node.ActiveInHierarchy()) {
+const SceneObject* FindDepthFirst(const SceneObject& node, std::string_view name, bool includeDisabled) {
+    if (!includeDisabled && !node.IsEnabledInTree()) {
         return nullptr;
     }
     if (node.Name() == name) {
         return &node;
     }
     for (std::size_t i = 0; i < node.ChildCount(); ++i) {
-        if (const SceneObject* found = FindDepthFirst(node.Child(i), name, includeInactive)) {
+        if (const SceneObject* found = FindDepthFirst(node.Child(i), name, includeDisabled)) {
             return found;
         }
     }
@@ -326,9 +326,9 @@ const SceneObject* FindDepthFirst(const SceneObject& node, std::string_view name
 
 } // namespace
 
-Ref<SceneObject> Scene::FindObject(std::string_view name, bool includeInactive) const {
+Ref<SceneObject> Scene::FindObject(std::string_view name, bool includeDisabled) const {
     for (const auto& root : _roots) {
-        if (const SceneObject* found = FindDepthFirst(*root, name, includeInactive)) {
+        if (const SceneObject* found = FindDepthFirst(*root, name, includeDisabled)) {
             return Ref<SceneObject>(const_cast<SceneObject*>(found));
         }
     }
@@ -372,7 +372,7 @@ std::vector<Ref<SceneObject>> Scene::Roots() const {
 
 bool Scene::IsLive(const Component& component) {
 #ifndef NDEBUG
-    BW_ASSERT(component._enabledCalled == (component._created && component.IsActiveAndEnabled()),
+    BW_ASSERT(component._enabledCalled == (component._created && component.IsRunning()),
               "a component's enable state went out of step with its object's activation");
 #endif
     return component._enabledCalled;
@@ -411,7 +411,7 @@ void Scene::Tick(float realDelta) {
     for (std::size_t i = 0; i < updateCount; ++i) {
         Component* component = _registry[i];
         if (component != nullptr && component->_started && IsLive(*component)) {
-            component->OnUpdate();
+            component->OnTick();
         }
     }
     for (std::size_t i = 0; i < _systems.size(); ++i) {
@@ -421,7 +421,7 @@ void Scene::Tick(float realDelta) {
     for (std::size_t i = 0; i < lateCount; ++i) {
         Component* component = _registry[i];
         if (component != nullptr && component->_started && IsLive(*component)) {
-            component->OnLateUpdate();
+            component->OnAfterTick();
         }
     }
     for (std::size_t i = 0; i < _systems.size(); ++i) {

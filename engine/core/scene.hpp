@@ -28,8 +28,8 @@ class Template;
 ///
 /// *One frame* (`Tick`): input snapshot -> clock (scaled and real delta, frame number) ->
 /// systems' `OnPhysicsPhase` -> `OnStart` of every enabled component that has not started, then
-/// `OnUpdate` of every enabled component, both in creation order -> systems' `OnAfterUpdate` ->
-/// `OnLateUpdate` in creation order -> systems' `OnFrameEnd` -> destroyed objects freed.
+/// `OnTick` of every enabled component, both in creation order -> systems' `OnAfterUpdate` ->
+/// `OnAfterTick` in creation order -> systems' `OnFrameEnd` -> destroyed objects freed.
 ///
 /// *Determinism.* Everything is iterated in creation or hierarchy order, never by address.
 ///
@@ -97,17 +97,17 @@ public:
     }
 
     /// The first object named exactly `name`, depth-first over the roots in order, or an empty
-    /// Ref. Without `includeInactive` only objects active in the hierarchy count.
-    Ref<SceneObject> FindObject(std::string_view name, bool includeInactive = false) const;
+    /// Ref. Without `includeDisabled` only objects enabled in the tree count.
+    Ref<SceneObject> FindObject(std::string_view name, bool includeDisabled = false) const;
     /// The object at a path of names from a root, "HUD/Restart", or an empty Ref.
     Ref<SceneObject> FindPath(std::string_view path) const;
 
-    /// Every `T` in the scene, depth-first over the roots (see `SceneObject::GetComponentsInChildren`).
+    /// Every `T` in the scene, depth-first over the roots (see `SceneObject::FindAllBelow`).
     template <class T>
-    std::vector<Ref<T>> FindComponents(bool includeInactive = false) const {
+    std::vector<Ref<T>> FindComponents(bool includeDisabled = false) const {
         std::vector<Ref<T>> result;
         for (const auto& root : _roots) {
-            auto part = root->GetComponentsInChildren<T>(includeInactive);
+            auto part = root->FindAllBelow<T>(includeDisabled);
             result.insert(result.end(), part.begin(), part.end());
         }
         return result;

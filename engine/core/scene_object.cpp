@@ -15,23 +15,23 @@ SceneObject::~SceneObject() {
     _children.clear();
 }
 
-bool SceneObject::ActiveInHierarchy() const {
+bool SceneObject::IsEnabledInTree() const {
     if (IsDestroyed()) {
         return false;
     }
     for (const SceneObject* node = this; node != nullptr; node = node->_parent) {
-        if (!node->_activeSelf) {
+        if (!node->_enabledSelf) {
             return false;
         }
     }
     return true;
 }
 
-void SceneObject::SetActive(bool active) {
-    if (_activeSelf == active) {
+void SceneObject::SetEnabled(bool active) {
+    if (_enabledSelf == active) {
         return;
     }
-    _activeSelf = active;
+    _enabledSelf = active;
     if (_scene != nullptr && !IsDestroyed()) {
         _scene->RefreshActivation(*this);
     }
@@ -104,7 +104,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
                   "SetParent to a parent in another scene or template");
         BW_ASSERT(!parent->IsSelfOrDescendantOf(*this), "SetParent would make an object its own ancestor");
     }
-    const glm::mat4 world = _transform.LocalToWorldMatrix();
+    const glm::mat4 world = _transform.WorldMatrix();
     const glm::quat worldRotation = _transform.Rotation();
 
     auto& from = OwnerList();
@@ -119,7 +119,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
         glm::mat4 parentWorld(1.0f);
         glm::quat parentRotation(1.0f, 0.0f, 0.0f, 0.0f);
         if (parent != nullptr) {
-            parentWorld = parent->_transform.LocalToWorldMatrix();
+            parentWorld = parent->_transform.WorldMatrix();
             parentRotation = parent->_transform.Rotation();
         }
         const glm::mat4 local = glm::inverse(parentWorld) * world;
@@ -161,7 +161,7 @@ void SceneObject::Destroy() {
 }
 
 void SceneObject::AttachComponent(std::unique_ptr<Component> component) {
-    BW_ASSERT(!IsDestroyed(), "AddComponent on a destroyed object");
+    BW_ASSERT(!IsDestroyed(), "adding a component to a destroyed object");
     component->_object = this;
     Component& added = *component;
     _components.push_back(std::move(component));

@@ -25,8 +25,8 @@ class Template;
 /// the asset loader or a `Template`; they are owned by their parent (roots by their scene or
 /// template) and never copied. Keep Refs to them, not pointers.
 ///
-/// *Activation.* An object is active in the hierarchy when it and all its ancestors are active.
-/// Only components of objects active in the hierarchy get enable, update and physics events.
+/// *Activation.* An object is enabled in the tree when it and all its ancestors are active.
+/// Only components of objects enabled in the tree get enable, update and physics events.
 class SceneObject final : public Object {
 public:
     /// A detached object that belongs to nothing yet. Internal: use the factories named above.
@@ -37,12 +37,12 @@ public:
     void SetName(std::string name) { _name = std::move(name); }
 
     /// The object's own flag (authored as "active"; default true).
-    bool ActiveSelf() const { return _activeSelf; }
+    bool IsEnabledSelf() const { return _enabledSelf; }
     /// True when this object and every ancestor are active (and the object is not destroyed).
-    bool ActiveInHierarchy() const;
+    bool IsEnabledInTree() const;
     /// Changes the own flag; components whose active state changes get `OnEnable`/`OnDisable`,
     /// depth-first.
-    void SetActive(bool active);
+    void SetEnabled(bool active);
 
     /// Collision and ray-cast layer, 0..31 (authored as "layer"; default 0).
     int Layer() const { return _layer; }
@@ -87,9 +87,8 @@ public:
     /// The reference stays valid until the end of the frame at least; keep a Ref beyond that.
     /// @pre the object is not destroyed (checked).
     template <class T, class... Args>
-    T& AddComponent(Args&&... args) {
-        static_assert(std::is_base_of_v<Component, T>,
-                      "AddComponent<T> needs T derived from Engine::Component");
+    T& Add(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>, "Add<T> needs T derived from Engine::Component");
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T& result = *component;
         AttachComponent(std::move(component));
@@ -98,7 +97,7 @@ public:
 
     /// The first component that is a `T`, or an empty Ref.
     template <class T>
-    Ref<T> GetComponent() const {
+    Ref<T> Find() const {
         for (const auto& component : _components) {
             if (auto* match = dynamic_cast<T*>(component.get()); match && !match->IsDestroyed()) {
                 return Ref<T>(match);
@@ -109,7 +108,7 @@ public:
 
     /// Every component that is a `T`, in order.
     template <class T>
-    std::vector<Ref<T>> GetComponents() const {
+    std::vector<Ref<T>> FindAll() const {
         std::vector<Ref<T>> result;
         for (const auto& component : _components) {
             if (auto* match = dynamic_cast<T*>(component.get()); match && !match->IsDestroyed()) {
@@ -120,27 +119,27 @@ public:
     }
 
     /// Every component that is a `T` on this object and below it, depth-first (an object's own
-    /// components before its children's). Without `includeInactive`, objects that are not active
+    /// components before its children's). Without `includeDisabled`, objects that are not active
     /// in the hierarchy (and so everything below them) are skipped.
     template <class T>
-    std::vector<Ref<T>> GetComponentsInChildren(bool includeInactive = false) const {
+    std::vector<Ref<T>> FindAllBelow(bool includeDisabled = false) const {
         std::vector<Ref<T>> result;
-        CollectInChildren<T>(result, includeInactive);
+        CollectInChildren<T>(result, includeDisabled);
         return result;
     }
 
     /// The first `T` at or below this object, depth-first, or an empty Ref.
     template <class T>
-    Ref<T> GetComponentInChildren(bool includeInactive = false) const {
-        auto all = GetComponentsInChildren<T>(includeInactive);
+    Ref<T> FindBelow(bool includeDisabled = false) const {
+        auto all = FindAllBelow<T>(includeDisabled);
         return all.empty() ? Ref<T>() : all.front();
     }
 
     /// The first `T` on this object or the nearest ancestor that has one, or an empty Ref.
     template <class T>
-    Ref<T> GetComponentInParent() const {
+    Ref<T> FindAbove() const {
         for (const SceneObject* node = this; node != nullptr; node = node->_parent) {
-            if (auto found = node->GetComponent<T>()) {
+            if (auto found = node->Find<T>()) {
                 return found;
             }
         }
@@ -150,7 +149,7 @@ public:
     /// Number of (not destroyed) components.
     std::size_t ComponentCount() const;
     /// Every (not destroyed) component, in order.
-    std::vector<Ref<Component>> Components() const { return GetComponents<Component>(); }
+    std::vector<Ref<Component>> Components() const { return FindAll<Component>(); }
 
     /// Destroys this object and its subtree (see `Scene::Destroy`). @pre it is in a scene (checked).
     void Destroy();
@@ -167,8 +166,8 @@ private:
     std::vector<std::unique_ptr<SceneObject>>& OwnerList();
 
     template <class T>
-    void CollectInChildren(std::vector<Ref<T>>& out, bool includeInactive) const {
-        if (!includeInactive && !ActiveInHierarchy()) {
+    void CollectInChildren(std::vector<Ref<T>>& out, bool includeDisabled) const {
+        if (!includeDisabled && !IsEnabledInTree()) {
             return;
         }
         for (const auto& component : _components) {
@@ -177,7 +176,7 @@ private:
             }
         }
         for (const auto& child : _children) {
-            child->CollectInChildren<T>(out, includeInactive);
+            child->CollectInChildren<T>(out, includeDisabled);
         }
     }
 
@@ -189,7 +188,7 @@ private:
     std::vector<std::unique_ptr<SceneObject>> _children;
     std::vector<std::unique_ptr<Component>> _components;
     int _layer = 0;
-    bool _activeSelf = true;
+    bool _enabledSelf = true;
     bool _destroying = false;
 };
 

@@ -14,7 +14,7 @@ namespace Engine {
 /// `Scene::Instantiate` makes live copies. Made by loading a JSON file or in code:
 ///
 ///     Template box("Box");
-///     box.Root().AddComponent<BoxCollider>();
+///     box.Root().Add<BoxShape>();
 ///     auto lid = box.Root().CreateChild("Lid");
 ///
 /// Refs may point at objects and components inside a template (a stage list refers to the

@@ -108,7 +108,7 @@ glm::quat Transform::Rotation() const {
     return _worldRotation;
 }
 
-glm::vec3 Transform::LossyScale() const {
+glm::vec3 Transform::WorldScale() const {
     UpdateWorld();
     const glm::mat3 unrotated = glm::mat3_cast(glm::conjugate(_worldRotation)) * glm::mat3(_world);
     return {unrotated[0][0], unrotated[1][1], unrotated[2][2]};
@@ -116,9 +116,8 @@ glm::vec3 Transform::LossyScale() const {
 
 void Transform::SetPosition(const glm::vec3& position) {
     const Transform* parent = Parent();
-    SetLocalPosition(parent
-                         ? glm::vec3(glm::inverse(parent->LocalToWorldMatrix()) * glm::vec4(position, 1.0f))
-                         : position);
+    SetLocalPosition(parent ? glm::vec3(glm::inverse(parent->WorldMatrix()) * glm::vec4(position, 1.0f))
+                            : position);
 }
 
 void Transform::SetRotation(const glm::quat& rotation) {
@@ -127,10 +126,10 @@ void Transform::SetRotation(const glm::quat& rotation) {
     SetLocalRotation(parent ? glm::inverse(parent->Rotation()) * world : world);
 }
 
-void Transform::SetPositionAndRotation(const glm::vec3& position, const glm::quat& rotation) {
+void Transform::SetWorldPose(const glm::vec3& position, const glm::quat& rotation) {
     const glm::quat world = UnitRotation(rotation);
     if (const Transform* parent = Parent()) {
-        _position = glm::vec3(glm::inverse(parent->LocalToWorldMatrix()) * glm::vec4(position, 1.0f));
+        _position = glm::vec3(glm::inverse(parent->WorldMatrix()) * glm::vec4(position, 1.0f));
         _rotation = UnitRotation(glm::inverse(parent->Rotation()) * world);
     } else {
         _position = position;
@@ -139,24 +138,24 @@ void Transform::SetPositionAndRotation(const glm::vec3& position, const glm::qua
     MarkChanged();
 }
 
-const glm::mat4& Transform::LocalToWorldMatrix() const {
+const glm::mat4& Transform::WorldMatrix() const {
     UpdateWorld();
     return _world;
 }
 
-glm::mat4 Transform::WorldToLocalMatrix() const {
-    return glm::inverse(LocalToWorldMatrix());
+glm::mat4 Transform::InverseWorldMatrix() const {
+    return glm::inverse(WorldMatrix());
 }
 
-glm::vec3 Transform::TransformPoint(const glm::vec3& localPoint) const {
-    return glm::vec3(LocalToWorldMatrix() * glm::vec4(localPoint, 1.0f));
+glm::vec3 Transform::ToWorldPoint(const glm::vec3& localPoint) const {
+    return glm::vec3(WorldMatrix() * glm::vec4(localPoint, 1.0f));
 }
 
-glm::vec3 Transform::InverseTransformPoint(const glm::vec3& worldPoint) const {
-    return glm::vec3(WorldToLocalMatrix() * glm::vec4(worldPoint, 1.0f));
+glm::vec3 Transform::ToLocalPoint(const glm::vec3& worldPoint) const {
+    return glm::vec3(InverseWorldMatrix() * glm::vec4(worldPoint, 1.0f));
 }
 
-glm::vec3 Transform::TransformDirection(const glm::vec3& localDirection) const {
+glm::vec3 Transform::ToWorldDirection(const glm::vec3& localDirection) const {
     return Rotation() * localDirection;
 }
 

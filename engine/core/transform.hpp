@@ -60,29 +60,29 @@ public:
     glm::quat Rotation() const;
     /// World scale as far as a scale vector can say it: exact when no ancestor combines rotation
     /// with non-uniform scale, approximate otherwise.
-    glm::vec3 LossyScale() const;
+    glm::vec3 WorldScale() const;
 
     /// Moves the object so its world position is `position` (the local scale and rotation stay).
     void SetPosition(const glm::vec3& position);
     /// Turns the object so its world rotation is `rotation`.
     void SetRotation(const glm::quat& rotation);
     /// Sets the world position and rotation together (one change).
-    void SetPositionAndRotation(const glm::vec3& position, const glm::quat& rotation);
+    void SetWorldPose(const glm::vec3& position, const glm::quat& rotation);
 
     /// Local-to-world matrix (cached).
-    const glm::mat4& LocalToWorldMatrix() const;
+    const glm::mat4& WorldMatrix() const;
     /// World-to-local matrix (an inverse, computed on each call).
-    glm::mat4 WorldToLocalMatrix() const;
+    glm::mat4 InverseWorldMatrix() const;
 
-    glm::vec3 TransformPoint(const glm::vec3& localPoint) const;
-    glm::vec3 InverseTransformPoint(const glm::vec3& worldPoint) const;
+    glm::vec3 ToWorldPoint(const glm::vec3& localPoint) const;
+    glm::vec3 ToLocalPoint(const glm::vec3& worldPoint) const;
     /// Direction by the world rotation only (no scale).
-    glm::vec3 TransformDirection(const glm::vec3& localDirection) const;
+    glm::vec3 ToWorldDirection(const glm::vec3& localDirection) const;
 
     /// The local +Z axis in world space (unit length). Cameras look along it.
-    glm::vec3 Forward() const { return TransformDirection({0, 0, 1}); }
+    glm::vec3 Forward() const { return ToWorldDirection({0, 0, 1}); }
     /// The local +Y axis in world space (unit length).
-    glm::vec3 Up() const { return TransformDirection({0, 1, 0}); }
+    glm::vec3 Up() const { return ToWorldDirection({0, 1, 0}); }
 
     /// Turns the object so `Forward()` points at `worldPoint` and its up is as close to
     /// `worldUp` as possible. Does nothing when the point is at the object's position; when the

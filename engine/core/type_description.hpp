@@ -42,7 +42,7 @@ public:
     TypeDescription(const TypeDescription&) = delete;
     TypeDescription& operator=(const TypeDescription&) = delete;
 
-    /// The name files use ("BoxCollider", "StageSetting").
+    /// The name files use ("BoxShape", "StageSetting").
     const std::string& Name() const { return _setup.name; }
     std::type_index Type() const { return _setup.type; }
     TypeKind Kind() const { return _setup.kind; }

@@ -24,11 +24,11 @@ namespace Engine {
 /// How values of one member type are read from JSON, written to JSON and copied (with Refs
 /// remapped). Specialise it to add a member type (the curve type does):
 ///
-///     template <> struct ValueTraits<AnimationCurve> {
+///     template <> struct ValueTraits<Curve> {
 ///         static std::string TypeName();
-///         static void Read(const Json& json, AnimationCurve& value, JsonReadContext& context);
-///         static Json Write(const AnimationCurve& value, JsonWriteContext& context);
-///         static AnimationCurve Copy(const AnimationCurve& value, const RefRemap& remap);
+///         static void Read(const Json& json, Curve& value, JsonReadContext& context);
+///         static Json Write(const Curve& value, JsonWriteContext& context);
+///         static Curve Copy(const Curve& value, const RefRemap& remap);
 ///     };
 ///
 /// `Read` reports bad input with `context.Fail("what is wrong")`.
@@ -94,7 +94,7 @@ const RefTargetType& RefTargetOf() {
                                           if constexpr (std::is_base_of_v<SceneObject, T>) {
                                               return Ref<Object>(&object);
                                           } else if constexpr (std::is_base_of_v<Component, T>) {
-                                              return Ref<Object>(object.GetComponent<T>());
+                                              return Ref<Object>(object.Find<T>());
                                           } else if constexpr (std::is_same_v<T, Object>) {
                                               return Ref<Object>(&object);
                                           } else {

@@ -51,7 +51,7 @@ void ParticleEffect::Advance(float deltaTime) {
     }
 }
 
-void ParticleEffect::OnUpdate() {
+void ParticleEffect::OnTick() {
     const Scene* scene = GetScene();
     if (scene && scene->Clock().FrameCount() != _playFrame) {
         Advance(scene->Clock().DeltaTime());

@@ -58,7 +58,7 @@ public:
     void Advance(float deltaTime);
 
 protected:
-    void OnUpdate() override;
+    void OnTick() override;
 
 private:
     glm::vec3 _origin{0.0f};

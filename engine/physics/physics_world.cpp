@@ -65,7 +65,7 @@ btTransform WorldPose(const Transform& transform) {
 // Where a collider's shape sits: its object's world pose, moved by the scaled centre.
 btTransform ColliderPose(const Collider& collider) {
     const Transform& transform = collider.GetObject().GetTransform();
-    return detail::ToBullet(transform.TransformPoint(collider.Center()), transform.Rotation());
+    return detail::ToBullet(transform.ToWorldPoint(collider.Center()), transform.Rotation());
 }
 
 btTransform RelativePose(const RigidBody& body, const Collider& collider) {
@@ -225,7 +225,7 @@ bool PhysicsWorld::PushTransforms(bool forStep) {
         if (transform.Version() != body->_syncedVersion) {
             const btTransform pose = WorldPose(transform);
             native.setWorldTransform(pose);
-            if (!body->_isKinematic) {
+            if (!body->_kinematic) {
                 // A teleport: without the interpolation pose Bullet would see a huge velocity.
                 native.setInterpolationWorldTransform(pose);
                 native.activate(true);
@@ -239,7 +239,7 @@ bool PhysicsWorld::PushTransforms(bool forStep) {
         if (forStep) {
             body->_velocityBeforeStep = detail::ToGlm(native.getLinearVelocity());
             if (body->_hasPendingForce) {
-                if (!body->_isKinematic) {
+                if (!body->_kinematic) {
                     native.activate(true);
                     native.applyCentralForce(detail::ToBullet(body->_pendingForce));
                 }
@@ -297,7 +297,7 @@ bool PhysicsWorld::SyncOffsetColliders(RigidBody& body) {
 void PhysicsWorld::PullTransforms() {
     for (RigidBody* body : _bodies) {
         const btRigidBody& native = *body->_body;
-        if (body->_isKinematic || native.getBroadphaseHandle() == nullptr) {
+        if (body->_kinematic || native.getBroadphaseHandle() == nullptr) {
             continue;
         }
         // A body that fell asleep in this step still moved in it.
@@ -306,7 +306,7 @@ void PhysicsWorld::PullTransforms() {
         }
         const btTransform& pose = native.getWorldTransform();
         Transform& transform = body->GetObject().GetTransform();
-        transform.SetPositionAndRotation(detail::ToGlm(pose.getOrigin()), detail::ToGlm(pose.getRotation()));
+        transform.SetWorldPose(detail::ToGlm(pose.getOrigin()), detail::ToGlm(pose.getRotation()));
         body->_syncedVersion = transform.Version();
         for (Collider* collider : body->_offsetColliders) {
             collider->_syncedVersion = collider->GetObject().GetTransform().Version();
@@ -543,9 +543,8 @@ void PhysicsWorld::AddBody(RigidBody& body) {
     const btTransform pose = WorldPose(transform);
     native.setWorldTransform(pose);
     native.setInterpolationWorldTransform(pose);
-    native.setLinearVelocity(body._isKinematic ? btVector3(0, 0, 0) : detail::ToBullet(body._velocity));
-    native.setAngularVelocity(body._isKinematic ? btVector3(0, 0, 0)
-                                                : detail::ToBullet(body._angularVelocity));
+    native.setLinearVelocity(body._kinematic ? btVector3(0, 0, 0) : detail::ToBullet(body._velocity));
+    native.setAngularVelocity(body._kinematic ? btVector3(0, 0, 0) : detail::ToBullet(body._angularVelocity));
     native.setInterpolationLinearVelocity(native.getLinearVelocity());
     native.setInterpolationAngularVelocity(native.getAngularVelocity());
     native.clearForces();
@@ -556,7 +555,7 @@ void PhysicsWorld::AddBody(RigidBody& body) {
     _bodyOrderDirty = true;
     MarkShapeDirty(body);
     // Colliders at or below it may have belonged to a body higher up, or been scenery.
-    for (const Ref<Collider>& collider : body.GetObject().GetComponentsInChildren<Collider>()) {
+    for (const Ref<Collider>& collider : body.GetObject().FindAllBelow<Collider>()) {
         if (collider->_world == this) {
             MarkPending(*collider);
         }
@@ -623,7 +622,7 @@ void PhysicsWorld::ColliderChanged(Collider& collider) {
     MarkPending(collider);
 }
 
-void PhysicsWorld::SetBodyKinematic(RigidBody& body, bool isKinematic) {
+void PhysicsWorld::SetBodyKinematic(RigidBody& body, bool kinematic) {
     btRigidBody& native = *body._body;
     const bool inBullet = native.getBroadphaseHandle() != nullptr;
     // Bullet keeps a body's role in lists made when it was added: flipping the flag in place would leave
@@ -632,12 +631,12 @@ void PhysicsWorld::SetBodyKinematic(RigidBody& body, bool isKinematic) {
         WakeTouching(native);
         RemoveFromBullet(native);
     }
-    body._isKinematic = isKinematic;
+    body._kinematic = kinematic;
     const btTransform pose = WorldPose(body.GetObject().GetTransform());
     native.setWorldTransform(pose);
     native.setInterpolationWorldTransform(pose);
     body._syncedVersion = body.GetObject().GetTransform().Version();
-    if (isKinematic) {
+    if (kinematic) {
         native.setLinearVelocity(btVector3(0, 0, 0));
         native.setAngularVelocity(btVector3(0, 0, 0));
         body._hasPendingForce = false;
@@ -656,7 +655,7 @@ void PhysicsWorld::ConfigureBody(RigidBody& body) {
     const btCollisionShape& shape = *native.getCollisionShape();
     int flags = native.getCollisionFlags() &
                 ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
-    if (body._isKinematic) {
+    if (body._kinematic) {
         native.setMassProps(0.0f, btVector3(0, 0, 0));
         flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
         native.setUserIndex(static_cast<int>(ObjectKind::Kinematic));
@@ -677,14 +676,13 @@ void PhysicsWorld::ConfigureBody(RigidBody& body) {
     native.updateInertiaTensor();
     native.setDamping(body._linearDamping, body._angularDamping);
     int bodyFlags = native.getFlags();
-    if (body._useGravity) {
+    if (body._gravity) {
         bodyFlags &= ~BT_DISABLE_WORLD_GRAVITY;
     } else {
         bodyFlags |= BT_DISABLE_WORLD_GRAVITY;
     }
     native.setFlags(bodyFlags);
-    native.setGravity(body._useGravity && !body._isKinematic ? _parts->world.getGravity()
-                                                             : btVector3(0, 0, 0));
+    native.setGravity(body._gravity && !body._kinematic ? _parts->world.getGravity() : btVector3(0, 0, 0));
 }
 
 void PhysicsWorld::Flush() {
@@ -697,17 +695,17 @@ void PhysicsWorld::Flush() {
         if (object == nullptr) {
             continue;
         }
-        for (const Ref<Collider>& collider : object->GetComponentsInChildren<Collider>(true)) {
+        for (const Ref<Collider>& collider : object->FindAllBelow<Collider>(true)) {
             if (collider->_world == this) {
                 MarkPending(*collider);
             }
         }
-        for (const Ref<RigidBody>& body : object->GetComponentsInChildren<RigidBody>(true)) {
+        for (const Ref<RigidBody>& body : object->FindAllBelow<RigidBody>(true)) {
             if (body->_world == this) {
                 body->_depth = DepthOf(body->GetObject());
                 _bodyOrderDirty = true;
                 // Colliders above it may now be below it, or the other way round.
-                for (const Ref<Collider>& collider : body->GetObject().GetComponentsInChildren<Collider>()) {
+                for (const Ref<Collider>& collider : body->GetObject().FindAllBelow<Collider>()) {
                     if (collider->_world == this) {
                         MarkPending(*collider);
                     }
@@ -761,7 +759,7 @@ void PhysicsWorld::MarkShapeDirty(RigidBody& body) {
 
 RigidBody* PhysicsWorld::FindOwner(const Collider& collider) const {
     for (const SceneObject* node = &collider.GetObject(); node != nullptr; node = node->Parent()) {
-        for (const Ref<RigidBody>& body : node->GetComponents<RigidBody>()) {
+        for (const Ref<RigidBody>& body : node->FindAll<RigidBody>()) {
             if (body->_world == this) {
                 return body.Get();
             }
@@ -790,7 +788,7 @@ void PhysicsWorld::ResolveCollider(Collider& collider) {
     DetachCollider(collider);
     if (collider._shape == nullptr) {
         collider._shape = std::shared_ptr<btCollisionShape>(
-            collider.CreateShape(glm::abs(collider.GetObject().GetTransform().LossyScale())));
+            collider.CreateShape(glm::abs(collider.GetObject().GetTransform().WorldScale())));
     }
     if (standalone) {
         AttachStandalone(collider, owner);

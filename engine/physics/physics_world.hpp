@@ -144,7 +144,7 @@ private:
     void RemoveCollider(Collider& collider);
     void BodyChanged(RigidBody& body);
     void ColliderChanged(Collider& collider);
-    void SetBodyKinematic(RigidBody& body, bool isKinematic);
+    void SetBodyKinematic(RigidBody& body, bool kinematic);
 
     // Sorting out what changed since the last step or query.
     void Flush();

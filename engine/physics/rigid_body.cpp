@@ -15,8 +15,8 @@ namespace Engine {
 
 BW_DESCRIBE(RigidBody, Component) {
     d.Property("mass", &RigidBody::Mass, &RigidBody::SetMass)
-        .Property("isKinematic", &RigidBody::IsKinematic, &RigidBody::SetKinematic)
-        .Property("useGravity", &RigidBody::UseGravity, &RigidBody::SetUseGravity)
+        .Property("kinematic", &RigidBody::Kinematic, &RigidBody::SetKinematic)
+        .Property("gravity", &RigidBody::HasGravity, &RigidBody::SetGravity)
         .Property("linearDamping", &RigidBody::LinearDamping, &RigidBody::SetLinearDamping)
         .Property("angularDamping", &RigidBody::AngularDamping, &RigidBody::SetAngularDamping)
         .Property("velocity", &RigidBody::Velocity, &RigidBody::SetVelocity)
@@ -43,19 +43,19 @@ void RigidBody::SetMass(float mass) {
     }
 }
 
-void RigidBody::SetKinematic(bool isKinematic) {
-    if (_isKinematic == isKinematic) {
+void RigidBody::SetKinematic(bool kinematic) {
+    if (_kinematic == kinematic) {
         return;
     }
     if (_world != nullptr) {
-        _world->SetBodyKinematic(*this, isKinematic);
+        _world->SetBodyKinematic(*this, kinematic);
     } else {
-        _isKinematic = isKinematic;
+        _kinematic = kinematic;
     }
 }
 
-void RigidBody::SetUseGravity(bool useGravity) {
-    _useGravity = useGravity;
+void RigidBody::SetGravity(bool gravity) {
+    _gravity = gravity;
     if (_world != nullptr) {
         _world->BodyChanged(*this);
     }
@@ -83,7 +83,7 @@ glm::vec3 RigidBody::Velocity() const {
 
 void RigidBody::SetVelocity(const glm::vec3& velocity) {
     _velocity = velocity;
-    if (_body != nullptr && _world != nullptr && !_isKinematic) {
+    if (_body != nullptr && _world != nullptr && !_kinematic) {
         _body->setLinearVelocity(detail::ToBullet(velocity));
         _body->activate(true);
     }
@@ -96,14 +96,14 @@ glm::vec3 RigidBody::AngularVelocity() const {
 
 void RigidBody::SetAngularVelocity(const glm::vec3& velocity) {
     _angularVelocity = velocity;
-    if (_body != nullptr && _world != nullptr && !_isKinematic) {
+    if (_body != nullptr && _world != nullptr && !_kinematic) {
         _body->setAngularVelocity(detail::ToBullet(velocity));
         _body->activate(true);
     }
 }
 
 void RigidBody::AddForce(const glm::vec3& force) {
-    if (_isKinematic) {
+    if (_kinematic) {
         return;
     }
     _pendingForce += force;
@@ -111,17 +111,17 @@ void RigidBody::AddForce(const glm::vec3& force) {
 }
 
 bool RigidBody::IsSleeping() const {
-    return _world != nullptr && !_isKinematic && _body != nullptr &&
+    return _world != nullptr && !_kinematic && _body != nullptr &&
            _body->getActivationState() == ISLAND_SLEEPING;
 }
 
 bool RigidBody::IsAtRest() const {
     // A pending force wakes the body at the next step: it is about to move.
-    return _world == nullptr || _isKinematic || (IsSleeping() && !_hasPendingForce);
+    return _world == nullptr || _kinematic || (IsSleeping() && !_hasPendingForce);
 }
 
 void RigidBody::WakeUp() {
-    if (_body != nullptr && _world != nullptr && !_isKinematic) {
+    if (_body != nullptr && _world != nullptr && !_kinematic) {
         _body->activate(true);
     }
 }

@@ -41,15 +41,15 @@ public:
     void SetMass(float mass);
 
     /// Kinematic: moved only by its transform, pushes dynamic bodies, ignores forces and gravity
-    /// (authored as "isKinematic"; default false). Switching takes the body out of the world and puts
+    /// (authored as "kinematic"; default false). Switching takes the body out of the world and puts
     /// it back (cost: about one removal and one addition); a body switched to dynamic wakes up and
     /// starts from its current velocity, one switched to kinematic stops where it is.
-    bool IsKinematic() const { return _isKinematic; }
-    void SetKinematic(bool isKinematic);
+    bool Kinematic() const { return _kinematic; }
+    void SetKinematic(bool kinematic);
 
-    /// Whether the world's gravity acts on the body (authored as "useGravity"; default true).
-    bool UseGravity() const { return _useGravity; }
-    void SetUseGravity(bool useGravity);
+    /// Whether the world's gravity acts on the body (authored as "gravity"; default true).
+    bool HasGravity() const { return _gravity; }
+    void SetGravity(bool gravity);
 
     /// Linear and angular velocity damping, 0..1 per second (authored as "linearDamping" (default 0)
     /// and "angularDamping" (default 0.05)).
@@ -123,8 +123,8 @@ private:
     float _linearDamping = 0.0f;
     float _angularDamping = 0.05f;
     int _depth = 0;
-    bool _isKinematic = false;
-    bool _useGravity = true;
+    bool _kinematic = false;
+    bool _gravity = true;
     bool _hasPendingForce = false;
     bool _shapeDirty = false;
     bool _compound = false;

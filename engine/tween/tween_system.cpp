@@ -119,7 +119,7 @@ TweenHandle TweenSystem::ScaleFrom(Transform& transform, const glm::vec3& from, 
     return handle;
 }
 
-std::size_t TweenSystem::KillTweensOf(const Object& target) {
+std::size_t TweenSystem::StopTweensOn(const Object& target) {
     std::size_t killed = 0;
     for (const std::uint32_t index : _store->live) {
         detail::TweenSlot& slot = _store->slots[index];
@@ -131,8 +131,8 @@ std::size_t TweenSystem::KillTweensOf(const Object& target) {
     return killed;
 }
 
-std::size_t TweenSystem::KillTweensOf(const Transform& transform) {
-    return KillTweensOf(transform.Owner());
+std::size_t TweenSystem::StopTweensOn(const Transform& transform) {
+    return StopTweensOn(transform.Owner());
 }
 
 void TweenSystem::KillAll() {

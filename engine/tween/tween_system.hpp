@@ -88,8 +88,8 @@ public:
 
     /// Kills, where they stand, every tween whose target is `target` (for a transform, its scene
     /// object). Returns how many were killed. Cost: linear in the live tweens.
-    std::size_t KillTweensOf(const Object& target);
-    std::size_t KillTweensOf(const Transform& transform);
+    std::size_t StopTweensOn(const Object& target);
+    std::size_t StopTweensOn(const Transform& transform);
     /// Kills every tween.
     void KillAll();
 

@@ -5,9 +5,7 @@
 namespace Engine {
 
 BW_DESCRIBE(Image, Component) {
-    d.Field("sprite", &Image::sprite)
-        .Field("color", &Image::color)
-        .Field("raycastTarget", &Image::raycastTarget);
+    d.Field("sprite", &Image::sprite).Field("color", &Image::color).Field("hitTestable", &Image::hitTestable);
 }
 
 } // namespace Engine

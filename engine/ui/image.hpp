@@ -16,7 +16,7 @@ public:
     Color color = Color::White();
     /// Whether the image takes the pointer: a tap on it stops there, so what lies behind it (other
     /// widgets, the 3D scene) does not receive it. Off for decorations that taps pass through.
-    bool raycastTarget = true;
+    bool hitTestable = true;
 };
 
 } // namespace Engine

@@ -8,8 +8,8 @@ namespace Engine {
 namespace {
 
 Ref<Button> EnabledButton(const SceneObject& object) {
-    for (const Ref<Button>& button : object.GetComponents<Button>()) {
-        if (button->IsActiveAndEnabled()) {
+    for (const Ref<Button>& button : object.FindAll<Button>()) {
+        if (button->IsRunning()) {
             return button;
         }
     }
@@ -20,8 +20,8 @@ bool TakesPointer(const SceneObject& object) {
     if (EnabledButton(object)) {
         return true;
     }
-    for (const Ref<Image>& image : object.GetComponents<Image>()) {
-        if (image->raycastTarget && image->IsActiveAndEnabled()) {
+    for (const Ref<Image>& image : object.FindAll<Image>()) {
+        if (image->hitTestable && image->IsRunning()) {
             return true;
         }
     }
@@ -34,8 +34,7 @@ UiHit UiHitTest(const Scene& scene, glm::vec2 point, glm::vec2 screenSize) {
     UiHit hit;
     for (const Ref<UiRect>& rect : scene.FindComponents<UiRect>()) {
         SceneObject& object = rect->GetObject();
-        if (rect->IsActiveAndEnabled() && TakesPointer(object) &&
-            rect->ScreenRectIn(screenSize).Contains(point)) {
+        if (rect->IsRunning() && TakesPointer(object) && rect->ScreenRectIn(screenSize).Contains(point)) {
             hit.object = Ref<SceneObject>(object);
             hit.button = EnabledButton(object);
         }
@@ -56,7 +55,7 @@ bool UiPressAt(const Scene& scene, glm::vec2 point, glm::vec2 screenSize) {
 
 bool ClickButton(const Scene& scene, std::string_view name) {
     for (const Ref<Button>& button : scene.FindComponents<Button>()) {
-        if (button->Name() == name && button->IsActiveAndEnabled() && button->interactable) {
+        if (button->Name() == name && button->IsRunning() && button->interactable) {
             button->Click();
             return true;
         }

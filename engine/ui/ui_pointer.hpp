@@ -24,9 +24,9 @@ struct UiHit {
 
 /// The topmost UI widget under `point` that takes the pointer.
 ///
-/// A widget takes the pointer when its object is active in the hierarchy, has a `UiRect`, and has
-/// an enabled `Button` or an enabled `Image` with `raycastTarget` set; labels, sliders and images
-/// without `raycastTarget` let the pointer through. UI draws in depth-first scene order, so of two
+/// A widget takes the pointer when its object is enabled in the tree, has a `UiRect`, and has
+/// an enabled `Button` or an enabled `Image` with `hitTestable` set; labels, sliders and images
+/// without `hitTestable` let the pointer through. UI draws in depth-first scene order, so of two
 /// widgets under the point the later one in that order is on top and wins.
 /// @param point pixels, origin top-left (as `Input::PointerPosition`).
 /// @param screenSize the screen in pixels, the rectangle of the UI roots.

@@ -22,7 +22,7 @@ namespace {
 std::vector<const UiRect*> ChainTo(const UiRect& leaf) {
     std::vector<const UiRect*> chain;
     for (const SceneObject* node = &leaf.GetObject(); node != nullptr; node = node->Parent()) {
-        if (const UiRect* rect = node->GetComponent<UiRect>().Get()) {
+        if (const UiRect* rect = node->Find<UiRect>().Get()) {
             chain.push_back(rect);
         }
     }

@@ -63,7 +63,7 @@ glm::mat4 Camera::ProjectionMatrix() const {
     return glm::perspective(glm::radians(_fieldOfView), Aspect(), _nearClip, farClip);
 }
 
-Ray Camera::ScreenPointToRay(glm::vec2 pixel) const {
+Ray Camera::RayThroughPixel(glm::vec2 pixel) const {
     const float tanHalf = std::tan(glm::radians(_fieldOfView) * 0.5f);
     const float ndcX = 2.0f * pixel.x / _screenSize.x - 1.0f;
     const float ndcY = 1.0f - 2.0f * pixel.y / _screenSize.y;
@@ -75,7 +75,7 @@ Ray Camera::ScreenPointToRay(glm::vec2 pixel) const {
     return Ray{transform.Position() + throughPlane * _nearClip, glm::normalize(throughPlane)};
 }
 
-glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
+glm::vec3 Camera::PixelOf(const glm::vec3& world) const {
     const Transform& transform = GetTransform();
     const glm::vec3 local = glm::inverse(transform.Rotation()) * (world - transform.Position());
     const float depth = local.z;

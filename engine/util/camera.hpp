@@ -59,13 +59,13 @@ public:
     /// The ray from the camera through the screen point `pixel` (pixels, origin top-left): it
     /// starts on the near plane and has unit length. Points off the screen give rays outside the
     /// view, continuing the same projection.
-    Ray ScreenPointToRay(glm::vec2 pixel) const;
+    Ray RayThroughPixel(glm::vec2 pixel) const;
 
     /// Where `world` shows on the screen: x and y in pixels (origin top-left), z the distance in
     /// front of the camera along its forward axis, in world units. Only a point with z > 0 is in
     /// front of the camera; for z < 0 x and y are the mirrored projection, and for z = 0 the
-    /// screen centre. `ScreenPointToRay` of (x, y) passes through the point.
-    glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;
+    /// screen centre. `RayThroughPixel` of (x, y) passes through the point.
+    glm::vec3 PixelOf(const glm::vec3& world) const;
 
     /// Turns the camera's transform so it looks at `worldPoint` with its up as close to `worldUp`
     /// as possible (see `Transform::LookAt`).

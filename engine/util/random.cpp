@@ -67,7 +67,7 @@ int Random::Range(int min, int maxExclusive) {
     return static_cast<int>(static_cast<std::int64_t>(min) + static_cast<std::int64_t>(product >> 32u));
 }
 
-glm::vec3 Random::OnUnitSphere() {
+glm::vec3 Random::UnitVector() {
     // Rejection from the cube keeps to +, * and sqrt, which are exactly rounded everywhere, so the
     // result does not depend on the platform's sin and cos.
     for (;;) {

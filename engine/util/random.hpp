@@ -13,7 +13,7 @@ namespace Engine {
 /// build and platform, which replays and tests depend on.
 ///
 /// Not thread-safe: one instance per thread, or the `Default()` instance on the main thread only.
-/// Every draw costs a few integer operations; `OnUnitSphere` a few draws on average.
+/// Every draw costs a few integer operations; `UnitVector` a few draws on average.
 class Random {
 public:
     /// The seed of a default-constructed generator and of `Default()` until it is reseeded.
@@ -42,7 +42,7 @@ public:
     int Range(int min, int maxExclusive);
 
     /// A uniform random direction: a vector of length 1 (within float rounding).
-    glm::vec3 OnUnitSphere();
+    glm::vec3 UnitVector();
 
     /// The process-wide generator, which the game seeds from --seed. Main thread only.
     static Random& Default();

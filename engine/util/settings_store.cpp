@@ -88,12 +88,12 @@ void SettingsStore::Load() {
     }
 }
 
-int SettingsStore::GetInt(std::string_view key, int defaultValue) const {
+int SettingsStore::ReadInt(std::string_view key, int defaultValue) const {
     const auto it = _values.find(key);
     return it != _values.end() ? it->second : defaultValue;
 }
 
-void SettingsStore::SetInt(std::string_view key, int value) {
+void SettingsStore::WriteInt(std::string_view key, int value) {
     const auto it = _values.find(key);
     if (it != _values.end()) {
         it->second = value;
@@ -102,11 +102,11 @@ void SettingsStore::SetInt(std::string_view key, int value) {
     }
 }
 
-bool SettingsStore::HasKey(std::string_view key) const {
+bool SettingsStore::Contains(std::string_view key) const {
     return _values.find(key) != _values.end();
 }
 
-void SettingsStore::DeleteKey(std::string_view key) {
+void SettingsStore::Erase(std::string_view key) {
     if (const auto it = _values.find(key); it != _values.end()) {
         _values.erase(it);
     }

@@ -16,7 +16,7 @@ namespace Engine {
 /// - A corrupt file (not JSON, not an object, or a value that is not a 32-bit integer) is reported
 ///   with one error line in the log, moved aside to `settings.json.corrupt` (replacing an older
 ///   one) so a later `Flush` cannot destroy what it held, and every key has its default.
-/// - `SetInt` changes the value in memory only; `Flush` writes the whole store atomically
+/// - `WriteInt` changes the value in memory only; `Flush` writes the whole store atomically
 ///   (temporary file in the same folder, flushed to the device, renamed over the old file), so
 ///   the file on the device is always either the old or the new complete object.
 ///
@@ -33,13 +33,13 @@ public:
     explicit SettingsStore(const std::filesystem::path& dataDir);
 
     /// The value under `key`, or `defaultValue` when there is none.
-    int GetInt(std::string_view key, int defaultValue = 0) const;
+    int ReadInt(std::string_view key, int defaultValue = 0) const;
     /// Stores `value` under `key` (in memory until `Flush`).
-    void SetInt(std::string_view key, int value);
+    void WriteInt(std::string_view key, int value);
     /// True when a value is stored under `key`.
-    bool HasKey(std::string_view key) const;
+    bool Contains(std::string_view key) const;
     /// Removes `key` (in memory until `Flush`).
-    void DeleteKey(std::string_view key);
+    void Erase(std::string_view key);
 
     /// Writes every value to the file, atomically. A failure (disk full, no permission) is
     /// reported with one error line and returns false; the values stay in memory and the old

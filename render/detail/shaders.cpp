@@ -21,12 +21,12 @@ namespace Render::detail {
     "uniform vec3 uSkyColor;\n"                                                                              \
     "uniform vec3 uGroundColor;\n"                                                                           \
     "uniform highp sampler2DShadow uShadowMap;\n"                                                            \
-    "uniform float uReceiveShadows;\n"                                                                       \
+    "uniform float uTakesShadow;\n"                                                                          \
     "uniform mat4 uLightViewProjection;\n"                                                                   \
     "float Lit(vec3 world) {\n"                                                                              \
     "    vec4 lightSpace = uLightViewProjection * vec4(world, 1.0);\n"                                       \
     "    vec3 p = lightSpace.xyz / lightSpace.w * 0.5 + 0.5;\n"                                              \
-    "    if (uReceiveShadows < 0.5 || p.z > 1.0 || p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0) {\n"    \
+    "    if (uTakesShadow < 0.5 || p.z > 1.0 || p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0) {\n"       \
     "        return 1.0;\n"                                                                                  \
     "    }\n" /* One comparison with linear filtering is a 2x2 percentage-closer filter in hardware. */      \
     "    return texture(uShadowMap, vec3(p.xy, p.z - 0.0025));\n"                                            \

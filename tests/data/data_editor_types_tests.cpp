@@ -51,7 +51,7 @@ TEST(SceneObjectAgentTest, TheAgentBaseIsAnAbstractComponent) {
     static_assert(!std::is_default_constructible_v<PellanDataEditorSceneObjectAgent>);
     Engine::Scene scene;
     Engine::SceneObject& object = *scene.CreateObject("Holder");
-    auto& agent = object.AddComponent<CountingAgent>();
+    auto& agent = object.Add<CountingAgent>();
     IPellanDataEditorSceneObjectAgent& asInterface = agent;
     MonsterData monster;
     TreeNode root{Engine::Ref<Engine::DataAsset>(&monster)};

@@ -82,8 +82,8 @@ TEST_F(Registry, refusesAnObjectWithoutABodyOrWithABodyAlreadyRegistered) {
     Frames(2);
     const auto box = FindStageObject("Box");
     auto loose = GetScene().CreateObject("Loose", Controller().targetsRoot.Get());
-    auto& bodiless = loose->AddComponent<StageObject>();
-    auto& sharing = loose->AddComponent<StageObject>();
+    auto& bodiless = loose->Add<StageObject>();
+    auto& sharing = loose->Add<StageObject>();
     sharing.rigid = box->rigid;
     log.Clear();
     Controller().AddTarget(Engine::Ref<StageObject>(bodiless));
@@ -125,7 +125,7 @@ TEST_P(TapReach, aTapRayReachesFiveHundredUnits) {
     const auto anvil = FindStageObject("Anvil");
     // A ray towards the top of the screen passes over the island into the sky.
     const glm::vec2 sky{360.0f, 60.0f};
-    const auto ray = camera.ScreenPointToRay(sky);
+    const auto ray = camera.RayThroughPixel(sky);
     // The anvil's near face lies half a unit before its centre along the ray (it faces the camera).
     anvil->GetTransform().SetPosition(ray.GetPoint(GetParam().distance + 0.5f));
     anvil->GetTransform().LookAt(ray.origin);

@@ -149,13 +149,13 @@ TEST_F(Explosions, aPressReleasedWithinItsFrameStillTapsTheStageAndTheResultButt
     Frames(1);
     EXPECT_EQ(Controller().placeTNTTimes, 1) << "the quick tap placed a charge";
     ASSERT_TRUE(
-        RunUntil([&] { return Controller().resultContainer->GetObject().ActiveSelf(); }, FramesIn(8.0f)));
+        RunUntil([&] { return Controller().resultContainer->GetObject().IsEnabledSelf(); }, FramesIn(8.0f)));
     Frames(FramesIn(0.4f));
     const auto restart = Session().ScreenPositionOf("RestartButton");
     ASSERT_TRUE(restart);
     Session().ScheduleTap(Session().FrameNumber() + 1, *restart, 0);
     Frames(2);
-    EXPECT_FALSE(Controller().resultContainer->GetObject().ActiveSelf()) << "the quick click restarted";
+    EXPECT_FALSE(Controller().resultContainer->GetObject().IsEnabledSelf()) << "the quick click restarted";
     EXPECT_EQ(Controller().placeTNTTimes, 0);
 }
 

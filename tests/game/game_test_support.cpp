@@ -102,7 +102,7 @@ bool GameTest::RunUntil(const std::function<bool()>& done, int maxFrames) {
 
 Engine::Ref<StageObject> GameTest::FindStageObject(const std::string& name) {
     const auto object = GetScene().FindObject(name);
-    return object ? object->GetComponent<StageObject>() : Engine::Ref<StageObject>();
+    return object ? object->Find<StageObject>() : Engine::Ref<StageObject>();
 }
 
 void GameTest::TapWorld(const glm::vec3& world) {

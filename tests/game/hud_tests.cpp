@@ -32,7 +32,7 @@ TEST_F(Hud, theIconListsShowEachTypeOnceInOrderAndAStageWithoutStayObjectsEmptie
                 ElementsAre("icons/Geometry_Box.png", "icons/Building_Car.png", "icons/Pirate_Pirate01.png"));
     const auto firstDiscardItem = Controller().discardItemList->list.front();
     const auto firstItemObject = Engine::Ref<Engine::SceneObject>(&firstDiscardItem->GetObject());
-    EXPECT_TRUE(firstItemObject->ActiveInHierarchy()) << "copies of the inactive template are shown";
+    EXPECT_TRUE(firstItemObject->IsEnabledInTree()) << "copies of the inactive template are shown";
 
     Controller().gameResult = GamePlayController::GameResult::Win;
     Controller().restartButton->Click();
@@ -55,10 +55,10 @@ TEST_F(Hud, theAdvertEndsAfterFifteenSecondsOfRealTimeWithTheGamePaused) {
     EXPECT_EQ(ad.timeText->text, "15");
     const int framesToEnd = FramesIn(15.0f);
     Frames(framesToEnd - 2);
-    EXPECT_TRUE(ad.GetObject().ActiveSelf());
+    EXPECT_TRUE(ad.GetObject().IsEnabledSelf());
     EXPECT_EQ(completions, 0);
     ASSERT_TRUE(RunUntil([&] { return completions > 0; }, 3));
-    EXPECT_FALSE(ad.GetObject().ActiveSelf());
+    EXPECT_FALSE(ad.GetObject().IsEnabledSelf());
     EXPECT_GE(ad.t, 15.0f);
     Frames(FramesIn(1.0f));
     EXPECT_EQ(completions, 1) << "the action runs once";
@@ -84,13 +84,13 @@ class IconItemList : public ::testing::Test {
 protected:
     IconItemList() {
         auto hud = scene.CreateObject("Hud");
-        auto& component = hud->AddComponent<UI_StageTypeIconItemList>();
+        auto& component = hud->Add<UI_StageTypeIconItemList>();
         auto itemTemplate = scene.CreateObject("Template", hud.Get());
-        itemTemplate->AddComponent<Engine::UiRect>().offsetMax = {64.0f, 64.0f};
-        auto& image = itemTemplate->AddComponent<Engine::Image>();
-        auto& item = itemTemplate->AddComponent<UI_StageTypeIconItem>();
+        itemTemplate->Add<Engine::UiRect>().offsetMax = {64.0f, 64.0f};
+        auto& image = itemTemplate->Add<Engine::Image>();
+        auto& item = itemTemplate->Add<UI_StageTypeIconItem>();
         item.icon = Engine::Ref<Engine::Image>(image);
-        itemTemplate->SetActive(false);
+        itemTemplate->SetEnabled(false);
         row = scene.CreateObject("Row", hud.Get());
         component.itemTemplate = Engine::Ref<UI_StageTypeIconItem>(item);
         component.root = row;
@@ -104,7 +104,7 @@ protected:
 
 // A row as wide as four items (4 x 64 + 3 x 8 = 280 px) wraps the fifth and sixth onto a second row.
 TEST_F(IconItemList, wrapsItemsThatDoNotFitTheWidthOfItsRoot) {
-    auto& rowRect = row->AddComponent<Engine::UiRect>();
+    auto& rowRect = row->Add<Engine::UiRect>();
     rowRect.anchorMin = rowRect.anchorMax = {0.0f, 0.0f};
     rowRect.offsetMin = {30.0f, 240.0f};
     rowRect.offsetMax = {30.0f + 4 * 64.0f + 3 * 8.0f + 5.0f, 304.0f};
@@ -113,7 +113,7 @@ TEST_F(IconItemList, wrapsItemsThatDoNotFitTheWidthOfItsRoot) {
 
     ASSERT_EQ(list->list.size(), 6u);
     const auto at = [&](std::size_t i) {
-        return list->list[i]->GetObject().GetComponent<Engine::UiRect>()->offsetMin;
+        return list->list[i]->GetObject().Find<Engine::UiRect>()->offsetMin;
     };
     EXPECT_EQ(at(3), glm::vec2(3 * 72.0f, 0.0f));
     EXPECT_EQ(at(4), glm::vec2(0.0f, 72.0f)) << "the fifth starts the second row";
@@ -141,7 +141,7 @@ TEST_F(IconItemList, makesOrDestroysOnlyTheDifferenceInCount) {
     EXPECT_EQ(list->list[0], kept[0]);
     EXPECT_EQ(list->list[1], kept[1]);
     EXPECT_EQ(list->list[4]->icon->sprite, Engine::Ref<Engine::Sprite>(red));
-    EXPECT_EQ(list->list[3]->GetObject().GetComponent<Engine::UiRect>()->offsetMin.x, 3 * (64.0f + 8.0f))
+    EXPECT_EQ(list->list[3]->GetObject().Find<Engine::UiRect>()->offsetMin.x, 3 * (64.0f + 8.0f))
         << "laid out in a row";
     const auto destroyedLater = list->list[3];
     list->UpdateData(entries(3));

@@ -26,7 +26,7 @@ protected:
 
     /// Waits until the result panel shows (after its 0.5 s pause).
     void WaitForPanel() {
-        ASSERT_TRUE(RunUntil([&] { return Controller().resultContainer->GetObject().ActiveInHierarchy(); },
+        ASSERT_TRUE(RunUntil([&] { return Controller().resultContainer->GetObject().IsEnabledInTree(); },
                              FramesIn(2.0f)));
     }
 };
@@ -52,8 +52,8 @@ TEST_F(LevelFlow, aTapPlacesAChargeWhoseFuseThrowsTheBoxIntoTheWaterAndWins) {
     EXPECT_TRUE(Controller().targets().empty());
     EXPECT_LT(box->GetTransform().Position().y, 0.5f) << "the box is below the island's top, in the water";
     WaitForPanel();
-    EXPECT_TRUE(Controller().winText->ActiveSelf());
-    EXPECT_FALSE(Controller().loseText->ActiveSelf());
+    EXPECT_TRUE(Controller().winText->IsEnabledSelf());
+    EXPECT_FALSE(Controller().loseText->IsEnabledSelf());
 }
 
 TEST_F(LevelFlow, restartAfterAWinReportsCompleteAdvancesStoresAndReportsTheNextStarted) {
@@ -71,7 +71,7 @@ TEST_F(LevelFlow, restartAfterAWinReportsCompleteAdvancesStoresAndReportsTheNext
     EXPECT_EQ(StoredLevel(), 1);
     EXPECT_TRUE(FindStageObject("Box")) << "the far-box stage is in play";
     EXPECT_EQ(Controller().currentStage->GetObject().Name(), "Faraway");
-    EXPECT_FALSE(Controller().resultContainer->GetObject().ActiveSelf());
+    EXPECT_FALSE(Controller().resultContainer->GetObject().IsEnabledSelf());
     EXPECT_EQ(Controller().placeTNTTimes, 0) << "the new stage's allowance is whole";
     EXPECT_EQ(Controller().placeTNTTimeLimit, 5);
     EXPECT_EQ(Controller().tntTimesText->text, "x 5");
@@ -101,7 +101,7 @@ TEST_F(LevelFlow, restartAfterALossReplaysTheSameStageAndReportsFailedThenRestar
     TapObject("Keeper");
     ASSERT_TRUE(RunUntil([&] { return Controller().gameResult == Result::Lose; }, FramesIn(6.0f)));
     WaitForPanel();
-    EXPECT_TRUE(Controller().loseText->ActiveSelf());
+    EXPECT_TRUE(Controller().loseText->IsEnabledSelf());
     analytics->Clear();
     log.Clear();
     Click("RestartButton");
@@ -208,7 +208,7 @@ TEST_F(LevelFlow, theClockStandsStillUntilTheFirstTapEvenOneThatHitsNothing) {
     Frames(FramesIn(2.0f));
     EXPECT_EQ(Controller().gamePlayTime, 0.0f);
     EXPECT_EQ(Controller().timeText->text, "15");
-    EXPECT_TRUE(Controller().timeText->GetObject().Parent()->ActiveSelf()) << "the time panel shows";
+    EXPECT_TRUE(Controller().timeText->GetObject().Parent()->IsEnabledSelf()) << "the time panel shows";
     Session().ScheduleTap(Session().FrameNumber() + 1, {360.0f, 5.0f}); // the sky
     Frames(FramesIn(1.0f));
     EXPECT_TRUE(Controller().hasFirstClick);
@@ -228,8 +228,8 @@ TEST_F(LevelFlow, theClockEndsTheAttemptFrozenAndContinueResumesItAfterTheAdvert
     EXPECT_EQ(Controller().timeText->text, "0");
     const auto steps = physics.StepCount();
     Frames(1);
-    EXPECT_TRUE(Controller().resultContainer->GetObject().ActiveSelf()) << "shown in the next frame";
-    EXPECT_TRUE(Controller().timeUpText->ActiveSelf());
+    EXPECT_TRUE(Controller().resultContainer->GetObject().IsEnabledSelf()) << "shown in the next frame";
+    EXPECT_TRUE(Controller().timeUpText->IsEnabledSelf());
     EXPECT_EQ(physics.StepCount(), steps) << "physics is frozen";
     const glm::vec3 anvilAt = FindStageObject("Anvil")->GetTransform().Position();
 
@@ -237,10 +237,10 @@ TEST_F(LevelFlow, theClockEndsTheAttemptFrozenAndContinueResumesItAfterTheAdvert
     Click("ContinueButton");
     Frames(1);
     EXPECT_THAT(Reports(), ElementsAre("reward_video_started 1 Continue"));
-    EXPECT_TRUE(Controller().adSim->GetObject().ActiveSelf());
+    EXPECT_TRUE(Controller().adSim->GetObject().IsEnabledSelf());
     Frames(FramesIn(14.5f));
     EXPECT_FALSE(physics.AutoSimulation()) << "still frozen while the advert runs";
-    ASSERT_TRUE(RunUntil([&] { return !Controller().adSim->GetObject().ActiveSelf(); }, FramesIn(1.0f)));
+    ASSERT_TRUE(RunUntil([&] { return !Controller().adSim->GetObject().IsEnabledSelf(); }, FramesIn(1.0f)));
     EXPECT_THAT(Reports(),
                 ElementsAre("reward_video_started 1 Continue", "reward_video_reward_received 1 Continue"));
     EXPECT_THAT(AnalyticsLines(), ::testing::Contains("[Orvane Analytics] Continue Success. Level 1"));
@@ -248,7 +248,7 @@ TEST_F(LevelFlow, theClockEndsTheAttemptFrozenAndContinueResumesItAfterTheAdvert
     Frames(1);
     EXPECT_EQ(Controller().gameResult, Result::None) << "from the new attempt's first step";
     EXPECT_EQ(Controller().gamePlayTime, 0.0f);
-    EXPECT_FALSE(Controller().resultContainer->GetObject().ActiveSelf());
+    EXPECT_FALSE(Controller().resultContainer->GetObject().IsEnabledSelf());
     EXPECT_EQ(FindStageObject("Anvil")->GetTransform().Position(), anvilAt) << "the stage is as it was";
     EXPECT_EQ(Controller().placeTNTTimes, 1) << "the charge placed stays spent";
     EXPECT_EQ(Controller().timeText->text, "15");

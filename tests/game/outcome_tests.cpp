@@ -17,7 +17,7 @@ using Result = GamePlayController::GameResult;
 
 class Outcome : public GameTest {
 protected:
-    bool PanelShown() { return Controller().resultContainer->GetObject().ActiveSelf(); }
+    bool PanelShown() { return Controller().resultContainer->GetObject().IsEnabledSelf(); }
 };
 
 struct ReplacementCase {
@@ -180,7 +180,7 @@ TEST_F(Outcome, spentChargesWithoutAResultWaitForTheStageToSettleThenLose) {
     EXPECT_EQ(Controller().gameResult, Result::Lose) << "the anvil is still there";
     EXPECT_FALSE(PanelShown());
     ASSERT_TRUE(RunUntil([&] { return PanelShown(); }, FramesIn(0.6f)));
-    EXPECT_TRUE(Controller().loseText->ActiveSelf());
+    EXPECT_TRUE(Controller().loseText->IsEnabledSelf());
 }
 
 TEST_F(Outcome, spentChargesThatStillClearTheStageWin) {
@@ -230,7 +230,7 @@ TEST_P(LateLastCharge, isDecidedOnlyAfterItExplodesAndNoPanelShowsWhileItsFuseBu
     EXPECT_EQ(Controller().gameResult, c.expected);
     ASSERT_TRUE(RunUntil([&] { return PanelShown(); }, FramesIn(0.6f)));
     EXPECT_EQ(Controller().gameResult, c.expected) << "the result changed behind the panel";
-    EXPECT_TRUE((c.expected == Result::Win ? Controller().winText : Controller().loseText)->ActiveSelf());
+    EXPECT_TRUE((c.expected == Result::Win ? Controller().winText : Controller().loseText)->IsEnabledSelf());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LateLastCharge,
@@ -280,9 +280,9 @@ TEST_F(Outcome, theResultPanelPopsInOnRealTimeEvenWhenTheGameIsPaused) {
     GetScene().Clock().SetTimeScale(0.0f);
     GamePlayControllerAccess::ShowResult(Controller(), Result::Lose);
     EXPECT_TRUE(PanelShown());
-    EXPECT_TRUE(Controller().loseText->ActiveSelf());
-    EXPECT_FALSE(Controller().winText->ActiveSelf());
-    EXPECT_FALSE(Controller().timeUpText->ActiveSelf());
+    EXPECT_TRUE(Controller().loseText->IsEnabledSelf());
+    EXPECT_FALSE(Controller().winText->IsEnabledSelf());
+    EXPECT_FALSE(Controller().timeUpText->IsEnabledSelf());
     EXPECT_FLOAT_EQ(Controller().loseText->GetTransform().LocalScale().x, 2.0f);
     Frames(FramesIn(0.15f));
     const float midway = Controller().loseText->GetTransform().LocalScale().x;
@@ -296,9 +296,9 @@ TEST_F(Outcome, aResultOfNoneShowsThePanelWithoutAnyText) {
     Frames(2);
     GamePlayControllerAccess::ShowResult(Controller(), Result::None);
     EXPECT_TRUE(PanelShown());
-    EXPECT_FALSE(Controller().winText->ActiveSelf());
-    EXPECT_FALSE(Controller().loseText->ActiveSelf());
-    EXPECT_FALSE(Controller().timeUpText->ActiveSelf());
+    EXPECT_FALSE(Controller().winText->IsEnabledSelf());
+    EXPECT_FALSE(Controller().loseText->IsEnabledSelf());
+    EXPECT_FALSE(Controller().timeUpText->IsEnabledSelf());
 }
 
 TEST_F(Outcome, anObjectDestroyedOutrightCountsAsGone) {

@@ -1,6 +1,6 @@
 #include "engine/core/scene_object.hpp"
 #include "engine/physics/collider.hpp"
-#include "engine/physics/mesh_collider.hpp"
+#include "engine/physics/mesh_shape.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "game/autoplay.hpp"
@@ -45,16 +45,16 @@ TEST_P(ShippedStage, loadsCleanlyWithEveryObjectRegisteredTappableAndMadeOfPrimi
     log.Clear();
     stage->VaildStage();
     EXPECT_THAT(log.Messages(Engine::LogLevel::Error), ::testing::IsEmpty()) << "no mesh colliders";
-    const auto objects = stage->GetObject().GetComponentsInChildren<StageObject>(true);
+    const auto objects = stage->GetObject().FindAllBelow<StageObject>(true);
     EXPECT_EQ(objects.size(), Controller().targets().size()) << "every stage object is registered";
     for (const auto& so : objects) {
         ASSERT_TRUE(so->rigid) << so->Name();
-        for (const auto& collider : so->GetObject().GetComponentsInChildren<Engine::Collider>(true)) {
+        for (const auto& collider : so->GetObject().FindAllBelow<Engine::Collider>(true)) {
             EXPECT_EQ(collider->GetObject().Layer(), GamePlayController::layer_DrawCollider)
                 << so->Name() << "/" << collider->Name();
         }
     }
-    EXPECT_TRUE(stage->GetObject().GetComponentsInChildren<Engine::MeshCollider>(true).empty());
+    EXPECT_TRUE(stage->GetObject().FindAllBelow<Engine::MeshShape>(true).empty());
 }
 
 TEST_P(ShippedStage, standsStillUntilThePlayerActs) {

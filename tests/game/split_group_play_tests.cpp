@@ -27,7 +27,7 @@ protected:
                 continue;
             }
             EXPECT_FALSE(piece->group) << name;
-            EXPECT_FALSE(piece->rigid->IsKinematic()) << name;
+            EXPECT_FALSE(piece->rigid->Kinematic()) << name;
             EXPECT_EQ(piece->GetObject().Parent(), &Controller().currentStage->GetObject()) << name;
             pieces.push_back(piece);
         }

@@ -29,7 +29,7 @@ protected:
     /// A node covering the screen fraction `min`..`max` (0..1, origin top-left).
     Engine::SceneObject& Node(const std::string& name, glm::vec2 min, glm::vec2 max) {
         auto object = scene.CreateObject(name);
-        auto& rect = object->AddComponent<Engine::UiRect>();
+        auto& rect = object->Add<Engine::UiRect>();
         rect.anchorMin = min;
         rect.anchorMax = max;
         return *object;
@@ -53,7 +53,7 @@ protected:
 };
 
 TEST_F(HudRendererTest, AnImageWithoutASpriteIsABoxOfItsColourAtItsRectangle) {
-    Node("Top", {0, 0}, {1, 0.5f}).AddComponent<Engine::Image>().color = {1, 0, 0, 1};
+    Node("Top", {0, 0}, {1, 0.5f}).Add<Engine::Image>().color = {1, 0, 0, 1};
     const Screenshot shot = DrawAndRead();
     EXPECT_EQ(At(shot, 0.5f, 0.25f), glm::ivec3(255, 0, 0));
     EXPECT_EQ(At(shot, 0.5f, 0.75f), glm::ivec3(0, 0, 0)) << "rows are read top first";
@@ -62,14 +62,14 @@ TEST_F(HudRendererTest, AnImageWithoutASpriteIsABoxOfItsColourAtItsRectangle) {
 TEST_F(HudRendererTest, ASpritesPixelsAreDrawnTintedByTheImageColour) {
     std::vector<std::uint8_t> pixels(4 * 4 * 4, 255);
     auto sprite = std::make_unique<Engine::Sprite>("white", 4, 4, pixels);
-    auto& image = Node("Icon", {0, 0}, {1, 1}).AddComponent<Engine::Image>();
+    auto& image = Node("Icon", {0, 0}, {1, 1}).Add<Engine::Image>();
     image.sprite = Engine::Ref<Engine::Sprite>(sprite.get());
     image.color = {0, 1, 0, 1};
     EXPECT_EQ(At(DrawAndRead(), 0.5f, 0.5f), glm::ivec3(0, 255, 0));
 }
 
 TEST_F(HudRendererTest, ASliderFillsTheFractionOfItsValue) {
-    auto& slider = Node("Bar", {0.1f, 0.4f}, {0.9f, 0.6f}).AddComponent<Engine::Slider>();
+    auto& slider = Node("Bar", {0.1f, 0.4f}, {0.9f, 0.6f}).Add<Engine::Slider>();
     slider.SetMaxValue(4.0f);
     slider.SetValue(1.0f);
     const Screenshot shot = DrawAndRead();
@@ -81,7 +81,7 @@ TEST_F(HudRendererTest, ASliderFillsTheFractionOfItsValue) {
 }
 
 TEST_F(HudRendererTest, AButtonWithoutAnImageIsAFilledBoxAndDimsWhenNotInteractable) {
-    auto& button = Node("Restart", {0.2f, 0.2f}, {0.8f, 0.8f}).AddComponent<Engine::Button>();
+    auto& button = Node("Restart", {0.2f, 0.2f}, {0.8f, 0.8f}).Add<Engine::Button>();
     const glm::ivec3 active = At(DrawAndRead(), 0.5f, 0.5f);
     EXPECT_GT(active.r, 200);
     button.interactable = false;
@@ -90,7 +90,7 @@ TEST_F(HudRendererTest, AButtonWithoutAnImageIsAFilledBoxAndDimsWhenNotInteracta
 }
 
 TEST_F(HudRendererTest, ALabelDrawsItsTextInItsColourInsideItsRectangle) {
-    auto& label = Node("Title", {0, 0.4f}, {1, 0.6f}).AddComponent<Engine::Label>();
+    auto& label = Node("Title", {0, 0.4f}, {1, 0.6f}).Add<Engine::Label>();
     label.text = "WIN";
     label.color = {1, 1, 0, 1};
     label.fontScale = 2.0f;
@@ -112,7 +112,7 @@ TEST_F(HudRendererTest, ALabelDrawsItsTextInItsColourInsideItsRectangle) {
 }
 
 TEST_F(HudRendererTest, TextIsStillDrawnAfterTheScreenChangesSize) {
-    auto& label = Node("Title", {0, 0}, {1, 0.5f}).AddComponent<Engine::Label>();
+    auto& label = Node("Title", {0, 0}, {1, 0.5f}).Add<Engine::Label>();
     label.text = "WIN";
     label.color = {1, 1, 0, 1};
     const auto yellowPixels = [](const Screenshot& shot) {
@@ -128,8 +128,8 @@ TEST_F(HudRendererTest, TextIsStillDrawnAfterTheScreenChangesSize) {
 }
 
 TEST_F(HudRendererTest, InactiveWidgetsAreNotDrawn) {
-    Node("Hidden", {0, 0}, {1, 1}).AddComponent<Engine::Image>().color = {1, 0, 0, 1};
-    scene.FindObject("Hidden")->SetActive(false);
+    Node("Hidden", {0, 0}, {1, 1}).Add<Engine::Image>().color = {1, 0, 0, 1};
+    scene.FindObject("Hidden")->SetEnabled(false);
     EXPECT_EQ(At(DrawAndRead(), 0.5f, 0.5f), glm::ivec3(0, 0, 0));
 }
 

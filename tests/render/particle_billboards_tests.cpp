@@ -8,7 +8,7 @@ namespace {
 
 struct ParticleBillboards : ::testing::Test {
     Engine::Scene scene;
-    Engine::ParticleEffect& effect = scene.CreateObject("Effect")->AddComponent<Engine::ParticleEffect>();
+    Engine::ParticleEffect& effect = scene.CreateObject("Effect")->Add<Engine::ParticleEffect>();
 
     std::vector<Billboard> Now() const {
         std::vector<Billboard> out;

@@ -1,8 +1,7 @@
 #include "display_fixture.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/graphics/headless_graphics_device.hpp"
-#include "engine/graphics/mesh_filter.hpp"
-#include "engine/graphics/mesh_renderer.hpp"
+#include "engine/graphics/mesh_view.hpp"
 #include "engine/graphics/particle_effect.hpp"
 #include "engine/graphics/primitive_meshes.hpp"
 #include "engine/util/camera.hpp"
@@ -34,7 +33,7 @@ protected:
         }
         auto cameraObject = scene.CreateObject("Camera");
         cameraObject->GetTransform().SetPosition({0, 0, -6});
-        camera = &cameraObject->AddComponent<Engine::Camera>();
+        camera = &cameraObject->Add<Engine::Camera>();
         camera->LookAt({0, 0, 0});
         renderer = std::make_unique<SceneRenderer>(device);
     }
@@ -47,8 +46,8 @@ protected:
                                  Engine::Color color) {
         auto object = scene.CreateObject(name);
         object->GetTransform().SetLocalValues(position, glm::quat(1, 0, 0, 0), scale);
-        object->AddComponent<Engine::MeshFilter>().primitive = Engine::PrimitiveKind::Box;
-        auto& meshRenderer = object->AddComponent<Engine::MeshRenderer>();
+        object->Add<Engine::MeshFilter>().primitive = Engine::PrimitiveKind::Box;
+        auto& meshRenderer = object->Add<Engine::MeshRenderer>();
         meshRenderer.color = color;
         return meshRenderer;
     }
@@ -121,7 +120,7 @@ TEST_F(SceneRendererTest, TheAdditionalStreamsColoursReplaceTheMeshsOwn) {
     auto& box = AddBox("Box", {0, 0, 0}, {3, 3, 3}, {1, 1, 1, 1});
     auto stream = Stream({0, 1, 0, 1});
     stream->Upload();
-    box.SetAdditionalVertexStream(stream);
+    box.SetColourStream(stream);
     const Rgb middle = PixelAt(DrawAndRead(), size.x / 2, size.y / 2);
     EXPECT_GT(middle.g, 80);
     EXPECT_LT(middle.r, middle.g / 3);
@@ -134,7 +133,7 @@ TEST_F(SceneRendererTest, AStreamWithDifferingColoursIsDrawnFromItsOwnBuffer) {
     colors[0] = {1, 1, 1, 1};
     stream->SetColors(colors);
     stream->Upload();
-    box.SetAdditionalVertexStream(stream);
+    box.SetColourStream(stream);
     const Rgb middle = PixelAt(DrawAndRead(), size.x / 2, size.y / 2);
     EXPECT_GT(middle.b, middle.r + 40);
 }
@@ -146,7 +145,7 @@ TEST_F(SceneRendererTest, AStreamUploadedBeforeTheWindowExistedStillShows) {
     auto stream = Stream({0, 1, 0, 1});
     stream->Upload();
     Engine::GraphicsDevice::SetCurrent(device);
-    box.SetAdditionalVertexStream(stream);
+    box.SetColourStream(stream);
     const Rgb middle = PixelAt(DrawAndRead(), size.x / 2, size.y / 2);
     EXPECT_GT(middle.g, 80);
     EXPECT_LT(middle.r, middle.g / 3);
@@ -159,7 +158,7 @@ TEST_F(SceneRendererTest, ObjectsSharingAMeshAreOneInstancedDrawWhateverTheirFla
             {0.3f, 0.3f, 0.3f}, {1, 1, 1, 1});
         auto stream = Stream({static_cast<float>(i) / 100.0f, 0.5f, 0.5f, 1.0f});
         stream->Upload();
-        box.SetAdditionalVertexStream(stream);
+        box.SetColourStream(stream);
     }
     renderer->Lighting().shadows = false;
     renderer->Draw(scene, window->DrawableSize());
@@ -169,7 +168,7 @@ TEST_F(SceneRendererTest, ObjectsSharingAMeshAreOneInstancedDrawWhateverTheirFla
 }
 
 TEST_F(SceneRendererTest, InactiveAndDisabledRenderersAreNotDrawn) {
-    AddBox("Hidden", {0, 0, 0}, {3, 3, 3}, {1, 0, 0, 1}).GetObject().SetActive(false);
+    AddBox("Hidden", {0, 0, 0}, {3, 3, 3}, {1, 0, 0, 1}).GetObject().SetEnabled(false);
     AddBox("Disabled", {0, 0, 0}, {3, 3, 3}, {1, 0, 0, 1}).SetEnabled(false);
     renderer->Draw(scene, window->DrawableSize());
     EXPECT_EQ(renderer->Stats().meshObjects, 0);
@@ -179,8 +178,8 @@ TEST_F(SceneRendererTest, WaterIsTranslucentSoWhatLiesBelowItShowsThrough) {
     camera->GetTransform().SetPosition({0, 6, -0.01f});
     camera->LookAt({0, 0, 0});
     auto water = scene.CreateObject("Water");
-    water->AddComponent<Engine::MeshFilter>().primitive = Engine::PrimitiveKind::Plane;
-    water->AddComponent<Engine::MeshRenderer>().color = {0.1f, 0.3f, 0.8f, 1.0f};
+    water->Add<Engine::MeshFilter>().primitive = Engine::PrimitiveKind::Plane;
+    water->Add<Engine::MeshRenderer>().color = {0.1f, 0.3f, 0.8f, 1.0f};
     auto& below = AddBox("Box", {0, -1.5f, 0}, {3, 1, 3}, {0, 0, 0, 1});
     const Rgb overBlack = PixelAt(DrawAndRead(), size.x / 2, size.y / 2);
     below.color = {1, 0, 0, 1};
@@ -191,7 +190,7 @@ TEST_F(SceneRendererTest, WaterIsTranslucentSoWhatLiesBelowItShowsThrough) {
 
 TEST_F(SceneRendererTest, AWaterSurfaceComponentMarksWaterWhateverTheName) {
     auto& sea = AddBox("Sea", {0, 0, 0}, {3, 3, 0.1f}, {0.1f, 0.3f, 0.8f, 1.0f});
-    sea.GetObject().AddComponent<WaterSurface>().opacity = 0.4f;
+    sea.GetObject().Add<WaterSurface>().opacity = 0.4f;
     const Rgb middle = PixelAt(DrawAndRead(), size.x / 2, size.y / 2);
     const glm::vec3 clear = renderer->Lighting().clearColor * 255.0f;
     EXPECT_GT(middle.r, 0.3f * clear.r) << "the background shows through";
@@ -199,7 +198,7 @@ TEST_F(SceneRendererTest, AWaterSurfaceComponentMarksWaterWhateverTheName) {
 
 TEST_F(SceneRendererTest, APlayingFlashBrightensTheMiddleAndStopsWhenTheEffectEnds) {
     AddBox("Box", {0, 0, 2}, {6, 6, 1}, {0.1f, 0.1f, 0.1f, 1});
-    auto& flash = scene.CreateObject("Flash")->AddComponent<Engine::ParticleEffect>();
+    auto& flash = scene.CreateObject("Flash")->Add<Engine::ParticleEffect>();
     flash.kind = Engine::ParticleEffect::Kind::Flash;
     flash.size = 2.0f;
     flash.color = {1, 1, 0.6f, 1};
@@ -227,8 +226,8 @@ TEST_F(SceneRendererTest, AnObjectShadowsWhatLiesBelowIt) {
     const Screenshot shot = DrawAndRead();
     // The light falls straight down: the floor under the lid is in its shadow, the floor beside it
     // is not, and the camera sees both past the lid.
-    const glm::vec3 under = camera->WorldToScreenPoint({0, -0.9f, 0});
-    const glm::vec3 beside = camera->WorldToScreenPoint({-1.8f, -0.9f, 0});
+    const glm::vec3 under = camera->PixelOf({0, -0.9f, 0});
+    const glm::vec3 beside = camera->PixelOf({-1.8f, -0.9f, 0});
     const Rgb inShadow = PixelAt(shot, static_cast<int>(under.x), static_cast<int>(under.y));
     const Rgb inLight = PixelAt(shot, static_cast<int>(beside.x), static_cast<int>(beside.y));
     EXPECT_LT(inShadow.r + 40, inLight.r);

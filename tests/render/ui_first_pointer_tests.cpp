@@ -13,10 +13,10 @@ const glm::vec2 screen{100.0f, 200.0f};
 struct UiFirstPointerTest : ::testing::Test {
     UiFirstPointerTest() {
         auto object = scene.CreateObject("Restart");
-        auto& rect = object->AddComponent<Engine::UiRect>();
+        auto& rect = object->Add<Engine::UiRect>();
         rect.anchorMin = {0.0f, 0.0f};
         rect.anchorMax = {1.0f, 0.25f};
-        object->AddComponent<Engine::Button>().AddClickHandler([this] { ++clicks; });
+        object->Add<Engine::Button>().AddClickHandler([this] { ++clicks; });
     }
 
     Engine::PointerState Step(bool held, glm::vec2 position) {

@@ -11,9 +11,9 @@ class CameraTargetPointTest : public StageTestScene {
 protected:
     CameraTargetPointTest() {
         cameraObject = MakeObject("Camera", {0.0f, 10.0f, -10.0f});
-        camera = cameraObject->AddComponent<Engine::Camera>();
+        camera = cameraObject->Add<Engine::Camera>();
         target = MakeObject("Target", {0.0f, 0.0f, 0.0f});
-        aim = MakeObject("Aim", {0.0f, 0.0f, 0.0f})->AddComponent<CameraTargetPoint>();
+        aim = MakeObject("Aim", {0.0f, 0.0f, 0.0f})->Add<CameraTargetPoint>();
         aim->targetCamera = camera;
         aim->targetPoint = target;
     }

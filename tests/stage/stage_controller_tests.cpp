@@ -1,6 +1,6 @@
 #include "engine/core/log.hpp"
 #include "engine/core/template.hpp"
-#include "engine/physics/mesh_collider.hpp"
+#include "engine/physics/mesh_shape.hpp"
 #include "stage/stage_controller.hpp"
 #include "stage/stage_object.hpp"
 #include "stage_test_scene.hpp"
@@ -33,7 +33,7 @@ class StageControllerLogLines : public StageControllerTest,
 TEST_P(StageControllerLogLines, EnterAndExitLinesNameTheStageAndCountTheRegisteredObjects) {
     const LogLineCase& c = GetParam();
     auto root = MakeObject("Stage01", {0.0f, 0.0f, 0.0f});
-    auto& stage = root->AddComponent<StageController>();
+    auto& stage = root->Add<StageController>();
     stage.stageName = c.stageName;
     for (int i = 0; i < c.registered; ++i) {
         controller->AddTarget(
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(StageControllerTest, EnterLineCountsZeroWithoutAController) {
     auto root = MakeObject("Stage02", {0.0f, 0.0f, 0.0f});
-    auto& stage = root->AddComponent<StageController>();
+    auto& stage = root->Add<StageController>();
     scene.Destroy(*controller);
 
     Engine::LogCapture log;
@@ -76,9 +76,9 @@ TEST_F(StageControllerTest, InstantiateStageCopiesTheTreeUnderTheParentWithTheTe
     templateRoot.GetTransform().SetLocalValues(
         {1.0f, 2.0f, 3.0f}, glm::angleAxis(glm::radians(30.0f), glm::vec3(0.0f, 1.0f, 0.0f)),
         {2.0f, 2.0f, 2.0f});
-    auto& templateStage = templateRoot.AddComponent<StageController>();
+    auto& templateStage = templateRoot.Add<StageController>();
     templateStage.stageName = "Harbour";
-    templateRoot.CreateChild("Crate")->AddComponent<StageObject>();
+    templateRoot.CreateChild("Crate")->Add<StageObject>();
     auto stageRoot = MakeObject("StageRoot", {5.0f, 0.0f, 0.0f});
 
     const Engine::Ref<StageController> copy = templateStage.InstantiateStage(*stageRoot);
@@ -93,7 +93,7 @@ TEST_F(StageControllerTest, InstantiateStageCopiesTheTreeUnderTheParentWithTheTe
     EXPECT_EQ(copyRoot.GetTransform().LocalRotation(), templateRoot.GetTransform().LocalRotation());
     EXPECT_EQ(copyRoot.GetTransform().LocalScale(), templateRoot.GetTransform().LocalScale());
     ASSERT_EQ(copyRoot.ChildCount(), 1u);
-    EXPECT_TRUE(copyRoot.Child(0).GetComponent<StageObject>());
+    EXPECT_TRUE(copyRoot.Child(0).Find<StageObject>());
 }
 
 struct ValidationCase {
@@ -114,15 +114,15 @@ class StageControllerValidation : public StageControllerTest,
 TEST_P(StageControllerValidation, VaildStageLogsOneErrorWhenActiveObjectsCarryMeshColliders) {
     const ValidationCase& c = GetParam();
     Engine::Template stageTemplate("Stage04");
-    auto& stage = stageTemplate.Root().AddComponent<StageController>();
+    auto& stage = stageTemplate.Root().Add<StageController>();
     auto tower = stageTemplate.Root().CreateChild("Tower");
     for (int i = 0; i < c.activeMeshColliders; ++i) {
-        tower->CreateChild("Mesh" + std::to_string(i))->AddComponent<Engine::MeshCollider>();
+        tower->CreateChild("Mesh" + std::to_string(i))->Add<Engine::MeshShape>();
     }
     auto hidden = stageTemplate.Root().CreateChild("Hidden");
-    hidden->SetActive(false);
+    hidden->SetEnabled(false);
     for (int i = 0; i < c.inactiveMeshColliders; ++i) {
-        hidden->CreateChild("HiddenMesh" + std::to_string(i))->AddComponent<Engine::MeshCollider>();
+        hidden->CreateChild("HiddenMesh" + std::to_string(i))->Add<Engine::MeshShape>();
     }
 
     Engine::LogCapture log;

@@ -1,7 +1,7 @@
 #include "engine/core/asset_store.hpp"
 #include "engine/core/template.hpp"
 #include "engine/core/type_description.hpp"
-#include "engine/graphics/mesh_filter.hpp"
+#include "engine/graphics/mesh_view.hpp"
 #include "engine/util/camera.hpp"
 #include "stage/camera_target_point.hpp"
 #include "stage/stage_controller.hpp"
@@ -29,7 +29,7 @@ constexpr const char* stageJson = R"({
   "components": [{"type": "StageController", "stageName": "Harbour"}],
   "children": [
     {"name": "Charge", "position": [0, 1, 0],
-     "components": [{"type": "RigidBody", "isKinematic": true}, {"type": "BoxCollider"},
+     "components": [{"type": "RigidBody", "kinematic": true}, {"type": "BoxShape"},
                     {"type": "StageObject_TNT", "title": "Charge", "description": "line one\nline two",
                      "stageObjectType": "Test_Box", "stageObjectPurpose": "None",
                      "rigid": "#/Stage01/Charge:RigidBody", "viewTrans": "#/Stage01/Charge/View"}],
@@ -37,17 +37,17 @@ constexpr const char* stageJson = R"({
     {"name": "Group", "position": [4, 1, 0],
      "components": [{"type": "RigidBody"},
                     {"type": "StageObjectSplitGroup", "splitForce": 4.5, "clickTimes": 2, "stageObjectType": 49,
-                     "rigid": "#/Stage01/Group:RigidBody", "colls": ["#/Stage01/Group/Hull:BoxCollider"],
+                     "rigid": "#/Stage01/Group:RigidBody", "colls": ["#/Stage01/Group/Hull:BoxShape"],
                      "elements": ["#/Stage01/Group/Part:StageObject"]}],
-     "children": [{"name": "Hull", "components": [{"type": "BoxCollider"}]},
+     "children": [{"name": "Hull", "components": [{"type": "BoxShape"}]},
                   {"name": "Part", "components": [{"type": "RigidBody"},
                       {"type": "StageObject", "rigid": "#/Stage01/Group/Part:RigidBody",
-                       "colls": ["#/Stage01/Group/Part/Shape:BoxCollider"]}],
-                   "children": [{"name": "Shape", "components": [{"type": "BoxCollider"}]}]}]},
+                       "colls": ["#/Stage01/Group/Part/Shape:BoxShape"]}],
+                   "children": [{"name": "Shape", "components": [{"type": "BoxShape"}]}]}]},
     {"name": "Walker", "position": [-4, 0, 0], "components": [{"type": "StageObject_People", "stageObjectPurpose": "Stay"}]},
     {"name": "Chest", "components": [{"type": "StageObject_Treasure", "stageObjectType": "Target_Chest"}]},
-    {"name": "Water", "components": [{"type": "BoxCollider", "isTrigger": true}, {"type": "TriggerCounter"}]},
-    {"name": "Spikes", "position": [0, -5, 0], "components": [{"type": "BoxCollider"}, {"type": "TriggerDestroyer"}]},
+    {"name": "Water", "components": [{"type": "BoxShape", "isTrigger": true}, {"type": "TriggerCounter"}]},
+    {"name": "Spikes", "position": [0, -5, 0], "components": [{"type": "BoxShape"}, {"type": "TriggerDestroyer"}]},
     {"name": "Tint", "components": [{"type": "MeshFilter", "primitive": 1}, {"type": "MeshRenderer"},
                                     {"type": "VertexColorOverride", "vertexColor": [1, 0, 0, 1]}]},
     {"name": "Eye", "components": [{"type": "Camera"}]},
@@ -128,76 +128,75 @@ TEST_F(StageDescriptionsTest, AStageFileLoadsAndItsCopyPointsIntoItself) {
         store.ParseTemplate(Engine::Json::parse(stageJson), "stage01.json");
     auto root = MakeObject("StageRoot", {0.0f, 0.0f, 0.0f});
 
-    const Engine::Ref<StageController> copy =
-        stage->Root().GetComponent<StageController>()->InstantiateStage(*root);
+    const Engine::Ref<StageController> copy = stage->Root().Find<StageController>()->InstantiateStage(*root);
 
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->DisplayName(), "Harbour");
     const Engine::SceneObject& copyRoot = copy->GetObject();
-    auto charge = copyRoot.FindChild("Charge")->GetComponent<StageObject_TNT>();
+    auto charge = copyRoot.FindChild("Charge")->Find<StageObject_TNT>();
     EXPECT_EQ(charge->title, "Charge");
     EXPECT_EQ(charge->description, "line one\nline two");
     EXPECT_EQ(charge->stageObjectType, StageObjectTypeEnum::Test_Box);
     EXPECT_EQ(charge->stageObjectPurpose, StageObjectPurposeEnum::None);
-    EXPECT_EQ(charge->rigid, charge->GetObject().GetComponent<Engine::RigidBody>());
+    EXPECT_EQ(charge->rigid, charge->GetObject().Find<Engine::RigidBody>());
     EXPECT_EQ(charge->viewTrans, charge->GetObject().FindChild("View"));
 
-    auto group = copyRoot.FindChild("Group")->GetComponent<StageObjectSplitGroup>();
+    auto group = copyRoot.FindChild("Group")->Find<StageObjectSplitGroup>();
     EXPECT_FLOAT_EQ(group->splitForce, 4.5f);
     EXPECT_EQ(group->clickTimes, 2);
     EXPECT_EQ(group->stageObjectType, StageObjectTypeEnum::Grouped_Test_Box);
     ASSERT_EQ(group->elements.size(), 1u);
-    auto part = group->GetObject().FindChild("Part")->GetComponent<StageObject>();
+    auto part = group->GetObject().FindChild("Part")->Find<StageObject>();
     EXPECT_EQ(group->elements[0], part);
     EXPECT_EQ(part->group, group) << "the copy's group initialised its own elements";
-    EXPECT_TRUE(part->rigid->IsKinematic());
+    EXPECT_TRUE(part->rigid->Kinematic());
     ASSERT_EQ(part->colls.size(), 1u);
     EXPECT_FALSE(part->colls[0]->Enabled());
 
-    auto walker = copyRoot.FindChild("Walker")->GetComponent<StageObject_People>();
+    auto walker = copyRoot.FindChild("Walker")->Find<StageObject_People>();
     EXPECT_EQ(walker->stageObjectPurpose, StageObjectPurposeEnum::Stay);
-    EXPECT_EQ(copyRoot.FindChild("Chest")->GetComponent<StageObject_Treasure>()->stageObjectType,
+    EXPECT_EQ(copyRoot.FindChild("Chest")->Find<StageObject_Treasure>()->stageObjectType,
               StageObjectTypeEnum::Target_Chest);
-    EXPECT_TRUE(copyRoot.FindChild("Water")->GetComponent<TriggerCounter>());
-    EXPECT_TRUE(copyRoot.FindChild("Spikes")->GetComponent<TriggerDestroyer>());
-    EXPECT_EQ(copyRoot.FindChild("Tint")->GetComponent<VertexColorOverride>()->vertexColor,
+    EXPECT_TRUE(copyRoot.FindChild("Water")->Find<TriggerCounter>());
+    EXPECT_TRUE(copyRoot.FindChild("Spikes")->Find<TriggerDestroyer>());
+    EXPECT_EQ(copyRoot.FindChild("Tint")->Find<VertexColorOverride>()->vertexColor,
               Engine::Color(1.0f, 0.0f, 0.0f, 1.0f));
-    auto aim = copyRoot.FindChild("Aim")->GetComponent<CameraTargetPoint>();
-    EXPECT_EQ(aim->targetCamera, copyRoot.FindChild("Eye")->GetComponent<Engine::Camera>());
+    auto aim = copyRoot.FindChild("Aim")->Find<CameraTargetPoint>();
+    EXPECT_EQ(aim->targetCamera, copyRoot.FindChild("Eye")->Find<Engine::Camera>());
     EXPECT_EQ(aim->targetPoint, copyRoot.FindChild("Charge"));
 }
 
 TEST_F(StageDescriptionsTest, MembersThatAreNotStoredStartFromTheirInitialValuesInACopy) {
     Engine::Template stage("Stage");
-    auto& walker = stage.Root().CreateChild("Walker")->AddComponent<StageObject_People>();
+    auto& walker = stage.Root().CreateChild("Walker")->Add<StageObject_People>();
     walker.velocidadMax = 3.0f;
     walker.tiempo = 7.0f;
-    auto& group = stage.Root().CreateChild("Group")->AddComponent<StageObjectSplitGroup>();
+    auto& group = stage.Root().CreateChild("Group")->Add<StageObjectSplitGroup>();
     group.counter = 4;
     group.isInit = true;
     group.clickTimes = 6;
-    auto& tint = stage.Root().CreateChild("Tint")->AddComponent<VertexColorOverride>();
+    auto& tint = stage.Root().CreateChild("Tint")->Add<VertexColorOverride>();
     tint.lastFrameCount = 9;
     tint.lastApplyColor = Engine::Color::Black();
     tint.vertexColor = Engine::Color(0.0f, 1.0f, 0.0f, 1.0f);
-    auto& held = stage.Root().CreateChild("Held")->AddComponent<StageObject>();
+    auto& held = stage.Root().CreateChild("Held")->Add<StageObject>();
     held.group = Engine::Ref<StageObjectSplitGroup>(group);
 
     auto copy = scene.Instantiate(stage);
 
-    auto walkerCopy = copy->FindChild("Walker")->GetComponent<StageObject_People>();
+    auto walkerCopy = copy->FindChild("Walker")->Find<StageObject_People>();
     EXPECT_FLOAT_EQ(walkerCopy->velocidadMax, 0.01f);
     EXPECT_EQ(walkerCopy->tiempo, 0.0f);
-    auto groupCopy = copy->FindChild("Group")->GetComponent<StageObjectSplitGroup>();
+    auto groupCopy = copy->FindChild("Group")->Find<StageObjectSplitGroup>();
     EXPECT_EQ(groupCopy->counter, 0);
     EXPECT_EQ(groupCopy->clickTimes, 6);
     EXPECT_TRUE(groupCopy->isInit) << "set again by the copy's own enable";
-    auto tintCopy = copy->FindChild("Tint")->GetComponent<VertexColorOverride>();
+    auto tintCopy = copy->FindChild("Tint")->Find<VertexColorOverride>();
     EXPECT_EQ(tintCopy->vertexColor, Engine::Color(0.0f, 1.0f, 0.0f, 1.0f));
     EXPECT_EQ(tintCopy->lastApplyColor, tintCopy->vertexColor)
         << "applied by the copy's own enable, not the template's black";
     EXPECT_EQ(tintCopy->lastFrameCount, 0);
-    EXPECT_TRUE(copy->FindChild("Held")->GetComponent<StageObject>()->group.IsEmpty());
+    EXPECT_TRUE(copy->FindChild("Held")->Find<StageObject>()->group.IsEmpty());
 }
 
 } // namespace

@@ -14,7 +14,7 @@ protected:
     StageObject_People& MakePerson(const glm::vec3& position) {
         auto parent = MakeObject("Island", {10.0f, 3.0f, -4.0f});
         auto person = MakeObject("Person", position, &*parent);
-        return person->AddComponent<StageObject_People>();
+        return person->Add<StageObject_People>();
     }
 };
 

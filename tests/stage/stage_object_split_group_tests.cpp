@@ -30,24 +30,24 @@ protected:
         GroupParts parts;
         auto object = parent.CreateChild(name);
         object->GetTransform().SetLocalPosition(position);
-        auto& body = object->AddComponent<Engine::RigidBody>();
-        body.SetUseGravity(false);
-        auto& group = object->AddComponent<StageObjectSplitGroup>();
+        auto& body = object->Add<Engine::RigidBody>();
+        body.SetGravity(false);
+        auto& group = object->Add<StageObjectSplitGroup>();
         group.rigid = Engine::Ref<Engine::RigidBody>(body);
         group.splitForce = splitForce;
         group.clickTimes = clickTimes;
         auto hull = object->CreateChild("Hull");
-        auto& hullCollider = hull->AddComponent<Engine::BoxCollider>();
+        auto& hullCollider = hull->Add<Engine::BoxShape>();
         hullCollider.SetSize({static_cast<float>(std::max(count, 1)), 1.0f, 1.0f});
         group.colls.emplace_back(hullCollider);
         for (int i = 0; i < count; ++i) {
             auto element = object->CreateChild(name + "E" + std::to_string(i));
             element->GetTransform().SetLocalPosition({i - (count - 1) * 0.5f, 0.0f, 0.0f});
-            auto& elementBody = element->AddComponent<Engine::RigidBody>();
-            elementBody.SetUseGravity(false);
-            auto& so = element->AddComponent<StageObject>();
+            auto& elementBody = element->Add<Engine::RigidBody>();
+            elementBody.SetGravity(false);
+            auto& so = element->Add<StageObject>();
             so.rigid = Engine::Ref<Engine::RigidBody>(elementBody);
-            auto& shape = element->CreateChild("Shape")->AddComponent<Engine::BoxCollider>();
+            auto& shape = element->CreateChild("Shape")->Add<Engine::BoxShape>();
             so.colls.emplace_back(shape);
             group.elements.emplace_back(so);
             parts.elements.push_back(&so);
@@ -66,7 +66,7 @@ protected:
 
     static Engine::Ref<StageObjectSplitGroup> GroupNamed(const Engine::SceneObject& root,
                                                          const std::string& name) {
-        for (const auto& group : root.GetComponentsInChildren<StageObjectSplitGroup>(true)) {
+        for (const auto& group : root.FindAllBelow<StageObjectSplitGroup>(true)) {
             if (group->Name() == name) {
                 return group;
             }
@@ -91,7 +91,7 @@ TEST_F(StageObjectSplitGroupTest, EnablingAGroupFreezesAndLinksItsElements) {
     for (const auto& element : group->elements) {
         ASSERT_TRUE(element);
         EXPECT_EQ(element->group, group);
-        EXPECT_TRUE(element->rigid->IsKinematic());
+        EXPECT_TRUE(element->rigid->Kinematic());
         for (const auto& collider : element->colls) {
             EXPECT_FALSE(collider->Enabled());
         }
@@ -196,7 +196,7 @@ TEST_F(StageObjectSplitGroupTest, AGroupThatSplitsWhileHeldLeavesItsHolderSoTheH
         ASSERT_TRUE(part) << "released elements survive both groups";
         EXPECT_TRUE(controller->IsRegistered(part));
         EXPECT_TRUE(part->group.IsEmpty());
-        EXPECT_FALSE(part->rigid->IsKinematic());
+        EXPECT_FALSE(part->rigid->Kinematic());
         EXPECT_EQ(part->GetObject().Parent(), &*copy);
         for (const auto& collider : part->colls) {
             EXPECT_TRUE(collider->Enabled());
@@ -244,7 +244,7 @@ TEST_P(StageObjectSplitGroupCollisions, ACollisionSplitsTheGroupOnlyAboveSplitFo
     group->rigid->SetVelocity({0.0f, c.speedNow, 0.0f});
 
     Engine::Collision collision;
-    collision.collider = ground->GetComponent<Engine::Collider>();
+    collision.collider = ground->Find<Engine::Collider>();
     collision.velocity = {0.0f, -c.arrivalSpeed, 0.0f};
     Engine::ComponentEvents::CollisionBegin(*group, collision);
 
@@ -265,8 +265,8 @@ TEST_F(StageObjectSplitGroupTest, AGroupDroppedHardOnTheGroundSplitsAndAGentleOn
     Engine::Template stage("Stage");
     GroupParts hard = AddGroup(stage.Root(), "Hard", 2, 3.0f, 10, {-5.0f, 4.0f, 0.0f});
     GroupParts gentle = AddGroup(stage.Root(), "Gentle", 2, 30.0f, 10, {5.0f, 4.0f, 0.0f});
-    hard.group->rigid->SetUseGravity(true);
-    gentle.group->rigid->SetUseGravity(true);
+    hard.group->rigid->SetGravity(true);
+    gentle.group->rigid->SetGravity(true);
     MakeGround();
     auto copy = Enter(stage);
     auto hardGroup = GroupNamed(*copy, "Hard");
@@ -303,7 +303,7 @@ TEST_F(StageObjectSplitGroupTest, SplitElementsKeepTheGroupsVelocityAndWorldPose
         ASSERT_TRUE(element) << "released elements survive the group";
         EXPECT_EQ(element->GetObject().Parent(), formerParent);
         EXPECT_NEAR(glm::distance(element->GetTransform().Position(), positions[i]), 0.0f, 1e-5f);
-        EXPECT_FALSE(element->rigid->IsKinematic());
+        EXPECT_FALSE(element->rigid->Kinematic());
         EXPECT_NEAR(glm::distance(element->rigid->Velocity(), velocity), 0.0f, 1e-5f);
         EXPECT_TRUE(element->group.IsEmpty());
         for (const auto& collider : element->colls) {
@@ -425,7 +425,7 @@ TEST_F(StageObjectSplitGroupTest, AboutOneInFiveReleasedInnerGroupsSplitsAtOnce)
                 ++splitAtOnce;
             } else {
                 EXPECT_EQ(nested->elements.size(), 1u) << "an inner group that did not split stays whole";
-                EXPECT_FALSE(nested->rigid->IsKinematic());
+                EXPECT_FALSE(nested->rigid->Kinematic());
             }
         }
         scene.Destroy(*stageRoot);
@@ -438,19 +438,19 @@ TEST_F(StageObjectSplitGroupTest, AboutOneInFiveReleasedInnerGroupsSplitsAtOnce)
 
 TEST_F(StageObjectSplitGroupTest, AutoInitCollectsEveryActiveStageObjectBelowTheGroupNestedOnesIncluded) {
     auto groupObject = MakeObject("Group", {0.0f, 3.0f, 0.0f});
-    auto& body = groupObject->AddComponent<Engine::RigidBody>();
-    auto& group = groupObject->AddComponent<StageObjectSplitGroup>();
-    auto& sideCar = groupObject->AddComponent<StageObject>();
+    auto& body = groupObject->Add<Engine::RigidBody>();
+    auto& group = groupObject->Add<StageObjectSplitGroup>();
+    auto& sideCar = groupObject->Add<StageObject>();
     auto hull = MakeObject("Hull", {0.0f, 0.0f, 0.0f}, &*groupObject);
-    auto& hullCollider = hull->AddComponent<Engine::BoxCollider>();
+    auto& hullCollider = hull->Add<Engine::BoxShape>();
     auto first = MakeObject("First", {0.0f, 0.0f, 0.0f}, &*groupObject);
-    auto& firstSo = first->AddComponent<StageObject>();
+    auto& firstSo = first->Add<StageObject>();
     auto innerObject = MakeObject("Inner", {0.0f, 0.0f, 0.0f}, &*groupObject);
-    auto& innerGroup = innerObject->AddComponent<StageObjectSplitGroup>();
-    auto& deepSo = MakeObject("Deep", {0.0f, 0.0f, 0.0f}, &*innerObject)->AddComponent<StageObject>();
+    auto& innerGroup = innerObject->Add<StageObjectSplitGroup>();
+    auto& deepSo = MakeObject("Deep", {0.0f, 0.0f, 0.0f}, &*innerObject)->Add<StageObject>();
     auto hidden = MakeObject("Hidden", {0.0f, 0.0f, 0.0f}, &*groupObject);
-    hidden->AddComponent<StageObject>();
-    hidden->SetActive(false);
+    hidden->Add<StageObject>();
+    hidden->SetEnabled(false);
 
     group.AutoInit();
 

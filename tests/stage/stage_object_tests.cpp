@@ -1,4 +1,4 @@
-#include "engine/physics/sphere_collider.hpp"
+#include "engine/physics/sphere_shape.hpp"
 #include "stage/stage_object.hpp"
 #include "stage/stage_object_people.hpp"
 #include "stage/stage_object_split_group.hpp"
@@ -29,7 +29,7 @@ TEST_F(StageObjectTest, RemoveOnARegisteredObjectUnregistersItAndReturnsTrue) {
     EXPECT_FALSE(controller->IsRegistered(box));
     EXPECT_EQ(controller->rigidQueryStageObject().count(box->rigid), 0u);
     EXPECT_TRUE(box) << "Remove neither destroys nor hides the object";
-    EXPECT_TRUE(box->GetObject().ActiveSelf());
+    EXPECT_TRUE(box->GetObject().IsEnabledSelf());
 }
 
 TEST_F(StageObjectTest, RemoveOnAnUnregisteredObjectReturnsFalseButStillReachesTheController) {
@@ -63,7 +63,7 @@ TEST_F(StageObjectTest, RemoveOnADestroyedObjectIsHarmlessAndUnregistersItByIden
 
 TEST_F(StageObjectTest, RemoveSkipsAGroupThatNoLongerExists) {
     auto groupObject = MakeObject("Group", {0.0f, 3.0f, 0.0f});
-    auto& group = groupObject->AddComponent<StageObjectSplitGroup>();
+    auto& group = groupObject->Add<StageObjectSplitGroup>();
     auto box = MakeBox<StageObject>("Box", {0.0f, 1.0f, 0.0f});
     box->group = Engine::Ref<StageObjectSplitGroup>(group);
     controller->AddTarget(box);
@@ -97,15 +97,15 @@ TYPED_TEST(PassiveStageObjectTest, ReceiveExplosionChangesNothing) {
 
 TEST_F(StageObjectTest, AutoInitTakesTheOwnBodyAndTheCollidersOfDirectChildrenOnly) {
     auto object = MakeObject("Crate", {0.0f, 0.0f, 0.0f});
-    auto& body = object->AddComponent<Engine::RigidBody>();
-    object->AddComponent<Engine::BoxCollider>();
-    auto& so = object->AddComponent<StageObject>();
+    auto& body = object->Add<Engine::RigidBody>();
+    object->Add<Engine::BoxShape>();
+    auto& so = object->Add<StageObject>();
     auto first = MakeObject("First", {0.0f, 0.0f, 0.0f}, &*object);
-    auto& firstCollider = first->AddComponent<Engine::BoxCollider>();
+    auto& firstCollider = first->Add<Engine::BoxShape>();
     auto bare = MakeObject("Bare", {0.0f, 0.0f, 0.0f}, &*object);
-    MakeObject("Deep", {0.0f, 0.0f, 0.0f}, &*bare)->AddComponent<Engine::SphereCollider>();
+    MakeObject("Deep", {0.0f, 0.0f, 0.0f}, &*bare)->Add<Engine::SphereShape>();
     auto third = MakeObject("Third", {0.0f, 0.0f, 0.0f}, &*object);
-    auto& thirdCollider = third->AddComponent<Engine::SphereCollider>();
+    auto& thirdCollider = third->Add<Engine::SphereShape>();
 
     so.AutoInit();
 
@@ -117,7 +117,7 @@ TEST_F(StageObjectTest, AutoInitTakesTheOwnBodyAndTheCollidersOfDirectChildrenOn
 
 TEST_F(StageObjectTest, AutoInitWithoutBodyOrChildrenLeavesBothEmpty) {
     auto object = MakeObject("Loose", {0.0f, 0.0f, 0.0f});
-    auto& so = object->AddComponent<StageObject>();
+    auto& so = object->Add<StageObject>();
     so.colls.emplace_back();
 
     so.AutoInit();

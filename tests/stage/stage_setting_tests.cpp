@@ -21,7 +21,7 @@ class StageSettingTest : public ::testing::Test {
 protected:
     Engine::Ref<StageController> MakeStage(const std::string& rootName) {
         auto& stage = templates.emplace_back(std::make_unique<Engine::Template>(rootName));
-        return Engine::Ref<StageController>(stage->Root().AddComponent<StageController>());
+        return Engine::Ref<StageController>(stage->Root().Add<StageController>());
     }
 
     std::vector<std::unique_ptr<Engine::Template>> templates;

@@ -4,7 +4,7 @@
 #include "engine/core/ref.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/scene_object.hpp"
-#include "engine/physics/box_collider.hpp"
+#include "engine/physics/box_shape.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/util/random.hpp"
@@ -22,7 +22,7 @@ protected:
     StageTestScene() {
         Engine::Random::Default().Seed(1234);
         Engine::PhysicsWorld::Of(scene);
-        controller = scene.CreateObject("Controller")->AddComponent<TestGamePlayController>();
+        controller = scene.CreateObject("Controller")->Add<TestGamePlayController>();
     }
 
     void Frames(int count) {
@@ -46,9 +46,9 @@ protected:
     Engine::Ref<T> MakeBox(const std::string& name, const glm::vec3& position,
                            Engine::SceneObject* parent = nullptr) {
         auto object = MakeObject(name, position, parent);
-        auto& body = object->AddComponent<Engine::RigidBody>();
-        object->AddComponent<Engine::BoxCollider>();
-        auto& so = object->AddComponent<T>();
+        auto& body = object->Add<Engine::RigidBody>();
+        object->Add<Engine::BoxShape>();
+        auto& so = object->Add<T>();
         so.rigid = Engine::Ref<Engine::RigidBody>(body);
         return Engine::Ref<T>(so);
     }
@@ -56,7 +56,7 @@ protected:
     /// A static ground slab whose top is at y = 0.
     Engine::Ref<Engine::SceneObject> MakeGround(const std::string& name = "Ground") {
         auto ground = MakeObject(name, {0.0f, -0.5f, 0.0f});
-        ground->AddComponent<Engine::BoxCollider>().SetSize({40.0f, 1.0f, 40.0f});
+        ground->Add<Engine::BoxShape>().SetSize({40.0f, 1.0f, 40.0f});
         return ground;
     }
 

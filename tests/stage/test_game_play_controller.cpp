@@ -15,7 +15,7 @@ void TestGamePlayController::OnDestroy() {
     ClearInstance(*this);
 }
 
-void TestGamePlayController::OnUpdate() {
+void TestGamePlayController::OnTick() {
     if (!_executor.Finished()) {
         _executor.Resume(GetScene()->Clock().DeltaTime());
     }
@@ -27,7 +27,7 @@ void TestGamePlayController::AddTarget(const Engine::Ref<StageObject>& so) {
 }
 
 void TestGamePlayController::AddTargetsBelow(const Engine::SceneObject& root) {
-    for (const auto& so : root.GetComponentsInChildren<StageObject>()) {
+    for (const auto& so : root.FindAllBelow<StageObject>()) {
         AddTarget(so);
     }
 }

@@ -45,7 +45,7 @@ public:
 protected:
     void OnCreate() override;
     void OnDestroy() override;
-    void OnUpdate() override;
+    void OnTick() override;
 
 private:
     TargetList _targets;

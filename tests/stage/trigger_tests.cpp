@@ -13,17 +13,17 @@ protected:
     /// A trigger volume 10 x 2 x 10 centred at y = -1 (the water) with a counter on it.
     Engine::Ref<Engine::SceneObject> MakeWater() {
         auto water = MakeObject("Water", {0.0f, -1.0f, 0.0f});
-        auto& volume = water->AddComponent<Engine::BoxCollider>();
+        auto& volume = water->Add<Engine::BoxShape>();
         volume.SetSize({10.0f, 2.0f, 10.0f});
         volume.SetTrigger(true);
-        water->AddComponent<TriggerCounter>();
+        water->Add<TriggerCounter>();
         return water;
     }
 
     /// A solid slab whose top is at y = 0, with a destroyer on it.
     Engine::Ref<Engine::SceneObject> MakeCrusher() {
         auto crusher = MakeGround("Crusher");
-        crusher->AddComponent<TriggerDestroyer>();
+        crusher->Add<TriggerDestroyer>();
         return crusher;
     }
 };
@@ -85,7 +85,7 @@ TEST_F(TriggerTest, AnUnregisteredBodyHittingTheDestroyerIsIgnored) {
     MakeCrusher();
     auto stranger = MakeBox<StageObject>("Stranger", {0.0f, 2.0f, 0.0f});
     auto scenery = MakeObject("Scenery", {3.0f, 0.25f, 0.0f});
-    scenery->AddComponent<Engine::BoxCollider>().SetSize({0.5f, 0.5f, 0.5f});
+    scenery->Add<Engine::BoxShape>().SetSize({0.5f, 0.5f, 0.5f});
 
     Frames(90);
 

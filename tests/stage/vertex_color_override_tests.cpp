@@ -1,7 +1,6 @@
 #include "engine/graphics/graphics_device.hpp"
 #include "engine/graphics/mesh.hpp"
-#include "engine/graphics/mesh_filter.hpp"
-#include "engine/graphics/mesh_renderer.hpp"
+#include "engine/graphics/mesh_view.hpp"
 #include "engine/graphics/primitive_meshes.hpp"
 #include "stage/vertex_color_override.hpp"
 #include "stage_test_scene.hpp"
@@ -37,17 +36,17 @@ protected:
     VertexColorOverrideTest() : device(std::make_shared<RecordingDevice>()) {
         Engine::GraphicsDevice::SetCurrent(device);
         boxObject = MakeObject("Crate", {0.0f, 0.0f, 0.0f});
-        boxObject->AddComponent<Engine::MeshFilter>().primitive = Engine::PrimitiveKind::Box;
-        renderer = boxObject->AddComponent<Engine::MeshRenderer>();
+        boxObject->Add<Engine::MeshFilter>().primitive = Engine::PrimitiveKind::Box;
+        renderer = boxObject->Add<Engine::MeshRenderer>();
     }
     ~VertexColorOverrideTest() override { Engine::GraphicsDevice::SetCurrent(nullptr); }
 
     /// Adds the override in the current frame, with `color` set before it is enabled.
     VertexColorOverride& AddOverride(const Engine::Color& color) {
-        boxObject->SetActive(false);
-        auto& vco = boxObject->AddComponent<VertexColorOverride>();
+        boxObject->SetEnabled(false);
+        auto& vco = boxObject->Add<VertexColorOverride>();
         vco.vertexColor = color;
-        boxObject->SetActive(true);
+        boxObject->SetEnabled(true);
         return vco;
     }
 
@@ -71,7 +70,7 @@ TEST_F(VertexColorOverrideTest, WhiteAppliesNothingAndTheRendererKeepsTheMeshCol
     Frames(1);
     auto& vco = AddOverride(Engine::Color::White());
 
-    EXPECT_EQ(renderer->AdditionalVertexStream(), nullptr);
+    EXPECT_EQ(renderer->ColourStream(), nullptr);
     EXPECT_TRUE(device->uploadedColors.empty());
     EXPECT_EQ(vco.lastFrameCount, 0);
     ASSERT_NE(vco.meshEdited, nullptr);
@@ -83,10 +82,10 @@ TEST_F(VertexColorOverrideTest, RedOnABoxGivesTwentyFourRedColoursAsTheExtraStre
     auto& vco = AddOverride(red);
 
     ASSERT_NE(vco.meshEdited, nullptr);
-    EXPECT_EQ(renderer->AdditionalVertexStream(), vco.meshEdited);
+    EXPECT_EQ(renderer->ColourStream(), vco.meshEdited);
     EXPECT_EQ(vco.meshEdited->VertexCount(), 24u);
     EXPECT_FALSE(vco.meshEdited->IsReadable()) << "uploaded and released";
-    EXPECT_TRUE(renderer->UsesStreamColorsFor(*boxObject->GetComponent<Engine::MeshFilter>()->SharedMesh()));
+    EXPECT_TRUE(renderer->UsesColourStreamFor(*boxObject->Find<Engine::MeshFilter>()->DrawnMesh()));
     EXPECT_EQ(vco.colorsEdited, std::vector<Engine::Color>(24, red));
     ASSERT_EQ(device->uploadedColors.size(), 1u);
     EXPECT_EQ(device->uploadedColors[0], std::vector<Engine::Color>(24, red));
@@ -113,7 +112,7 @@ TEST_F(VertexColorOverrideTest, AnOverrideEnabledInFrameZeroIsAppliedOnceThatFra
     auto& vco = AddOverride(red);
     VertexColorOverride::SetVertexColor(vco, blue);
 
-    EXPECT_EQ(renderer->AdditionalVertexStream(), vco.meshEdited);
+    EXPECT_EQ(renderer->ColourStream(), vco.meshEdited);
     EXPECT_EQ(vco.lastApplyColor, red) << "the second call in frame 0 is refused";
     EXPECT_EQ(vco.lastFrameCount, 0);
     ASSERT_EQ(device->uploadedColors.size(), 1u);
@@ -131,17 +130,17 @@ TEST_F(VertexColorOverrideTest, ReenablingWithTheSameColourBuildsAFreshCopyButAp
 
     EXPECT_NE(vco.meshEdited, first);
     EXPECT_TRUE(vco.meshEdited->IsReadable());
-    EXPECT_EQ(renderer->AdditionalVertexStream(), first) << "the renderer keeps the stream it had";
+    EXPECT_EQ(renderer->ColourStream(), first) << "the renderer keeps the stream it had";
     EXPECT_EQ(device->uploadedColors.size(), 1u);
 }
 
 TEST_F(VertexColorOverrideTest, AnOverrideWithoutAMeshIsHarmless) {
     Frames(1);
     auto bare = MakeObject("Bare", {0.0f, 0.0f, 0.0f});
-    bare->SetActive(false);
-    auto& vco = bare->AddComponent<VertexColorOverride>();
+    bare->SetEnabled(false);
+    auto& vco = bare->Add<VertexColorOverride>();
     vco.vertexColor = red;
-    bare->SetActive(true);
+    bare->SetEnabled(true);
 
     ASSERT_NE(vco.meshEdited, nullptr);
     EXPECT_EQ(vco.meshEdited->VertexCount(), 0u);

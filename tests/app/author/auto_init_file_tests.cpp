@@ -94,9 +94,9 @@ TEST(AutoInitFile, RunningTwiceOnEveryShippedStageChangesNothingTheSecondTime) {
 constexpr const char* nestedGroups = R"({"name": "Root", "children": [
  {"name": "Outer", "components": [{"type": "RigidBody"}, {"type": "StageObjectSplitGroup", "clickTimes": 2}],
   "children": [
-   {"name": "Shape", "components": [{"type": "BoxCollider"}]},
+   {"name": "Shape", "components": [{"type": "BoxShape"}]},
    {"name": "Body", "components": [{"type": "RigidBody"}, {"type": "StageObject"}],
-    "children": [{"name": "Shape", "components": [{"type": "SphereCollider"}]}]},
+    "children": [{"name": "Shape", "components": [{"type": "SphereShape"}]}]},
    {"name": "Inner", "components": [{"type": "RigidBody"}, {"type": "StageObjectSplitGroup"}],
     "children": [
      {"name": "PartA", "components": [{"type": "RigidBody"}, {"type": "StageObject"}]},
@@ -113,7 +113,7 @@ TEST(AutoInitFile, NestedGroupsGetEveryActiveStageObjectBelowThemAsElements) {
     const Engine::Json& outer = saved["children"][0];
     const Engine::Json& outerGroup = outer["components"][1];
     EXPECT_EQ(outerGroup["rigid"], "#/Root/Outer:RigidBody");
-    EXPECT_EQ(outerGroup["colls"], Engine::Json::array({"#/Root/Outer/Shape:BoxCollider"}));
+    EXPECT_EQ(outerGroup["colls"], Engine::Json::array({"#/Root/Outer/Shape:BoxShape"}));
     EXPECT_EQ(outerGroup["elements"],
               Engine::Json::array(
                   {"#/Root/Outer/Body:StageObject", "#/Root/Outer/Inner:StageObjectSplitGroup",
@@ -132,14 +132,14 @@ TEST(AutoInitFile, KeepsAOneLineFileOnOneLineAndAddsMembersInDescriptionOrder) {
     TempFolder folder;
     WriteText(
         folder.Path() / "box.json",
-        R"({"name": "Box", "components": [{"type": "RigidBody"}, {"type": "StageObject", "title": "Crate", "stageObjectPurpose": "Stay"}], "children": [{"name": "Shape", "components": [{"type": "BoxCollider"}]}]})");
+        R"({"name": "Box", "components": [{"type": "RigidBody"}, {"type": "StageObject", "title": "Crate", "stageObjectPurpose": "Stay"}], "children": [{"name": "Shape", "components": [{"type": "BoxShape"}]}]})");
 
     const Author::AutoInitReport report = Author::AutoInitFile(folder.Path(), "box.json");
 
     EXPECT_THAT(report.changes, ElementsAre("#/Box:StageObject rigid", "#/Box:StageObject colls"));
     EXPECT_EQ(
         ReadText(folder.Path() / "box.json"),
-        R"({"name":"Box","components":[{"type":"RigidBody"},{"type":"StageObject","title":"Crate","stageObjectPurpose":"Stay","rigid":"#/Box:RigidBody","colls":["#/Box/Shape:BoxCollider"]}],"children":[{"name":"Shape","components":[{"type":"BoxCollider"}]}]})");
+        R"({"name":"Box","components":[{"type":"RigidBody"},{"type":"StageObject","title":"Crate","stageObjectPurpose":"Stay","rigid":"#/Box:RigidBody","colls":["#/Box/Shape:BoxShape"]}],"children":[{"name":"Shape","components":[{"type":"BoxShape"}]}]})");
 }
 
 TEST(AutoInitFile, PutsAnAddedMemberBeforeTheMembersThatFollowIt) {

@@ -88,7 +88,7 @@ const BrokenCopy brokenCopies[] = {
     {"StageWithMeshCollider",
      [](const fs::path& assets) {
          EditJson(assets / "stages/stage02.json", [](Engine::Json& json) {
-             json["children"][0]["components"].push_back({{"type", "MeshCollider"}});
+             json["children"][0]["components"].push_back({{"type", "MeshShape"}});
          });
      },
      "stages/stage02.json", " 包含有 MeshCollider 的物件"},
@@ -196,8 +196,8 @@ TEST(ValidateAssets, StageWithMeshColliderIsNamedByItsDisplayName) {
     const fs::path assets = CopyShippedAssets(folder.Path());
     EditJson(assets / "stages/stage02.json", [](Engine::Json& json) {
         json["components"][0]["stageName"] = "";
-        json["children"][0]["components"].push_back({{"type", "MeshCollider"}});
-        json["children"][1]["components"].push_back({{"type", "MeshCollider"}});
+        json["children"][0]["components"].push_back({{"type", "MeshShape"}});
+        json["children"][1]["components"].push_back({{"type", "MeshShape"}});
     });
     const auto problems = Author::ValidateAssets(assets);
     ASSERT_EQ(problems.size(), 1u);

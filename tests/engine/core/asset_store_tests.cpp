@@ -63,10 +63,10 @@ TEST(AssetStoreTest, LoadsATemplateWithEveryKindOfMember) {
         1e-6f);
     EXPECT_EQ(root.GetTransform().LocalScale(), glm::vec3(2, 1, 1));
 
-    auto everything = root.GetComponent<CoreTestEverything>();
+    auto everything = root.Find<CoreTestEverything>();
     ASSERT_TRUE(everything);
     const Ref<Engine::SceneObject> box = root.FindChild("Box");
-    const auto boxMarkers = box->GetComponents<CoreTestMarker>();
+    const auto boxMarkers = box->FindAll<CoreTestMarker>();
     ASSERT_EQ(boxMarkers.size(), 2u);
     EXPECT_FALSE(boxMarkers[1]->Enabled());
     EXPECT_TRUE(everything->flag);
@@ -107,12 +107,11 @@ TEST(AssetStoreTest, LoadsEachFileOnceAndResolvesReferencesBetweenFiles) {
     auto lid = store.LoadTemplate("sub/lid.json");
     auto tower = store.LoadTemplate("tower.json");
     EXPECT_EQ(store.LoadTemplate("./tower.json"), tower) << "one file, one asset";
-    EXPECT_EQ(catalog->entries[0], lid->Root().GetComponent<CoreTestMarker>()) << "a template means its root";
+    EXPECT_EQ(catalog->entries[0], lid->Root().Find<CoreTestMarker>()) << "a template means its root";
     EXPECT_EQ(catalog->entries[1]->id, 1);
     EXPECT_EQ(catalog->entries[2]->id, 2);
     EXPECT_EQ(store.Resolve("tower.json#/Tower/Box/Lid:CoreTestMarker"),
-              Ref<Engine::Object>(
-                  tower->Root().FindChild("Box")->FindChild("Lid")->GetComponent<CoreTestMarker>()));
+              Ref<Engine::Object>(tower->Root().FindChild("Box")->FindChild("Lid")->Find<CoreTestMarker>()));
 }
 
 TEST(AssetStoreTest, LoadsASceneFileIntoALiveScene) {
@@ -121,12 +120,12 @@ TEST(AssetStoreTest, LoadsASceneFileIntoALiveScene) {
     store.LoadScene("scene.json", scene);
     ASSERT_EQ(scene.RootCount(), 2u);
     auto camera = scene.FindObject("Camera");
-    auto world = scene.FindObject("World")->GetComponent<CoreTestEverything>();
+    auto world = scene.FindObject("World")->Find<CoreTestEverything>();
     EXPECT_EQ(world->object, camera) << "references point at the live objects";
     EXPECT_EQ(world->prototype, store.LoadTemplate("tower.json"));
     EXPECT_EQ(camera->GetScene(), &scene);
     auto copy = scene.Instantiate(*world->prototype);
-    EXPECT_EQ(copy->GetComponent<CoreTestEverything>()->object, copy->FindChild("Box"));
+    EXPECT_EQ(copy->Find<CoreTestEverything>()->object, copy->FindChild("Box"));
 }
 
 TEST(AssetStoreTest, OtherKindsLoadThroughRegisteredLoaders) {
@@ -269,9 +268,7 @@ TEST(AssetStoreTest, AFailedLoadLeavesNothingHalfLoadedInTheCache) {
     }
     folder.Write("b.json", R"({"name": "B", "components": [{"type": "CoreTestMarker", "id": 2}]})");
     auto a = store.LoadTemplate("a.json");
-    EXPECT_EQ(
-        a->Root().GetComponent<CoreTestEverything>()->prototype->Root().GetComponent<CoreTestMarker>()->id,
-        2);
+    EXPECT_EQ(a->Root().Find<CoreTestEverything>()->prototype->Root().Find<CoreTestMarker>()->id, 2);
 }
 
 TEST(AssetStoreRoundTrip, SavingAndLoadingAgainGivesTheSameFile) {
@@ -321,7 +318,7 @@ TEST(AssetStoreRoundTrip, AReferenceToALiveSceneObjectCannotBeWritten) {
     AssetStore store(fixtures);
     Engine::Scene scene;
     Template tree("T");
-    tree.Root().AddComponent<CoreTestEverything>().object = scene.CreateObject("Live");
+    tree.Root().Add<CoreTestEverything>().object = scene.CreateObject("Live");
     EXPECT_THROW(store.TemplateToJson(tree), AssetError);
 }
 

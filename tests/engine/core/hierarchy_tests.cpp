@@ -37,12 +37,10 @@ protected:
         Mark(a2, 4);
         Mark(b, 5);
         Mark(b, 6);
-        a1->SetActive(false);
+        a1->SetEnabled(false);
     }
 
-    static void Mark(const Ref<SceneObject>& object, int id) {
-        object->AddComponent<CoreTestMarker>().id = id;
-    }
+    static void Mark(const Ref<SceneObject>& object, int id) { object->Add<CoreTestMarker>().id = id; }
 
     static std::vector<int> Ids(const std::vector<Ref<CoreTestMarker>>& markers) {
         std::vector<int> ids;
@@ -59,7 +57,7 @@ protected:
 TEST_F(HierarchyTest, FindsComponentsDepthFirstWithAndWithoutInactiveObjects) {
     struct Case {
         Ref<SceneObject> from;
-        bool includeInactive;
+        bool includeDisabled;
         std::vector<int> expected;
     };
     const Case cases[] = {
@@ -71,13 +69,13 @@ TEST_F(HierarchyTest, FindsComponentsDepthFirstWithAndWithoutInactiveObjects) {
         {b, false, {5, 6}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Ids(c.from->GetComponentsInChildren<CoreTestMarker>(c.includeInactive)), c.expected)
-            << "from " << c.from->Name() << (c.includeInactive ? " with" : " without") << " inactive";
+        EXPECT_EQ(Ids(c.from->FindAllBelow<CoreTestMarker>(c.includeDisabled)), c.expected)
+            << "from " << c.from->Name() << (c.includeDisabled ? " with" : " without") << " inactive";
     }
     EXPECT_EQ(Ids(scene.FindComponents<CoreTestMarker>(true)), (std::vector<int>{1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(Ids(b->GetComponents<CoreTestMarker>()), (std::vector<int>{5, 6}));
-    EXPECT_EQ(a1a->GetComponentInParent<CoreTestMarker>()->id, 3);
-    EXPECT_TRUE(root->GetComponentInParent<CoreTestMarker>().IsEmpty());
+    EXPECT_EQ(Ids(b->FindAll<CoreTestMarker>()), (std::vector<int>{5, 6}));
+    EXPECT_EQ(a1a->FindAbove<CoreTestMarker>()->id, 3);
+    EXPECT_TRUE(root->FindAbove<CoreTestMarker>().IsEmpty());
 }
 
 TEST_F(HierarchyTest, FindsObjectsByNameAndPath) {
@@ -89,7 +87,7 @@ TEST_F(HierarchyTest, FindsObjectsByNameAndPath) {
 }
 
 TEST_F(HierarchyTest, DestroyTakesTheWholeSubtreeAtOnce) {
-    const auto markersBelowA = a->GetComponentsInChildren<CoreTestMarker>(true);
+    const auto markersBelowA = a->FindAllBelow<CoreTestMarker>(true);
     scene.Destroy(*a);
     for (const auto& object : {a, a1, a1a, a2}) {
         EXPECT_FALSE(object) << "every object of the subtree tests absent";
@@ -99,7 +97,7 @@ TEST_F(HierarchyTest, DestroyTakesTheWholeSubtreeAtOnce) {
     }
     EXPECT_EQ(root->ChildCount(), 1u) << "it left its parent at once";
     EXPECT_EQ(root->Child(0).Name(), "B");
-    EXPECT_EQ(Ids(root->GetComponentsInChildren<CoreTestMarker>(true)), (std::vector<int>{5, 6}));
+    EXPECT_EQ(Ids(root->FindAllBelow<CoreTestMarker>(true)), (std::vector<int>{5, 6}));
     scene.Tick(0.01f);
     EXPECT_EQ(scene.ComponentCount(), 2u);
 }
@@ -118,9 +116,9 @@ TEST(HierarchyLifecycle, DestroyCallsDisableThenDestroyDepthFirstAndOnlyForEnabl
     auto parent = scene.CreateObject("P");
     auto child = scene.CreateObject("C", parent.Get());
     auto hidden = scene.CreateObject("H", parent.Get());
-    hidden->SetActive(false);
+    hidden->SetEnabled(false);
     for (const auto& object : {parent, child, hidden}) {
-        object->AddComponent<LifecycleRecorder>(&journal);
+        object->Add<LifecycleRecorder>(&journal);
     }
     journal.clear();
     scene.Destroy(parent);
@@ -134,9 +132,9 @@ TEST(HierarchyLifecycle, ReparentingUnderAnInactiveObjectDisablesAndBackEnables)
     Journal journal;
     Scene scene;
     auto hidden = scene.CreateObject("Hidden");
-    hidden->SetActive(false);
+    hidden->SetEnabled(false);
     auto object = scene.CreateObject("O");
-    object->AddComponent<LifecycleRecorder>(&journal);
+    object->Add<LifecycleRecorder>(&journal);
     journal.clear();
     object->SetParent(hidden.Get());
     object->SetParent(nullptr);

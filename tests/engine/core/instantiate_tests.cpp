@@ -26,14 +26,14 @@ protected:
         root.GetTransform().SetLocalValues({1, 2, 3}, Engine::EulerDegreesToQuat({0, 45, 0}), {2, 1, 1});
         box = root.CreateChild("Box");
         box->GetTransform().SetLocalPosition({0, 1, 0});
-        boxMarker = box->AddComponent<CoreTestMarker>();
+        boxMarker = box->Add<CoreTestMarker>();
         boxMarker->id = 7;
 
         outside = scene.CreateObject("Outside");
-        auto& everything = root.AddComponent<CoreTestEverything>();
+        auto& everything = root.Add<CoreTestEverything>();
         everything.object = box;
         everything.peer = Ref<CoreTestEverything>(&everything);
-        everything.list = {boxMarker, Ref<Engine::Component>(outside->AddComponent<CoreTestMarker>())};
+        everything.list = {boxMarker, Ref<Engine::Component>(outside->Add<CoreTestMarker>())};
         everything.pair = {"inner", box};
         everything.pairs = {{"outer", outside}, {"inner", box}};
         auto circle = std::make_shared<CoreTestCircle>();
@@ -59,7 +59,7 @@ TEST_F(InstantiateTest, ReferencesInsideTheTreePointIntoTheCopyAndOthersStay) {
     ASSERT_TRUE(copy);
     const Ref<SceneObject> copiedBox = copy->GetObject().FindChild("Box");
     ASSERT_TRUE(copiedBox);
-    const Ref<CoreTestMarker> copiedMarker = copiedBox->GetComponent<CoreTestMarker>();
+    const Ref<CoreTestMarker> copiedMarker = copiedBox->Find<CoreTestMarker>();
 
     EXPECT_EQ(copy->object, copiedBox);
     EXPECT_EQ(copy->peer, copy);
@@ -106,7 +106,7 @@ TEST_F(InstantiateTest, AWorldPoseCanBeGivenInstead) {
 TEST_F(InstantiateTest, TemplatesAreInertAndCopiesRunTheirLifecycle) {
     std::vector<std::string> journal;
     EngineTests::LifecycleRecorder::defaultJournal = &journal;
-    box->AddComponent<EngineTests::LifecycleRecorder>();
+    box->Add<EngineTests::LifecycleRecorder>();
     EXPECT_TRUE(journal.empty()) << "nothing runs inside a template";
     auto copy = scene.Instantiate(tower);
     EXPECT_EQ(journal, (std::vector<std::string>{"Box.create", "Box.enable"}));
@@ -121,7 +121,7 @@ TEST_F(InstantiateTest, TemplatesAreInertAndCopiesRunTheirLifecycle) {
 TEST_F(InstantiateTest, ACopyOfALiveObjectRemapsIntoItself) {
     Ref<SceneObject> first = scene.Instantiate(tower);
     Ref<SceneObject> second = scene.Instantiate(*first);
-    auto everything = second->GetComponent<CoreTestEverything>();
+    auto everything = second->Find<CoreTestEverything>();
     EXPECT_EQ(everything->object, second->FindChild("Box"));
     EXPECT_NE(everything->object, first->FindChild("Box"));
 }
@@ -129,14 +129,14 @@ TEST_F(InstantiateTest, ACopyOfALiveObjectRemapsIntoItself) {
 TEST_F(InstantiateTest, DisabledComponentsStayDisabledInTheCopy) {
     boxMarker->SetEnabled(false);
     auto copy = scene.Instantiate(tower);
-    EXPECT_FALSE(copy->FindChild("Box")->GetComponent<CoreTestMarker>()->Enabled());
+    EXPECT_FALSE(copy->FindChild("Box")->Find<CoreTestMarker>()->Enabled());
 }
 
 TEST(InstantiateUndescribed, AComponentWithoutADescriptionCannotBeCopied) {
     class Undescribed : public Engine::Component {};
     Engine::ScopedThrowingAsserts throwing;
     Template t("T");
-    t.Root().AddComponent<Undescribed>();
+    t.Root().Add<Undescribed>();
     Scene scene;
     EXPECT_THROW(scene.Instantiate(t), Engine::AssertionError);
 }

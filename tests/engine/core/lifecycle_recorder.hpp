@@ -23,8 +23,8 @@ protected:
     void OnCreate() override { Note("create"); }
     void OnEnable() override { Note("enable"); }
     void OnStart() override { Note("start"); }
-    void OnUpdate() override { Note("update"); }
-    void OnLateUpdate() override { Note("late"); }
+    void OnTick() override { Note("update"); }
+    void OnAfterTick() override { Note("late"); }
     void OnDisable() override { Note("disable"); }
     void OnDestroy() override { Note("destroy"); }
 

@@ -24,7 +24,7 @@ public:
 TEST(RefTest, TestsAbsentRightAfterDestroyAndTheMemoryGoesAtTheEndOfTheFrame) {
     Scene scene;
     auto object = scene.CreateObject("A");
-    Ref<Counted> component = object->AddComponent<Counted>();
+    Ref<Counted> component = object->Add<Counted>();
     ASSERT_EQ(Counted::alive, 1);
 
     scene.Destroy(*object);
@@ -42,13 +42,13 @@ TEST(RefTest, TestsAbsentRightAfterDestroyAndTheMemoryGoesAtTheEndOfTheFrame) {
 TEST(RefTest, DestroyingOneComponentKeepsItsObject) {
     Scene scene;
     auto object = scene.CreateObject("A");
-    Ref<Counted> first = object->AddComponent<Counted>();
-    Ref<Counted> second = object->AddComponent<Counted>();
+    Ref<Counted> first = object->Add<Counted>();
+    Ref<Counted> second = object->Add<Counted>();
     scene.Destroy(first);
     EXPECT_FALSE(first);
     EXPECT_TRUE(second);
     EXPECT_TRUE(object);
-    EXPECT_EQ(object->GetComponent<Counted>(), second);
+    EXPECT_EQ(object->Find<Counted>(), second);
     scene.Tick(0.01f);
     EXPECT_EQ(Counted::alive, 1);
 }
@@ -71,7 +71,7 @@ TEST(RefTest, ComparesAndHashesByIdentityEvenAfterDestruction) {
 TEST(RefTest, ConvertsToABaseAndCastsBackWithACheck) {
     Scene scene;
     auto object = scene.CreateObject("A");
-    Ref<Counted> counted = object->AddComponent<Counted>();
+    Ref<Counted> counted = object->Add<Counted>();
     Ref<Engine::Component> base = counted;
     EXPECT_EQ(base, counted);
     EXPECT_EQ(Engine::RefCast<Counted>(base), counted);
@@ -82,7 +82,7 @@ TEST(RefTest, ConvertsToABaseAndCastsBackWithACheck) {
 TEST(RefTest, ACastOfATemporaryTakesItsHandleAndAFailedCastLeavesItsArgument) {
     Scene scene;
     auto object = scene.CreateObject("A");
-    const Ref<Counted> counted = object->AddComponent<Counted>();
+    const Ref<Counted> counted = object->Add<Counted>();
     const std::uint32_t count = counted.Handle()->count;
 
     EXPECT_EQ(Engine::RefCast<Counted>(Ref<Engine::Component>(counted)), counted);
@@ -100,7 +100,7 @@ TEST(RefTest, ACastOfATemporaryTakesItsHandleAndAFailedCastLeavesItsArgument) {
 TEST(RefTest, ACastOfADestroyedTargetIsEmpty) {
     Scene scene;
     auto object = scene.CreateObject("A");
-    const Ref<Engine::Component> component = object->AddComponent<Counted>();
+    const Ref<Engine::Component> component = object->Add<Counted>();
     scene.Destroy(*object);
     EXPECT_TRUE(Engine::RefCast<Counted>(component).IsEmpty());
     EXPECT_TRUE(Engine::RefCast<Counted>(Ref<Engine::Component>(component)).IsEmpty());
@@ -112,7 +112,7 @@ TEST(RefTest, ACastOfADestroyedTargetIsEmpty) {
 TEST(RefTest, CopiesCapturedBesideTheOriginalAndCastsOfTemporariesGiveEveryCountBack) {
     Scene scene;
     auto object = scene.CreateObject("A");
-    const Ref<Counted> counted = object->AddComponent<Counted>();
+    const Ref<Counted> counted = object->Add<Counted>();
     const std::uint32_t count = counted.Handle()->count;
     {
         const Ref<Counted> self = counted;

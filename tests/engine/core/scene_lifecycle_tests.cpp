@@ -21,7 +21,7 @@ public:
     std::function<void(UpdateAction&)> action;
 
 protected:
-    void OnUpdate() override {
+    void OnTick() override {
         if (action) {
             auto run = std::move(action);
             action = nullptr;
@@ -53,7 +53,7 @@ TEST(SceneLifecycle, CallsEveryStepInTheDocumentedOrder) {
         Scene scene;
         scene.AddSystem<PhaseSystem>(journal);
         auto object = scene.CreateObject("A");
-        object->AddComponent<LifecycleRecorder>(&journal);
+        object->Add<LifecycleRecorder>(&journal);
         journal.push_back("--- tick 1");
         scene.Tick(0.016f);
         journal.push_back("--- tick 2");
@@ -99,7 +99,7 @@ TEST(SceneLifecycle, EnableRunsOnEveryReEnableAndStartOnlyOnce) {
     Journal journal;
     Scene scene;
     auto object = scene.CreateObject("A");
-    auto& recorder = object->AddComponent<LifecycleRecorder>(&journal);
+    auto& recorder = object->Add<LifecycleRecorder>(&journal);
     scene.Tick(0.01f);
     journal.clear();
 
@@ -107,8 +107,8 @@ TEST(SceneLifecycle, EnableRunsOnEveryReEnableAndStartOnlyOnce) {
     scene.Tick(0.01f);
     recorder.SetEnabled(true);
     scene.Tick(0.01f);
-    object->SetActive(false);
-    object->SetActive(true);
+    object->SetEnabled(false);
+    object->SetEnabled(true);
 
     const Journal expected = {"A.disable", "A.enable", "A.update", "A.late", "A.disable", "A.enable"};
     EXPECT_EQ(journal, expected);
@@ -118,23 +118,23 @@ TEST(SceneLifecycle, AnInactiveParentKeepsItsSubtreeInactive) {
     Journal journal;
     Scene scene;
     auto parent = scene.CreateObject("P");
-    parent->SetActive(false);
+    parent->SetEnabled(false);
     auto child = scene.CreateObject("C", parent.Get());
-    child->AddComponent<LifecycleRecorder>(&journal);
+    child->Add<LifecycleRecorder>(&journal);
     scene.Tick(0.01f);
 
-    EXPECT_TRUE(child->ActiveSelf());
-    EXPECT_FALSE(child->ActiveInHierarchy());
+    EXPECT_TRUE(child->IsEnabledSelf());
+    EXPECT_FALSE(child->IsEnabledInTree());
     EXPECT_EQ(journal, (Journal{"C.create"}));
 
-    parent->SetActive(true);
+    parent->SetEnabled(true);
     scene.Tick(0.01f);
     EXPECT_EQ(journal, (Journal{"C.create", "C.enable", "C.start", "C.update", "C.late"}));
 
     journal.clear();
-    child->SetActive(false);
-    parent->SetActive(false);
-    child->SetActive(true);
+    child->SetEnabled(false);
+    parent->SetEnabled(false);
+    child->SetEnabled(true);
     EXPECT_EQ(journal, (Journal{"C.disable"}))
         << "activating a child under an inactive parent enables nothing";
 }
@@ -144,8 +144,8 @@ TEST(SceneLifecycle, UpdatesRunInCreationOrder) {
     Scene scene;
     auto b = scene.CreateObject("B");
     auto a = scene.CreateObject("A", b.Get());
-    a->AddComponent<LifecycleRecorder>(&journal);
-    b->AddComponent<LifecycleRecorder>(&journal);
+    a->Add<LifecycleRecorder>(&journal);
+    b->Add<LifecycleRecorder>(&journal);
     journal.clear();
     scene.Tick(0.01f);
     EXPECT_EQ(journal, (Journal{"A.start", "B.start", "A.update", "B.update", "A.late", "B.late"}));
@@ -155,9 +155,9 @@ TEST(SceneLifecycle, ObjectsCreatedDuringAnUpdateStartInTheNextFrame) {
     Journal journal;
     Scene scene;
     auto spawner = scene.CreateObject("Spawner");
-    spawner->AddComponent<UpdateAction>().action = [&](UpdateAction& self) {
+    spawner->Add<UpdateAction>().action = [&](UpdateAction& self) {
         auto made = self.GetScene()->CreateObject("New");
-        made->AddComponent<LifecycleRecorder>(&journal);
+        made->Add<LifecycleRecorder>(&journal);
     };
     scene.Tick(0.01f);
     EXPECT_EQ(journal, (Journal{"New.create", "New.enable"})) << "no late update before its start";
@@ -170,9 +170,9 @@ TEST(SceneLifecycle, AComponentCanDestroyAnotherDuringTheUpdatePass) {
     Journal journal;
     Scene scene;
     auto killer = scene.CreateObject("Killer");
-    auto& killerAction = killer->AddComponent<UpdateAction>();
+    auto& killerAction = killer->Add<UpdateAction>();
     auto victim = scene.CreateObject("Victim");
-    victim->AddComponent<LifecycleRecorder>(&journal);
+    victim->Add<LifecycleRecorder>(&journal);
     scene.Tick(0.01f);
     journal.clear();
 
@@ -191,8 +191,8 @@ TEST(SceneLifecycle, DestroyingItselfInUpdateIsSafe) {
     Journal journal;
     Scene scene;
     auto object = scene.CreateObject("Self");
-    object->AddComponent<LifecycleRecorder>(&journal);
-    object->AddComponent<UpdateAction>().action = [](UpdateAction& self) {
+    object->Add<LifecycleRecorder>(&journal);
+    object->Add<UpdateAction>().action = [](UpdateAction& self) {
         self.GetObject().Destroy();
     };
     scene.Tick(0.01f);

@@ -36,7 +36,7 @@ TEST(TransformTest, WorldValuesComposeFromTheRootDown) {
 
     ExpectNear(child->GetTransform().Position(), {10, 0, -2},
                "a quarter turn about Y takes +X to -Z, scaled by 2");
-    ExpectNear(child->GetTransform().LossyScale(), {2, 2, 2}, "lossy scale");
+    ExpectNear(child->GetTransform().WorldScale(), {2, 2, 2}, "world scale");
     parent->GetTransform().SetLocalPosition({0, 5, 0});
     ExpectNear(child->GetTransform().Position(), {0, 5, -2}, "the cached world follows a parent's change");
 }
@@ -47,7 +47,7 @@ TEST(TransformTest, WorldSettersInvertTheParent) {
     auto child = scene.CreateObject("C", parent.Get());
     parent->GetTransform().SetLocalValues({1, 2, 3}, Engine::EulerDegreesToQuat({30, 45, 10}), {1, 2, 3});
     const glm::quat rotation = Engine::EulerDegreesToQuat({0, 0, 90});
-    child->GetTransform().SetPositionAndRotation({4, 5, 6}, rotation);
+    child->GetTransform().SetWorldPose({4, 5, 6}, rotation);
     ExpectNear(child->GetTransform().Position(), {4, 5, 6}, "world position");
     ExpectSameRotation(child->GetTransform().Rotation(), rotation, "world rotation");
 }
@@ -82,16 +82,16 @@ TEST_P(ReparentTest, KeepsTheWorldPositionRotationAndScaleWhenAsked) {
 
     const glm::vec3 position = child->GetTransform().Position();
     const glm::quat rotation = child->GetTransform().Rotation();
-    const glm::vec3 scale = child->GetTransform().LossyScale();
-    const glm::mat4 world = child->GetTransform().LocalToWorldMatrix();
+    const glm::vec3 scale = child->GetTransform().WorldScale();
+    const glm::mat4 world = child->GetTransform().WorldMatrix();
 
     child->SetParent(newParent.Get(), true);
 
     EXPECT_EQ(child->Parent(), newParent.Get());
     ExpectNear(child->GetTransform().Position(), position, "position");
     ExpectSameRotation(child->GetTransform().Rotation(), rotation, "rotation");
-    ExpectNear(child->GetTransform().LossyScale(), scale, "scale");
-    const glm::mat4 after = child->GetTransform().LocalToWorldMatrix();
+    ExpectNear(child->GetTransform().WorldScale(), scale, "scale");
+    const glm::mat4 after = child->GetTransform().WorldMatrix();
     for (int column = 0; column < 4; ++column) {
         ExpectNear(glm::vec3(after[column]), glm::vec3(world[column]), "world matrix");
     }
@@ -209,9 +209,9 @@ const std::pair<const char*, std::function<void(Engine::Transform&, const glm::q
      [](Engine::Transform& t, const glm::quat& q) {
          t.SetLocalValues({1, 2, 3}, q, {1, 1, 1});
      }},
-    {"SetPositionAndRotation",
+    {"SetWorldPose",
      [](Engine::Transform& t, const glm::quat& q) {
-         t.SetPositionAndRotation({1, 2, 3}, q);
+         t.SetWorldPose({1, 2, 3}, q);
      }},
 };
 

@@ -91,7 +91,7 @@ TEST(TypeDescriptionTest, NamesEveryMemberType) {
 TEST(TypeDescriptionTest, TellsNoneRefsAndSharedRecordsApartFromValues) {
     Engine::Scene scene;
     auto object = scene.CreateObject("Holder");
-    auto& everything = object->AddComponent<CoreTestEverything>();
+    auto& everything = object->Add<CoreTestEverything>();
     const TypeDescription& type = TypeRegistry::Get<CoreTestEverything>();
     const auto isNone = [&](const char* member) {
         return type.FindMember(member).member->IsNone(&everything);

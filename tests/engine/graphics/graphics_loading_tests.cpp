@@ -1,7 +1,6 @@
 #include "engine/core/asset_store.hpp"
 #include "engine/core/scene.hpp"
-#include "engine/graphics/mesh_filter.hpp"
-#include "engine/graphics/mesh_renderer.hpp"
+#include "engine/graphics/mesh_view.hpp"
 #include "engine/graphics/particle_effect.hpp"
 #include "engine/graphics/primitive_meshes.hpp"
 
@@ -44,7 +43,7 @@ TEST_F(GraphicsLoadingTest, MeshComponentsAndParticlesLoadFromJsonAndCopyWithThe
       "name": "Crate",
       "components": [
         {"type": "MeshFilter", "primitive": "Box"},
-        {"type": "MeshRenderer", "color": [0.5, 0.25, 1], "castShadows": false},
+        {"type": "MeshRenderer", "color": [0.5, 0.25, 1], "castsShadow": false},
         {"type": "ParticleEffect", "kind": "Flash", "color": "#FFFF00", "size": 2, "count": 1, "duration": 0.5}
       ],
       "children": [{"name": "Lid", "components": [{"type": "MeshFilter", "mesh": "meshes/tri.mesh"}]}]
@@ -53,13 +52,12 @@ TEST_F(GraphicsLoadingTest, MeshComponentsAndParticlesLoadFromJsonAndCopyWithThe
     Scene scene;
     const Ref<SceneObject> crate = scene.Instantiate(*tree);
 
-    EXPECT_EQ(crate->GetComponent<MeshFilter>()->SharedMesh(),
-              PrimitiveMeshes::Get(PrimitiveKind::Box).get());
-    const MeshRenderer& renderer = *crate->GetComponent<MeshRenderer>();
+    EXPECT_EQ(crate->Find<MeshFilter>()->DrawnMesh(), PrimitiveMeshes::Get(PrimitiveKind::Box).get());
+    const MeshRenderer& renderer = *crate->Find<MeshRenderer>();
     EXPECT_EQ(renderer.color, Color(0.5f, 0.25f, 1));
-    EXPECT_FALSE(renderer.castShadows);
-    EXPECT_TRUE(renderer.receiveShadows);
-    const ParticleEffect& effect = *crate->GetComponent<ParticleEffect>();
+    EXPECT_FALSE(renderer.castsShadow);
+    EXPECT_TRUE(renderer.takesShadow);
+    const ParticleEffect& effect = *crate->Find<ParticleEffect>();
     EXPECT_EQ(effect.kind, ParticleEffect::Kind::Flash);
     EXPECT_EQ(effect.color, Color(1, 1, 0));
     EXPECT_EQ(effect.size, 2.0f);
@@ -67,7 +65,7 @@ TEST_F(GraphicsLoadingTest, MeshComponentsAndParticlesLoadFromJsonAndCopyWithThe
     EXPECT_EQ(effect.duration, 0.5f);
     EXPECT_FALSE(effect.IsPlaying());
 
-    const Mesh* lid = crate->FindChild("Lid")->GetComponent<MeshFilter>()->SharedMesh();
+    const Mesh* lid = crate->FindChild("Lid")->Find<MeshFilter>()->DrawnMesh();
     ASSERT_NE(lid, nullptr);
     EXPECT_EQ(lid->VertexCount(), 3u);
     EXPECT_EQ(lid->Colors()[2], Color(0, 0, 1));

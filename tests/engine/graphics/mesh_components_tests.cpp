@@ -1,6 +1,5 @@
 #include "engine/core/scene.hpp"
-#include "engine/graphics/mesh_filter.hpp"
-#include "engine/graphics/mesh_renderer.hpp"
+#include "engine/graphics/mesh_view.hpp"
 #include "engine/graphics/primitive_meshes.hpp"
 
 #include <gtest/gtest.h>
@@ -19,37 +18,37 @@ std::shared_ptr<Mesh> MeshWith(std::size_t vertices, bool colors) {
 
 TEST(MeshFilter, ACodeMeshWinsOverAnAssetWhichWinsOverAPrimitive) {
     Scene scene;
-    MeshFilter& filter = scene.CreateObject("Box")->AddComponent<MeshFilter>();
-    EXPECT_EQ(filter.SharedMesh(), nullptr);
+    MeshFilter& filter = scene.CreateObject("Box")->Add<MeshFilter>();
+    EXPECT_EQ(filter.DrawnMesh(), nullptr);
 
     filter.primitive = PrimitiveKind::Box;
-    EXPECT_EQ(filter.SharedMesh(), PrimitiveMeshes::Get(PrimitiveKind::Box).get());
+    EXPECT_EQ(filter.DrawnMesh(), PrimitiveMeshes::Get(PrimitiveKind::Box).get());
 
     Mesh asset("asset");
     filter.mesh = Ref<Mesh>(asset);
-    EXPECT_EQ(filter.SharedMesh(), &asset);
+    EXPECT_EQ(filter.DrawnMesh(), &asset);
 
     auto code = std::make_shared<Mesh>("code");
-    filter.SetSharedMesh(code);
-    EXPECT_EQ(filter.SharedMesh(), code.get());
+    filter.SetCodeMesh(code);
+    EXPECT_EQ(filter.DrawnMesh(), code.get());
 }
 
 TEST(MeshFilter, AMeshAssetThatIsGoneFallsBackToThePrimitive) {
     Scene scene;
-    MeshFilter& filter = scene.CreateObject("Box")->AddComponent<MeshFilter>();
+    MeshFilter& filter = scene.CreateObject("Box")->Add<MeshFilter>();
     filter.primitive = PrimitiveKind::Sphere;
     {
         Mesh asset("asset");
         filter.mesh = Ref<Mesh>(asset);
     }
-    EXPECT_EQ(filter.SharedMesh(), PrimitiveMeshes::Get(PrimitiveKind::Sphere).get());
+    EXPECT_EQ(filter.DrawnMesh(), PrimitiveMeshes::Get(PrimitiveKind::Sphere).get());
 }
 
 TEST(MeshRenderer, UsesTheStreamsColoursOnlyWhenTheStreamFitsTheMesh) {
     Scene scene;
-    MeshRenderer& renderer = scene.CreateObject("Box")->AddComponent<MeshRenderer>();
+    MeshRenderer& renderer = scene.CreateObject("Box")->Add<MeshRenderer>();
     const Mesh& box = *PrimitiveMeshes::Get(PrimitiveKind::Box);
-    EXPECT_FALSE(renderer.UsesStreamColorsFor(box));
+    EXPECT_FALSE(renderer.UsesColourStreamFor(box));
 
     struct Case {
         const char* what;
@@ -70,11 +69,11 @@ TEST(MeshRenderer, UsesTheStreamsColoursOnlyWhenTheStreamFitsTheMesh) {
         if (c.uploaded) {
             stream->Upload();
         }
-        renderer.SetAdditionalVertexStream(stream);
-        EXPECT_EQ(renderer.UsesStreamColorsFor(box), c.expected);
+        renderer.SetColourStream(stream);
+        EXPECT_EQ(renderer.UsesColourStreamFor(box), c.expected);
     }
-    renderer.SetAdditionalVertexStream(nullptr);
-    EXPECT_FALSE(renderer.UsesStreamColorsFor(box));
+    renderer.SetColourStream(nullptr);
+    EXPECT_FALSE(renderer.UsesColourStreamFor(box));
 }
 
 } // namespace

@@ -10,7 +10,7 @@ class ParticleEffectTest : public ::testing::Test {
 protected:
     ParticleEffectTest() {
         object = scene.CreateObject("Explosion");
-        effect = Ref<ParticleEffect>(object->AddComponent<ParticleEffect>());
+        effect = Ref<ParticleEffect>(object->Add<ParticleEffect>());
         effect->duration = 1.0f;
     }
 

@@ -1,7 +1,7 @@
 #include "engine/graphics/mesh.hpp"
-#include "engine/physics/capsule_collider.hpp"
-#include "engine/physics/mesh_collider.hpp"
-#include "engine/physics/sphere_collider.hpp"
+#include "engine/physics/capsule_shape.hpp"
+#include "engine/physics/mesh_shape.hpp"
+#include "engine/physics/sphere_shape.hpp"
 #include "tests/engine/physics/physics_test_scene.hpp"
 
 #include <gmock/gmock.h>
@@ -18,7 +18,7 @@ using ColliderTest = PhysicsScene;
 Ref<SceneObject> AddPlatform(Scene& scene) {
     Ref<SceneObject> platform = scene.CreateObject("Platform");
     platform->GetTransform().SetLocalPosition({0.0f, 2.5f, 0.0f});
-    platform->AddComponent<BoxCollider>().SetSize({4.0f, 1.0f, 4.0f});
+    platform->Add<BoxShape>().SetSize({4.0f, 1.0f, 4.0f});
     return platform;
 }
 
@@ -30,11 +30,11 @@ TEST_F(ColliderTest, ADisabledColliderStopsCollidingAndAnEnabledOneStarts) {
     ASSERT_NEAR(box->GetTransform().Position().y, 3.5f, 0.02f);
     ASSERT_TRUE(BodyOf(box).IsSleeping());
 
-    platform->GetComponent<BoxCollider>()->SetEnabled(false);
+    platform->Find<BoxShape>()->SetEnabled(false);
     RunSeconds(2.0f);
     EXPECT_NEAR(box->GetTransform().Position().y, 0.5f, 0.02f) << "the sleeping box was woken and fell";
 
-    platform->GetComponent<BoxCollider>()->SetEnabled(true);
+    platform->Find<BoxShape>()->SetEnabled(true);
     box->GetTransform().SetPosition({0.0f, 5.0f, 0.0f});
     RunSeconds(2.0f);
     EXPECT_NEAR(box->GetTransform().Position().y, 3.5f, 0.02f);
@@ -44,17 +44,17 @@ TEST_F(ColliderTest, DisablingOneColliderOfABodyRebuildsItsShape) {
     AddGround();
     Ref<SceneObject> group = scene.CreateObject("Group");
     group->GetTransform().SetPosition({0.0f, 3.0f, 0.0f});
-    group->AddComponent<RigidBody>();
+    group->Add<RigidBody>();
     Ref<SceneObject> low = scene.CreateObject("Low", group.Get());
     low->GetTransform().SetLocalPosition({0.0f, -1.0f, 0.0f});
-    low->AddComponent<BoxCollider>();
+    low->Add<BoxShape>();
     Ref<SceneObject> high = scene.CreateObject("High", group.Get());
-    high->AddComponent<BoxCollider>();
+    high->Add<BoxShape>();
     RunSeconds(3.0f);
     ASSERT_NEAR(group->GetTransform().Position().y, 1.5f, 0.02f);
     ASSERT_EQ(BodyOf(group).Colliders().size(), 2u);
 
-    low->GetComponent<BoxCollider>()->SetEnabled(false);
+    low->Find<BoxShape>()->SetEnabled(false);
     RunSeconds(2.0f);
 
     EXPECT_EQ(BodyOf(group).Colliders().size(), 1u);
@@ -83,7 +83,7 @@ TEST_F(ColliderTest, AKinematicBodyPushesADynamicOne) {
     Ref<SceneObject> pusher = AddBox("Pusher", {-2.0f, 5.0f, 0.0f});
     BodyOf(pusher).SetKinematic(true);
     Ref<SceneObject> box = AddBox("Box", {0.0f, 5.0f, 0.0f});
-    BodyOf(box).SetUseGravity(false);
+    BodyOf(box).SetGravity(false);
 
     for (int i = 1; i <= 40; ++i) {
         pusher->GetTransform().SetPosition({-2.0f + 0.05f * i, 5.0f, 0.0f});
@@ -113,7 +113,7 @@ TEST_F(ColliderTest, ADestroyedObjectTestsAbsentAtOnceLeavesTheWorldByTheNextSte
 
 TEST_F(ColliderTest, ACollisionBeginGoesToAColliderWithoutABodyToo) {
     Ref<SceneObject> ground = AddGround();
-    auto& onGround = ground->AddComponent<ContactRecorder>();
+    auto& onGround = ground->Add<ContactRecorder>();
     AddBox("Box", {0.0f, 2.0f, 0.0f});
 
     RunSeconds(1.0f);
@@ -132,21 +132,21 @@ TEST_F(ColliderTest, EveryShapeComesToRestOnTheGroundAtItsSize) {
     };
     Ref<SceneObject> sphere = scene.CreateObject("Sphere");
     sphere->GetTransform().SetPosition({-6.0f, 3.0f, 0.0f});
-    sphere->AddComponent<RigidBody>();
-    sphere->AddComponent<SphereCollider>().SetRadius(0.75f);
+    sphere->Add<RigidBody>();
+    sphere->Add<SphereShape>().SetRadius(0.75f);
 
     Ref<SceneObject> capsule = scene.CreateObject("Capsule");
     capsule->GetTransform().SetPosition({0.0f, 3.0f, 6.0f});
-    capsule->AddComponent<RigidBody>().SetKinematic(false);
-    auto& capsuleCollider = capsule->AddComponent<CapsuleCollider>();
-    capsuleCollider.SetAxis(CapsuleCollider::Axis::X);
-    capsuleCollider.SetRadius(0.4f);
-    capsuleCollider.SetHeight(3.0f);
+    capsule->Add<RigidBody>().SetKinematic(false);
+    auto& capsuleShape = capsule->Add<CapsuleShape>();
+    capsuleShape.SetAxis(CapsuleShape::Axis::X);
+    capsuleShape.SetRadius(0.4f);
+    capsuleShape.SetHeight(3.0f);
 
     Ref<SceneObject> hull = scene.CreateObject("Hull");
     hull->GetTransform().SetPosition({6.0f, 3.0f, 0.0f});
-    hull->AddComponent<RigidBody>();
-    auto& hullCollider = hull->AddComponent<MeshCollider>();
+    hull->Add<RigidBody>();
+    auto& hullCollider = hull->Add<MeshShape>();
     hullCollider.SetConvex(true);
     std::vector<glm::vec3> corners;
     for (int i = 0; i < 8; ++i) {
@@ -174,7 +174,7 @@ TEST_F(ColliderTest, ABoxLandsOnAConcaveMeshOfItsOwnTrianglesOrOfAMeshAsset) {
     for (const bool fromAsset : {false, true}) {
         Ref<SceneObject> floor = scene.CreateObject("Floor");
         floor->GetTransform().SetPosition({0.0f, 1.0f, 0.0f});
-        auto& mesh = floor->AddComponent<MeshCollider>();
+        auto& mesh = floor->Add<MeshShape>();
         if (fromAsset) {
             mesh.SetMesh(Ref<Mesh>(&asset));
         } else {
@@ -182,7 +182,7 @@ TEST_F(ColliderTest, ABoxLandsOnAConcaveMeshOfItsOwnTrianglesOrOfAMeshAsset) {
             mesh.SetIndices({0, 2, 1, 0, 3, 2});
         }
         Ref<SceneObject> box = AddBox("Box", {0.0f, 4.0f, 0.0f});
-        auto& onBox = box->AddComponent<ContactRecorder>();
+        auto& onBox = box->Add<ContactRecorder>();
 
         RunSeconds(3.0f);
 
@@ -199,11 +199,11 @@ TEST_F(ColliderTest, AColliderBelongsToTheNearestBodyAboveIt) {
     Ref<SceneObject> outer = AddBox("Outer", {0.0f, 5.0f, 0.0f});
     Ref<SceneObject> inner = AddBox("Inner", {0.0f, 7.0f, 0.0f}, outer.Get());
     Ref<SceneObject> part = scene.CreateObject("Part", inner.Get());
-    auto& partCollider = part->AddComponent<SphereCollider>();
+    auto& partCollider = part->Add<SphereShape>();
     RunSeconds(0.1f);
 
     EXPECT_EQ(partCollider.AttachedBody(), Ref<RigidBody>(&BodyOf(inner)));
-    inner->GetComponent<RigidBody>()->SetEnabled(false);
+    inner->Find<RigidBody>()->SetEnabled(false);
     EXPECT_EQ(partCollider.AttachedBody(), Ref<RigidBody>(&BodyOf(outer)));
     inner->SetParent(nullptr, true);
     EXPECT_TRUE(partCollider.AttachedBody().IsEmpty()) << "no body above it any more: scenery";

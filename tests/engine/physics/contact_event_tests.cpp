@@ -17,7 +17,7 @@ using ContactEventTest = PhysicsScene;
 Ref<SceneObject> AddVolume(Scene& scene, const std::string& name) {
     Ref<SceneObject> volume = scene.CreateObject(name);
     volume->GetTransform().SetLocalPosition({0.0f, 1.0f, 0.0f});
-    BoxCollider& collider = volume->AddComponent<BoxCollider>();
+    BoxShape& collider = volume->Add<BoxShape>();
     collider.SetSize({4.0f, 2.0f, 4.0f});
     collider.SetTrigger(true);
     return volume;
@@ -26,9 +26,9 @@ Ref<SceneObject> AddVolume(Scene& scene, const std::string& name) {
 TEST_F(ContactEventTest, ABoxThatFallsIntoATriggerAndStaysRaisesExactlyOneTriggerEnter) {
     AddGround();
     Ref<SceneObject> volume = AddVolume(scene, "Water");
-    auto& inVolume = volume->AddComponent<ContactRecorder>();
+    auto& inVolume = volume->Add<ContactRecorder>();
     Ref<SceneObject> box = AddBox("Box", {0.0f, 5.0f, 0.0f});
-    auto& onBox = box->AddComponent<ContactRecorder>();
+    auto& onBox = box->Add<ContactRecorder>();
 
     RunSeconds(4.0f);
 
@@ -43,10 +43,10 @@ TEST_F(ContactEventTest, TwoBodiesThatTouchRaiseOneCollisionBeginAndAnotherOnlyA
     Ref<SceneObject> mover = AddBox("Mover", {-2.0f, 5.0f, 0.0f});
     Ref<SceneObject> still = AddBox("Still", {0.0f, 5.0f, 0.0f});
     for (const auto& box : {mover, still}) {
-        BodyOf(box).SetUseGravity(false);
+        BodyOf(box).SetGravity(false);
     }
-    auto& onMover = mover->AddComponent<ContactRecorder>();
-    auto& onStill = still->AddComponent<ContactRecorder>();
+    auto& onMover = mover->Add<ContactRecorder>();
+    auto& onStill = still->Add<ContactRecorder>();
     BodyOf(mover).SetVelocity({3.0f, 0.0f, 0.0f});
 
     for (int i = 0; i < 50 && onMover.collisions.empty(); ++i) {
@@ -79,11 +79,11 @@ TEST_F(ContactEventTest, EventsReachTheCollidersObjectAndItsBodysObject) {
     AddGround();
     Ref<SceneObject> group = scene.CreateObject("Group");
     group->GetTransform().SetPosition({0.0f, 3.0f, 0.0f});
-    group->AddComponent<RigidBody>();
-    auto& onGroup = group->AddComponent<ContactRecorder>();
+    group->Add<RigidBody>();
+    auto& onGroup = group->Add<ContactRecorder>();
     Ref<SceneObject> part = scene.CreateObject("Part", group.Get());
-    part->AddComponent<BoxCollider>();
-    auto& onPart = part->AddComponent<ContactRecorder>();
+    part->Add<BoxShape>();
+    auto& onPart = part->Add<ContactRecorder>();
 
     RunSeconds(2.0f);
 
@@ -97,15 +97,15 @@ TEST_F(ContactEventTest, EachColliderPairOfABodyOfSeveralCollidersRaisesItsOwnEv
     AddGround();
     Ref<SceneObject> group = scene.CreateObject("Group");
     group->GetTransform().SetPosition({0.0f, 3.0f, 0.0f});
-    group->AddComponent<RigidBody>();
+    group->Add<RigidBody>();
     std::vector<ContactRecorder*> parts;
     for (const float x : {-1.0f, 1.0f}) {
         Ref<SceneObject> part = scene.CreateObject(x < 0 ? "Left" : "Right", group.Get());
         part->GetTransform().SetLocalPosition({x, 0.0f, 0.0f});
-        part->AddComponent<BoxCollider>();
-        parts.push_back(&part->AddComponent<ContactRecorder>());
+        part->Add<BoxShape>();
+        parts.push_back(&part->Add<ContactRecorder>());
     }
-    auto& onGroup = group->AddComponent<ContactRecorder>();
+    auto& onGroup = group->Add<ContactRecorder>();
 
     RunSeconds(2.0f);
 
@@ -123,10 +123,10 @@ TEST_F(ContactEventTest, AReceiverMayDestroyTheOtherSideWhileEventsAreDelivered)
         }
     };
     Ref<SceneObject> ground = AddGround();
-    ground->AddComponent<Destroyer>();
+    ground->Add<Destroyer>();
     Ref<SceneObject> box = AddBox("Box", {0.0f, 1.0f, 0.0f});
     std::vector<std::string> boxEvents;
-    box->AddComponent<ContactRecorder>().outliving = &boxEvents;
+    box->Add<ContactRecorder>().outliving = &boxEvents;
 
     RunSeconds(1.0f);
 
@@ -142,7 +142,7 @@ TEST_F(ContactEventTest, ABodyAsleepWhereATriggerAppearsIsStillReported) {
     ASSERT_TRUE(BodyOf(box).IsSleeping());
 
     Ref<SceneObject> volume = AddVolume(scene, "Water");
-    auto& inVolume = volume->AddComponent<ContactRecorder>();
+    auto& inVolume = volume->Add<ContactRecorder>();
     RunSeconds(0.1f);
 
     EXPECT_THAT(inVolume.triggers, ElementsAre("Box"));

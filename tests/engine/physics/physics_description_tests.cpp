@@ -1,9 +1,9 @@
 #include "engine/core/asset_store.hpp"
 #include "engine/core/template.hpp"
 #include "engine/core/type_description.hpp"
-#include "engine/physics/capsule_collider.hpp"
-#include "engine/physics/mesh_collider.hpp"
-#include "engine/physics/sphere_collider.hpp"
+#include "engine/physics/capsule_shape.hpp"
+#include "engine/physics/mesh_shape.hpp"
+#include "engine/physics/sphere_shape.hpp"
 #include "tests/engine/physics/physics_test_scene.hpp"
 
 #include <chrono>
@@ -24,11 +24,11 @@ TEST(PhysicsDescriptions, EveryPhysicsComponentIsDescribedWithItsMembers) {
         std::vector<const char*> members;
     };
     const Case cases[] = {
-        {"RigidBody", {"mass", "isKinematic", "useGravity", "linearDamping", "angularDamping"}},
-        {"BoxCollider", {"isTrigger", "center", "size"}},
-        {"SphereCollider", {"isTrigger", "center", "radius"}},
-        {"CapsuleCollider", {"isTrigger", "center", "radius", "height", "axis"}},
-        {"MeshCollider", {"isTrigger", "center", "mesh", "vertices", "indices", "convex"}},
+        {"RigidBody", {"mass", "kinematic", "gravity", "linearDamping", "angularDamping"}},
+        {"BoxShape", {"isTrigger", "center", "size"}},
+        {"SphereShape", {"isTrigger", "center", "radius"}},
+        {"CapsuleShape", {"isTrigger", "center", "radius", "height", "axis"}},
+        {"MeshShape", {"isTrigger", "center", "mesh", "vertices", "indices", "convex"}},
     };
     for (const Case& c : cases) {
         const TypeDescription* description = TypeRegistry::Find(c.type);
@@ -45,10 +45,10 @@ TEST(PhysicsDescriptions, EveryPhysicsComponentIsDescribedWithItsMembers) {
 TEST_F(PhysicsDescriptionTest, ATemplateCopyCarriesThePhysicsValuesAndEntersTheWorld) {
     Template original("Crate");
     original.Root().GetTransform().SetLocalPosition({0.0f, 4.0f, 0.0f});
-    RigidBody& body = original.Root().AddComponent<RigidBody>();
+    RigidBody& body = original.Root().Add<RigidBody>();
     body.SetMass(3.0f);
-    body.SetUseGravity(false);
-    BoxCollider& box = original.Root().AddComponent<BoxCollider>();
+    body.SetGravity(false);
+    BoxShape& box = original.Root().Add<BoxShape>();
     box.SetSize({2.0f, 1.0f, 1.0f});
     box.SetCenter({0.0f, 0.5f, 0.0f});
     EXPECT_FALSE(body.IsInWorld()) << "templates are inert";
@@ -56,10 +56,10 @@ TEST_F(PhysicsDescriptionTest, ATemplateCopyCarriesThePhysicsValuesAndEntersTheW
     Ref<SceneObject> copy = scene.Instantiate(original);
     RunSeconds(0.5f);
 
-    const RigidBody& copiedBody = *copy->GetComponent<RigidBody>();
-    const BoxCollider& copiedBox = *copy->GetComponent<BoxCollider>();
+    const RigidBody& copiedBody = *copy->Find<RigidBody>();
+    const BoxShape& copiedBox = *copy->Find<BoxShape>();
     EXPECT_FLOAT_EQ(copiedBody.Mass(), 3.0f);
-    EXPECT_FALSE(copiedBody.UseGravity());
+    EXPECT_FALSE(copiedBody.HasGravity());
     EXPECT_EQ(copiedBox.Size(), glm::vec3(2.0f, 1.0f, 1.0f));
     EXPECT_EQ(copiedBox.Center(), glm::vec3(0.0f, 0.5f, 0.0f));
     EXPECT_TRUE(copiedBody.IsInWorld());
@@ -77,21 +77,21 @@ TEST_F(PhysicsDescriptionTest, PhysicsComponentsLoadFromJson) {
     std::ofstream(folder / "capsule.json") << R"({
         "name": "Pill", "position": [0, 3, 0],
         "components": [
-            {"type": "RigidBody", "mass": 2.5, "isKinematic": true},
-            {"type": "CapsuleCollider", "radius": 0.25, "height": 1.5, "axis": "Z", "isTrigger": true}
+            {"type": "RigidBody", "mass": 2.5, "kinematic": true},
+            {"type": "CapsuleShape", "radius": 0.25, "height": 1.5, "axis": "Z", "isTrigger": true}
         ]
     })";
     {
         AssetStore store(folder);
         Ref<Template> loaded = store.LoadTemplate("capsule.json");
         Ref<SceneObject> pill = scene.Instantiate(*loaded);
-        const RigidBody& body = *pill->GetComponent<RigidBody>();
-        const CapsuleCollider& capsule = *pill->GetComponent<CapsuleCollider>();
+        const RigidBody& body = *pill->Find<RigidBody>();
+        const CapsuleShape& capsule = *pill->Find<CapsuleShape>();
         EXPECT_FLOAT_EQ(body.Mass(), 2.5f);
-        EXPECT_TRUE(body.IsKinematic());
+        EXPECT_TRUE(body.Kinematic());
         EXPECT_FLOAT_EQ(capsule.Radius(), 0.25f);
         EXPECT_FLOAT_EQ(capsule.Height(), 1.5f);
-        EXPECT_EQ(capsule.GetAxis(), CapsuleCollider::Axis::Z);
+        EXPECT_EQ(capsule.GetAxis(), CapsuleShape::Axis::Z);
         EXPECT_TRUE(capsule.IsTrigger());
         scene.Destroy(*pill);
         scene.Tick(0.0f);

@@ -4,7 +4,7 @@
 #include "engine/core/assert.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/scene.hpp"
-#include "engine/physics/box_collider.hpp"
+#include "engine/physics/box_shape.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/collision.hpp"
 #include "engine/physics/physics_world.hpp"
@@ -51,7 +51,7 @@ protected:
     Ref<SceneObject> AddGround() {
         Ref<SceneObject> ground = scene.CreateObject("Ground");
         ground->GetTransform().SetLocalPosition({0.0f, -0.5f, 0.0f});
-        ground->AddComponent<BoxCollider>().SetSize({40.0f, 1.0f, 40.0f});
+        ground->Add<BoxShape>().SetSize({40.0f, 1.0f, 40.0f});
         return ground;
     }
 
@@ -60,12 +60,12 @@ protected:
                             SceneObject* parent = nullptr) {
         Ref<SceneObject> box = scene.CreateObject(name, parent);
         box->GetTransform().SetPosition(position);
-        box->AddComponent<RigidBody>();
-        box->AddComponent<BoxCollider>();
+        box->Add<RigidBody>();
+        box->Add<BoxShape>();
         return box;
     }
 
-    static RigidBody& BodyOf(const Ref<SceneObject>& object) { return *object->GetComponent<RigidBody>(); }
+    static RigidBody& BodyOf(const Ref<SceneObject>& object) { return *object->Find<RigidBody>(); }
 
     /// Runs frames of exactly one physics step each.
     void RunSeconds(float seconds) {

@@ -1,4 +1,4 @@
-#include "engine/physics/sphere_collider.hpp"
+#include "engine/physics/sphere_shape.hpp"
 #include "tests/engine/physics/physics_test_scene.hpp"
 
 #include <gtest/gtest.h>
@@ -48,20 +48,20 @@ TEST_F(RaycastTest, ARayHitsOnlyCollidersOnMaskedLayersAndNothingBeyondItsLength
         EXPECT_NEAR(hit->distance, c.distance, 1e-3f);
         EXPECT_NEAR(hit->point.z, c.distance, 1e-3f);
         EXPECT_NEAR(hit->normal.z, -1.0f, 1e-3f);
-        EXPECT_EQ(hit->body, hit->object->GetComponent<RigidBody>());
+        EXPECT_EQ(hit->body, hit->object->Find<RigidBody>());
     }
 }
 
 TEST_F(RaycastTest, LayersAreTestedPerColliderOfABodyOfSeveralColliders) {
     Ref<SceneObject> group = scene.CreateObject("Group");
     group->GetTransform().SetPosition({0.0f, 0.0f, 6.0f});
-    group->AddComponent<RigidBody>().SetKinematic(true);
+    group->Add<RigidBody>().SetKinematic(true);
     Ref<SceneObject> front = scene.CreateObject("Front", group.Get());
     front->GetTransform().SetLocalPosition({0.0f, 0.0f, -1.0f});
-    front->AddComponent<BoxCollider>();
+    front->Add<BoxShape>();
     Ref<SceneObject> back = scene.CreateObject("Back", group.Get());
     back->GetTransform().SetLocalPosition({0.0f, 0.0f, 1.0f});
-    back->AddComponent<SphereCollider>();
+    back->Add<SphereShape>();
     back->SetLayer(10);
 
     const auto onTen = physics.Raycast({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 500.0f, Layer(10));
@@ -79,7 +79,7 @@ TEST_F(RaycastTest, LayersAreTestedPerColliderOfABodyOfSeveralColliders) {
 
 TEST_F(RaycastTest, ARaySeesTransformsMovedSinceTheLastStepAndCollidersWithoutABody) {
     Ref<SceneObject> wall = scene.CreateObject("Wall");
-    wall->AddComponent<BoxCollider>().SetSize({1.0f, 4.0f, 4.0f});
+    wall->Add<BoxShape>().SetSize({1.0f, 4.0f, 4.0f});
     wall->GetTransform().SetPosition({3.0f, 0.0f, 0.0f});
 
     auto hit = physics.Raycast({0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, 100.0f);
@@ -97,10 +97,10 @@ TEST_F(RaycastTest, ARaySeesTransformsMovedSinceTheLastStepAndCollidersWithoutAB
 TEST_F(RaycastTest, TriggersAreHitUnlessTheCallerLeavesThemOut) {
     Ref<SceneObject> volume = scene.CreateObject("Volume");
     volume->GetTransform().SetPosition({0.0f, 0.0f, 3.0f});
-    volume->AddComponent<BoxCollider>().SetTrigger(true);
+    volume->Add<BoxShape>().SetTrigger(true);
     Ref<SceneObject> wall = scene.CreateObject("Wall");
     wall->GetTransform().SetPosition({0.0f, 0.0f, 8.0f});
-    wall->AddComponent<BoxCollider>();
+    wall->Add<BoxShape>();
 
     const auto withTriggers = physics.Raycast({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 100.0f);
     ASSERT_TRUE(withTriggers.has_value());

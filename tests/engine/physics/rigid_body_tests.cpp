@@ -27,7 +27,7 @@ TEST_F(RigidBodyTest, AForceActsOverOneStepAndDependsOnTheMass) {
     for (const float mass : {1.0f, 2.0f, 5.0f}) {
         Ref<SceneObject> box = AddBox("Box", {0.0f, 10.0f, 0.0f});
         RigidBody& body = BodyOf(box);
-        body.SetUseGravity(false);
+        body.SetGravity(false);
         body.SetMass(mass);
         body.AddForce({10.0f, 0.0f, 0.0f});
 
@@ -70,7 +70,7 @@ TEST_F(RigidBodyTest, KinematicToDynamicWithASetVelocityMovesAtThatVelocity) {
     Ref<SceneObject> box = AddBox("Box", {0.0f, 5.0f, 0.0f});
     RigidBody& body = BodyOf(box);
     body.SetKinematic(true);
-    body.SetUseGravity(false);
+    body.SetGravity(false);
     RunSeconds(0.2f);
     EXPECT_FLOAT_EQ(box->GetTransform().Position().x, 0.0f);
 
@@ -134,7 +134,7 @@ TEST_F(RigidBodyTest, FramesRunOneStepForEveryWholeFixedStepOfTheirTime) {
 
 TEST_F(RigidBodyTest, MovingABodysTransformFromCodeTeleportsItAndKeepsItsVelocity) {
     Ref<SceneObject> box = AddBox("Box", {0.0f, 5.0f, 0.0f});
-    BodyOf(box).SetUseGravity(false);
+    BodyOf(box).SetGravity(false);
     BodyOf(box).SetVelocity({1.0f, 0.0f, 0.0f});
     RunSeconds(0.2f);
 
@@ -169,20 +169,20 @@ std::vector<glm::vec3> RunTower() {
     scene.AddSystem<PhysicsWorld>();
     Ref<SceneObject> ground = scene.CreateObject("Ground");
     ground->GetTransform().SetLocalPosition({0.0f, -0.5f, 0.0f});
-    ground->AddComponent<BoxCollider>().SetSize({40.0f, 1.0f, 40.0f});
+    ground->Add<BoxShape>().SetSize({40.0f, 1.0f, 40.0f});
     std::vector<Ref<SceneObject>> boxes;
     for (int i = 0; i < 24; ++i) {
         Ref<SceneObject> box = scene.CreateObject("Box");
         box->GetTransform().SetLocalPosition(
             {(i % 3) * 1.05f + (i / 3 % 2) * 0.3f, 0.5f + (i / 3) * 1.02f, 0.0f});
         box->GetTransform().SetLocalRotation(glm::angleAxis(0.05f * i, glm::vec3(0.0f, 1.0f, 0.0f)));
-        box->AddComponent<RigidBody>();
-        box->AddComponent<BoxCollider>();
+        box->Add<RigidBody>();
+        box->Add<BoxShape>();
         boxes.push_back(box);
     }
     for (int i = 0; i < 150; ++i) {
         if (i == 20) {
-            boxes[4]->GetComponent<RigidBody>()->AddForce({800.0f, 300.0f, 100.0f});
+            boxes[4]->Find<RigidBody>()->AddForce({800.0f, 300.0f, 100.0f});
         }
         scene.Tick(PhysicsWorld::fixedTimeStep);
     }
@@ -204,15 +204,15 @@ TEST(PhysicsDeterminism, TheSameInputsTwiceGiveIdenticalFinalPoses) {
 
 TEST_F(RigidBodyTest, ValuesSetBeforeEnteringTheWorldAreKept) {
     Ref<SceneObject> box = scene.CreateObject("Box");
-    box->SetActive(false);
+    box->SetEnabled(false);
     box->GetTransform().SetPosition({0.0f, 5.0f, 0.0f});
-    RigidBody& body = box->AddComponent<RigidBody>();
-    box->AddComponent<BoxCollider>();
-    body.SetUseGravity(false);
+    RigidBody& body = box->Add<RigidBody>();
+    box->Add<BoxShape>();
+    body.SetGravity(false);
     body.SetVelocity({0.0f, 0.0f, 3.0f});
     EXPECT_FALSE(body.IsInWorld());
 
-    box->SetActive(true);
+    box->SetEnabled(true);
     RunSeconds(1.0f);
 
     EXPECT_TRUE(body.IsInWorld());
@@ -223,7 +223,7 @@ TEST(PhysicsWorldOf, ASceneWithoutAPhysicsWorldGetsOneWithItsFirstBody) {
     Scene scene;
     ASSERT_EQ(scene.GetSystem<PhysicsWorld>(), nullptr);
     Ref<SceneObject> box = scene.CreateObject("Box");
-    box->AddComponent<RigidBody>();
+    box->Add<RigidBody>();
 
     PhysicsWorld* physics = scene.GetSystem<PhysicsWorld>();
     ASSERT_NE(physics, nullptr);
@@ -239,7 +239,7 @@ TEST_F(RigidBodyTest, InvalidValuesAreRefused) {
     EXPECT_THROW(BodyOf(box).SetMass(-1.0f), AssertionError);
     EXPECT_THROW(BodyOf(box).SetMass(NAN), AssertionError);
     EXPECT_THROW(BodyOf(box).SetLinearDamping(2.0f), AssertionError);
-    EXPECT_THROW(box->GetComponent<BoxCollider>()->SetSize({1.0f, 0.0f, 1.0f}), AssertionError);
+    EXPECT_THROW(box->Find<BoxShape>()->SetSize({1.0f, 0.0f, 1.0f}), AssertionError);
 }
 
 } // namespace

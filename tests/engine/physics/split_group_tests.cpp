@@ -18,13 +18,13 @@ TEST_F(SplitGroupTest, HeldElementsRideAlongAndReleasedOnesKeepTheGroupsVelocity
     Ref<SceneObject> stage = scene.CreateObject("Stage");
     Ref<SceneObject> group = scene.CreateObject("Group", stage.Get());
     group->GetTransform().SetPosition({0.0f, 8.0f, 0.0f});
-    group->AddComponent<RigidBody>();
+    group->Add<RigidBody>();
     Ref<SceneObject> shell = scene.CreateObject("Shell", group.Get());
-    shell->AddComponent<BoxCollider>().SetSize({3.0f, 1.0f, 1.0f});
+    shell->Add<BoxShape>().SetSize({3.0f, 1.0f, 1.0f});
     Ref<SceneObject> element = AddBox("Element", {1.0f, 8.0f, 0.0f}, group.Get());
     BodyOf(element).SetKinematic(true);
-    element->GetComponent<BoxCollider>()->SetEnabled(false);
-    auto& onGroup = group->AddComponent<ContactRecorder>();
+    element->Find<BoxShape>()->SetEnabled(false);
+    auto& onGroup = group->Add<ContactRecorder>();
 
     RunSeconds(0.5f);
     const float groupY = group->GetTransform().Position().y;
@@ -34,10 +34,10 @@ TEST_F(SplitGroupTest, HeldElementsRideAlongAndReleasedOnesKeepTheGroupsVelocity
 
     const glm::vec3 velocity = BodyOf(group).Velocity();
     const glm::vec3 where = element->GetTransform().Position();
-    shell->GetComponent<BoxCollider>()->SetEnabled(false);
+    shell->Find<BoxShape>()->SetEnabled(false);
     BodyOf(element).SetKinematic(false);
     BodyOf(element).SetVelocity(velocity);
-    element->GetComponent<BoxCollider>()->SetEnabled(true);
+    element->Find<BoxShape>()->SetEnabled(true);
     element->SetParent(stage.Get(), true);
     scene.Destroy(*group);
     EXPECT_EQ(element->GetTransform().Position(), where);
@@ -57,14 +57,14 @@ TEST_F(SplitGroupTest, ATriggerCarriedByABodyFindsSceneryButNotItsOwnBody) {
     AddGround();
     Ref<SceneObject> post = scene.CreateObject("Post");
     post->GetTransform().SetPosition({3.0f, 1.0f, 0.0f});
-    post->AddComponent<BoxCollider>().SetSize({0.5f, 2.0f, 0.5f});
+    post->Add<BoxShape>().SetSize({0.5f, 2.0f, 0.5f});
     Ref<SceneObject> cart = AddBox("Cart", {0.0f, 3.0f, 0.0f});
-    BodyOf(cart).SetUseGravity(false);
+    BodyOf(cart).SetGravity(false);
     Ref<SceneObject> sensor = scene.CreateObject("Sensor", cart.Get());
     sensor->GetTransform().SetLocalPosition({0.0f, -2.8f, 0.0f});
-    BoxCollider& sensorCollider = sensor->AddComponent<BoxCollider>();
+    BoxShape& sensorCollider = sensor->Add<BoxShape>();
     sensorCollider.SetTrigger(true);
-    auto& onSensor = sensor->AddComponent<ContactRecorder>();
+    auto& onSensor = sensor->Add<ContactRecorder>();
     RunSeconds(0.2f);
     EXPECT_EQ(sensorCollider.AttachedBody(), Ref<RigidBody>(&BodyOf(cart)));
     EXPECT_THAT(onSensor.triggers, ElementsAre("Ground")) << "it hangs into the ground, not into its cart";

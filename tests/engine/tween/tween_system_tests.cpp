@@ -19,12 +19,12 @@ constexpr float frame = 1.0f / 60.0f;
 // Runs a callback in its update, to make tweens from inside a frame.
 class Hook : public Component {
 public:
-    std::function<void()> onUpdate;
+    std::function<void()> onTick;
 
 protected:
-    void OnUpdate() override {
-        if (onUpdate) {
-            onUpdate();
+    void OnTick() override {
+        if (onTick) {
+            onTick();
         }
     }
 };
@@ -85,8 +85,8 @@ TEST_F(TweenSystemTest, AFloatFromAGetterStartsAtItsCurrentValue) {
 TEST_F(TweenSystemTest, ATweenFirstMovesInTheFrameAfterItWasMade) {
     float value = -1.0f;
     TweenHandle handle;
-    Hook& hook = object->AddComponent<Hook>();
-    hook.onUpdate = [&] {
+    Hook& hook = object->Add<Hook>();
+    hook.onTick = [&] {
         if (scene.Clock().FrameCount() == 3) {
             handle =
                 tweens.TweenFloat(0.0f, 1.0f, 10 * frame, [&](float v) { value = v; }).WithEase(Ease::Linear);
@@ -201,9 +201,9 @@ TEST_F(TweenSystemTest, APunchOfRotationEndsExactlyAtAnArbitraryStart) {
     Transform& transform = object->GetTransform();
     Random random(5);
     for (int i = 0; i < 20; ++i) {
-        transform.SetLocalRotation(glm::quat(random.Range(-1.0f, 1.0f), random.OnUnitSphere()));
+        transform.SetLocalRotation(glm::quat(random.Range(-1.0f, 1.0f), random.UnitVector()));
         const glm::quat start = transform.LocalRotation();
-        TweenHandle handle = tweens.PunchRotation(transform, random.OnUnitSphere() * 5.0f, 0.25f, 5, 1.0f);
+        TweenHandle handle = tweens.PunchRotation(transform, random.UnitVector() * 5.0f, 0.25f, 5, 1.0f);
         Run(15);
         ASSERT_FALSE(handle.IsActive());
         EXPECT_EQ(transform.LocalRotation(), start);
@@ -271,14 +271,14 @@ TEST_F(TweenSystemTest, KillingTheTweensOfATargetLeavesOtherTargetsAlone) {
     TweenHandle elsewhere = tweens.PunchScale(other->GetTransform(), {1, 1, 1}, 1.0f, 5, 1.0f);
     Run(10);
     const glm::vec3 standing = transform.LocalScale();
-    EXPECT_EQ(tweens.KillTweensOf(transform), 3u);
+    EXPECT_EQ(tweens.StopTweensOn(transform), 3u);
     EXPECT_FALSE(scale.IsActive());
     EXPECT_FALSE(rotation.IsActive());
     EXPECT_FALSE(floatOnObject.IsActive());
     EXPECT_TRUE(elsewhere.IsActive());
     Run(10);
     EXPECT_EQ(transform.LocalScale(), standing);
-    EXPECT_EQ(tweens.KillTweensOf(transform), 0u);
+    EXPECT_EQ(tweens.StopTweensOn(transform), 0u);
 }
 
 TEST_F(TweenSystemTest, AnOldHandleDoesNotReachATweenThatReusedItsSlot) {

@@ -13,7 +13,7 @@ class ButtonTest : public ::testing::Test {
 protected:
     Button& AddButton(const std::string& name, SceneObject* parent = nullptr) {
         Ref<SceneObject> object = scene.CreateObject(name, parent);
-        return object->AddComponent<Button>();
+        return object->Add<Button>();
     }
 
     Scene scene;
@@ -83,11 +83,11 @@ TEST_F(ButtonTest, ClickButtonFindsNothingToClickInTheseCases) {
     const Case cases[] = {
         {"the object is inactive",
          [](Button& b) {
-             b.GetObject().SetActive(false);
+             b.GetObject().SetEnabled(false);
          }},
         {"an ancestor is inactive",
          [](Button& b) {
-             b.GetObject().GetScene()->CreateObject("Panel")->SetActive(false);
+             b.GetObject().GetScene()->CreateObject("Panel")->SetEnabled(false);
              b.GetObject().SetParent(b.GetObject().GetScene()->FindObject("Panel", true).Get());
          }},
         {"the button is disabled",
@@ -106,7 +106,7 @@ TEST_F(ButtonTest, ClickButtonFindsNothingToClickInTheseCases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Scene local;
-        Button& button = local.CreateObject("Go")->AddComponent<Button>();
+        Button& button = local.CreateObject("Go")->Add<Button>();
         bool clicked = false;
         button.AddClickHandler([&] { clicked = true; });
         c.arrange(button);
@@ -125,7 +125,7 @@ TEST_F(ButtonTest, ClickButtonWithAnUnknownNameIsFalse) {
 TEST_F(ButtonTest, ClickButtonSkipsAnInactiveButtonForAnActiveOneOfTheSameName) {
     Button& hidden = AddButton("Go");
     hidden.AddClickHandler([&] { calls.push_back("hidden"); });
-    hidden.GetObject().SetActive(false);
+    hidden.GetObject().SetEnabled(false);
     AddButton("Go").AddClickHandler([&] { calls.push_back("shown"); });
 
     EXPECT_TRUE(ClickButton(scene, "Go"));

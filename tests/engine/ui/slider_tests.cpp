@@ -19,7 +19,7 @@ class SliderClamps : public ::testing::TestWithParam<SliderCase> {};
 
 TEST_P(SliderClamps, TheValueIntoItsRange) {
     Scene scene;
-    Slider& slider = scene.CreateObject("S")->AddComponent<Slider>();
+    Slider& slider = scene.CreateObject("S")->Add<Slider>();
     slider.SetMaxValue(GetParam().maxValue);
     slider.SetMinValue(GetParam().minValue);
     slider.SetValue(GetParam().set);

@@ -17,16 +17,16 @@ class UiHitTestTest : public ::testing::Test {
 protected:
     UiHitTestTest() {
         hud = scene.CreateObject("HUD");
-        hud->AddComponent<UiRect>();
+        hud->Add<UiRect>();
         panel = scene.CreateObject("Result", hud.Get());
-        panel->AddComponent<UiRect>();
-        panelImage = Ref<Image>(panel->AddComponent<Image>());
+        panel->Add<UiRect>();
+        panelImage = Ref<Image>(panel->Add<Image>());
         restart = scene.CreateObject("Restart", panel.Get());
-        UiRect& rect = restart->AddComponent<UiRect>();
+        UiRect& rect = restart->Add<UiRect>();
         rect.anchorMin = rect.anchorMax = {0.5f, 0.5f};
         rect.offsetMin = {-100, -40};
         rect.offsetMax = {100, 40};
-        button = Ref<Button>(restart->AddComponent<Button>());
+        button = Ref<Button>(restart->Add<Button>());
         button->AddClickHandler([this] { ++clicks; });
     }
 
@@ -49,8 +49,8 @@ TEST_F(UiHitTestTest, TheTopmostWidgetUnderThePointWins) {
     EXPECT_FALSE(besideIt.button);
 }
 
-TEST_F(UiHitTestTest, AnImageWithoutRaycastTargetLetsThePointerThrough) {
-    panelImage->raycastTarget = false;
+TEST_F(UiHitTestTest, AnImageThatIsNotHitTestableLetsThePointerThrough) {
+    panelImage->hitTestable = false;
     EXPECT_FALSE(UiHitTest(scene, {50, 50}, screen));
     EXPECT_EQ(UiHitTest(scene, {360, 640}, screen).object, restart);
 }
@@ -62,13 +62,13 @@ TEST_F(UiHitTestTest, InactiveObjectsAndDisabledWidgetsAreNotHit) {
         std::function<void()> undo;
     };
     const Case cases[] = {
-        {"panel inactive", [&] { panel->SetActive(false); },
+        {"panel inactive", [&] { panel->SetEnabled(false); },
          [&] {
-             panel->SetActive(true);
+             panel->SetEnabled(true);
          }},
-        {"HUD inactive", [&] { hud->SetActive(false); },
+        {"HUD inactive", [&] { hud->SetEnabled(false); },
          [&] {
-             hud->SetActive(true);
+             hud->SetEnabled(true);
          }},
         {"image and button disabled",
          [&] {
@@ -91,10 +91,10 @@ TEST_F(UiHitTestTest, InactiveObjectsAndDisabledWidgetsAreNotHit) {
 }
 
 TEST_F(UiHitTestTest, LabelsDoNotTakeThePointer) {
-    panelImage->raycastTarget = false;
+    panelImage->hitTestable = false;
     Ref<SceneObject> text = scene.CreateObject("Text", hud.Get());
-    text->AddComponent<UiRect>();
-    text->AddComponent<Label>().text = "Win";
+    text->Add<UiRect>();
+    text->Add<Label>().text = "Win";
     EXPECT_FALSE(UiHitTest(scene, {50, 50}, screen));
 }
 
@@ -110,7 +110,7 @@ TEST_F(UiHitTestTest, APressOnAButtonThatIsNotInteractableIsTakenButClicksNothin
 }
 
 TEST_F(UiHitTestTest, APressOutsideEveryWidgetReachesTheScene) {
-    panel->SetActive(false);
+    panel->SetEnabled(false);
     EXPECT_FALSE(UiPressAt(scene, {50, 50}, screen));
 }
 

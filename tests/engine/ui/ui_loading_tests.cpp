@@ -60,7 +60,7 @@ const char* hudJson = R"({
       {"type": "Label", "text": "15", "color": "#FF8000", "fontScale": 1.5, "alignment": "Left"}]},
     {"name": "Icon", "components": [
       {"type": "UiRect"},
-      {"type": "Image", "sprite": "icons/donut.png", "color": [1, 1, 1, 0.5], "raycastTarget": false}]}
+      {"type": "Image", "sprite": "icons/donut.png", "color": [1, 1, 1, 0.5], "hitTestable": false}]}
   ]
 })";
 
@@ -70,30 +70,30 @@ TEST_F(UiLoadingTest, WidgetsLoadFromJsonAndCopyWithTheirTemplate) {
     const Ref<SceneObject> copy = scene.Instantiate(*hud);
 
     const Ref<SceneObject> restart = copy->FindChild("Restart");
-    const UiRect& rect = *restart->GetComponent<UiRect>();
+    const UiRect& rect = *restart->Find<UiRect>();
     EXPECT_EQ(rect.anchorMin, glm::vec2(0.5f, 1));
     EXPECT_EQ(rect.offsetMax, glm::vec2(100, -60));
     EXPECT_EQ(rect.pivot, glm::vec2(0.5f, 0));
-    EXPECT_FALSE(restart->GetComponent<Button>()->interactable);
+    EXPECT_FALSE(restart->Find<Button>()->interactable);
 
-    const Slider& slider = *copy->FindChild("TimeSlider")->GetComponent<Slider>();
+    const Slider& slider = *copy->FindChild("TimeSlider")->Find<Slider>();
     EXPECT_EQ(slider.MinValue(), 2.0f);
     EXPECT_EQ(slider.MaxValue(), 15.0f);
     EXPECT_EQ(slider.Value(), 14.0f);
 
-    const Label& label = *copy->FindChild("TimeText")->GetComponent<Label>();
+    const Label& label = *copy->FindChild("TimeText")->Find<Label>();
     EXPECT_EQ(label.text, "15");
     EXPECT_EQ(label.color, Color(1, 128.0f / 255.0f, 0, 1));
     EXPECT_EQ(label.fontScale, 1.5f);
     EXPECT_EQ(label.alignment, Label::Alignment::Left);
 
-    const Image& image = *copy->FindChild("Icon")->GetComponent<Image>();
+    const Image& image = *copy->FindChild("Icon")->Find<Image>();
     ASSERT_TRUE(image.sprite);
     EXPECT_EQ(image.sprite->Width(), 1);
     EXPECT_EQ(image.sprite->PixelAt(0, 0)[1], 128);
     EXPECT_EQ(image.sprite->AssetPath(), "icons/donut.png");
     EXPECT_EQ(image.color.a, 0.5f);
-    EXPECT_FALSE(image.raycastTarget);
+    EXPECT_FALSE(image.hitTestable);
 }
 
 TEST_F(UiLoadingTest, ASpriteIsLoadedOnceAndShared) {
@@ -131,7 +131,7 @@ TEST(UiDescriptions, NameTheirMembersAndTheTypesTheyReferTo) {
         const char* typeName;
     };
     const Case cases[] = {
-        {"Image", "sprite", "Ref<Sprite>"},  {"Image", "raycastTarget", "bool"},
+        {"Image", "sprite", "Ref<Sprite>"},  {"Image", "hitTestable", "bool"},
         {"Label", "color", "color"},         {"Slider", "maxValue", "float"},
         {"UiRect", "anchorMin", "vec2"},     {"Button", "interactable", "bool"},
         {"MeshFilter", "mesh", "Ref<Mesh>"}, {"ParticleEffect", "duration", "float"},

@@ -12,7 +12,7 @@ class UiRectTest : public ::testing::Test {
 protected:
     UiRect& AddRect(const char* name, SceneObject* parent, glm::vec2 anchorMin, glm::vec2 anchorMax,
                     glm::vec2 offsetMin = {}, glm::vec2 offsetMax = {}) {
-        UiRect& rect = scene.CreateObject(name, parent)->AddComponent<UiRect>();
+        UiRect& rect = scene.CreateObject(name, parent)->Add<UiRect>();
         rect.anchorMin = anchorMin;
         rect.anchorMax = anchorMax;
         rect.offsetMin = offsetMin;

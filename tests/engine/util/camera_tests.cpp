@@ -21,7 +21,7 @@ void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolera
 // screen's edges are at x = -+2 and y = +-1 on the plane one unit ahead.
 class CameraTest : public ::testing::Test {
 protected:
-    CameraTest() : object(scene.CreateObject("Camera")), camera(object->AddComponent<Camera>()) {
+    CameraTest() : object(scene.CreateObject("Camera")), camera(object->Add<Camera>()) {
         camera.SetFieldOfView(90.0f);
         camera.SetScreenSize({200.0f, 100.0f});
     }
@@ -33,7 +33,7 @@ protected:
 
 TEST_F(CameraTest, TheAspectIsTheScreensWidthOverItsHeight) {
     EXPECT_FLOAT_EQ(camera.Aspect(), 2.0f);
-    Camera& other = scene.CreateObject("Other")->AddComponent<Camera>();
+    Camera& other = scene.CreateObject("Other")->Add<Camera>();
     EXPECT_EQ(other.ScreenSize(), Camera::defaultScreenSize);
     EXPECT_FLOAT_EQ(other.Aspect(), 720.0f / 1280.0f);
 }
@@ -47,7 +47,7 @@ TEST_F(CameraTest, RaysThroughTheCentreAndCornersGoWhereTheScreenShows) {
     for (const Case c :
          {Case{{100, 50}, {0, 0, 1}}, Case{{0, 0}, {2, 1, 1}}, Case{{200, 0}, {-2, 1, 1}},
           Case{{0, 100}, {2, -1, 1}}, Case{{200, 100}, {-2, -1, 1}}, Case{{150, 50}, {-1, 0, 1}}}) {
-        const Ray ray = camera.ScreenPointToRay(c.pixel);
+        const Ray ray = camera.RayThroughPixel(c.pixel);
         ExpectNear(ray.direction, glm::normalize(c.throughPlane));
         EXPECT_NEAR(glm::length(ray.direction), 1.0f, 1e-6f);
         // The ray starts on the near plane.
@@ -59,7 +59,7 @@ TEST_F(CameraTest, RaysThroughTheCentreAndCornersGoWhereTheScreenShows) {
 TEST_F(CameraTest, RaysFollowTheCamerasPositionAndRotation) {
     object->GetTransform().SetPosition({1, 2, 3});
     object->GetTransform().SetRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
-    const Ray ray = camera.ScreenPointToRay({100, 50});
+    const Ray ray = camera.RayThroughPixel({100, 50});
     ExpectNear(ray.direction, {1, 0, 0});
     ExpectNear(ray.origin, glm::vec3(1, 2, 3) + glm::vec3(camera.NearClip(), 0, 0));
 }
@@ -71,23 +71,23 @@ TEST_F(CameraTest, WorldToScreenAndBackIsARoundTrip) {
     camera.SetFieldOfView(60);
     for (const glm::vec2 pixel :
          {glm::vec2(0, 0), glm::vec2(360, 640), glm::vec2(700, 20), glm::vec2(13, 1200)}) {
-        const Ray ray = camera.ScreenPointToRay(pixel);
+        const Ray ray = camera.RayThroughPixel(pixel);
         for (const float distance : {1.0f, 17.0f, 250.0f}) {
-            const glm::vec3 screen = camera.WorldToScreenPoint(ray.GetPoint(distance));
+            const glm::vec3 screen = camera.PixelOf(ray.GetPoint(distance));
             EXPECT_NEAR(screen.x, pixel.x, 2e-3f * (1.0f + distance));
             EXPECT_NEAR(screen.y, pixel.y, 2e-3f * (1.0f + distance));
             EXPECT_GT(screen.z, 0.0f);
         }
     }
-    const glm::vec3 target = camera.WorldToScreenPoint({0, 0, 0});
+    const glm::vec3 target = camera.PixelOf({0, 0, 0});
     EXPECT_NEAR(target.x, 360.0f, 1e-3f);
     EXPECT_NEAR(target.y, 640.0f, 1e-3f);
     EXPECT_NEAR(target.z, std::sqrt(100.0f + 225.0f), 1e-4f);
 }
 
 TEST_F(CameraTest, WorldToScreenReportsPointsBehindTheCameraByTheirDepth) {
-    EXPECT_LT(camera.WorldToScreenPoint({0, 0, -5}).z, 0.0f);
-    const glm::vec3 level = camera.WorldToScreenPoint({3, 0, 0});
+    EXPECT_LT(camera.PixelOf({0, 0, -5}).z, 0.0f);
+    const glm::vec3 level = camera.PixelOf({3, 0, 0});
     EXPECT_EQ(level.z, 0.0f);
     EXPECT_TRUE(std::isfinite(level.x) && std::isfinite(level.y));
 }
@@ -101,7 +101,7 @@ TEST_F(CameraTest, LookAtTurnsTheForwardAxisToThePointWithWorldUp) {
     EXPECT_NEAR(glm::dot(transform.Up(), glm::cross(transform.Forward(), glm::vec3(0, 1, 0))), 0.0f, 1e-5f);
     EXPECT_GT(transform.Up().y, 0.0f);
     // The point looked at is at the centre of the screen.
-    const glm::vec3 centre = camera.WorldToScreenPoint({0, 0, 0});
+    const glm::vec3 centre = camera.PixelOf({0, 0, 0});
     EXPECT_NEAR(centre.x, 100.0f, 1e-3f);
     EXPECT_NEAR(centre.y, 50.0f, 1e-3f);
 }
@@ -113,7 +113,7 @@ TEST_F(CameraTest, TheMatricesAgreeWithTheScreenMapping) {
     const glm::vec4 clip = camera.ProjectionMatrix() * camera.ViewMatrix() * glm::vec4(world, 1.0f);
     const glm::vec2 ndc(clip.x / clip.w, clip.y / clip.w);
     const glm::vec2 pixel((ndc.x + 1.0f) * 0.5f * 200.0f, (1.0f - ndc.y) * 0.5f * 100.0f);
-    const glm::vec3 screen = camera.WorldToScreenPoint(world);
+    const glm::vec3 screen = camera.PixelOf(world);
     EXPECT_NEAR(screen.x, pixel.x, 1e-3f);
     EXPECT_NEAR(screen.y, pixel.y, 1e-3f);
     // The view is a rotation, not a mirror: the renderer's triangle winding holds.
@@ -136,7 +136,7 @@ TEST(CameraLoadingTest, LoadsFromJsonAndRefusesBadValuesWithTheirLocation) {
                         "farClip": 200}]})"),
         "camera.json");
     Scene scene;
-    const Camera& camera = *scene.Instantiate(*good)->GetComponent<Camera>();
+    const Camera& camera = *scene.Instantiate(*good)->Find<Camera>();
     EXPECT_EQ(camera.FieldOfView(), 40.0f);
     EXPECT_EQ(camera.NearClip(), 0.5f);
     EXPECT_EQ(camera.FarClip(), 200.0f);

@@ -18,7 +18,7 @@ TEST(RandomTest, SameSeedGivesTheSameSequenceOfEveryKindOfDraw) {
         EXPECT_EQ(a.NextUInt32(), b.NextUInt32());
         EXPECT_EQ(a.Range(-3.0f, 7.0f), b.Range(-3.0f, 7.0f));
         EXPECT_EQ(a.Range(0, 3), b.Range(0, 3));
-        EXPECT_EQ(a.OnUnitSphere(), b.OnUnitSphere());
+        EXPECT_EQ(a.UnitVector(), b.UnitVector());
     }
 }
 
@@ -133,7 +133,7 @@ TEST(RandomTest, UnitVectorsHaveLengthOneAndPointEveryWay) {
     glm::vec3 sum(0.0f);
     const int draws = 5000;
     for (int i = 0; i < draws; ++i) {
-        const glm::vec3 v = random.OnUnitSphere();
+        const glm::vec3 v = random.UnitVector();
         ASSERT_NEAR(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 1.0f, 1e-5f);
         sum += v;
     }

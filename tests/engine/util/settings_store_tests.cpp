@@ -32,69 +32,69 @@ protected:
 TEST_F(SettingsStoreTest, AMissingFileGivesTheDefaults) {
     LogCapture log;
     SettingsStore store(folder.Path());
-    EXPECT_EQ(store.GetInt("level"), 0);
-    EXPECT_EQ(store.GetInt("level", 4), 4);
-    EXPECT_FALSE(store.HasKey("level"));
+    EXPECT_EQ(store.ReadInt("level"), 0);
+    EXPECT_EQ(store.ReadInt("level", 4), 4);
+    EXPECT_FALSE(store.Contains("level"));
     EXPECT_TRUE(log.Lines().empty());
 }
 
 TEST_F(SettingsStoreTest, ValuesWrittenSurviveARestartOfTheStore) {
     {
         SettingsStore store(folder.Path());
-        store.SetInt("level", 3);
-        store.SetInt("volume", -7);
+        store.WriteInt("level", 3);
+        store.WriteInt("volume", -7);
         ASSERT_TRUE(store.Flush());
     }
     SettingsStore restarted(folder.Path());
-    EXPECT_EQ(restarted.GetInt("level"), 3);
-    EXPECT_EQ(restarted.GetInt("volume"), -7);
+    EXPECT_EQ(restarted.ReadInt("level"), 3);
+    EXPECT_EQ(restarted.ReadInt("volume"), -7);
     EXPECT_EQ(nlohmann::json::parse(ReadText(File())),
               nlohmann::json::parse(R"({"level": 3, "volume": -7})"));
 }
 
 TEST_F(SettingsStoreTest, AValueIsOnlyOnTheDeviceAfterAFlush) {
     SettingsStore store(folder.Path());
-    store.SetInt("level", 2);
-    EXPECT_EQ(store.GetInt("level"), 2);
+    store.WriteInt("level", 2);
+    EXPECT_EQ(store.ReadInt("level"), 2);
     EXPECT_FALSE(std::filesystem::exists(File()));
-    EXPECT_EQ(SettingsStore(folder.Path()).GetInt("level", -1), -1);
+    EXPECT_EQ(SettingsStore(folder.Path()).ReadInt("level", -1), -1);
 }
 
 TEST_F(SettingsStoreTest, ItReadsTheFileFormatOfTheGame) {
     WriteText(File(), R"({"level": 3})");
-    EXPECT_EQ(SettingsStore(folder.Path()).GetInt("level"), 3);
+    EXPECT_EQ(SettingsStore(folder.Path()).ReadInt("level"), 3);
 }
 
 TEST_F(SettingsStoreTest, FlushCreatesTheFolderAndLeavesNoTemporaryFile) {
     const std::filesystem::path nested = folder.Path() / "a" / "b";
     SettingsStore store(nested);
-    store.SetInt("level", 1);
+    store.WriteInt("level", 1);
     ASSERT_TRUE(store.Flush());
-    store.SetInt("level", 2);
+    store.WriteInt("level", 2);
     ASSERT_TRUE(store.Flush());
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(nested)) {
         names.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(names, std::vector<std::string>{"settings.json"});
-    EXPECT_EQ(SettingsStore(nested).GetInt("level"), 2);
+    EXPECT_EQ(SettingsStore(nested).ReadInt("level"), 2);
 }
 
 TEST_F(SettingsStoreTest, AFailedFlushKeepsTheOldFileAndReportsOneError) {
     {
         SettingsStore store(folder.Path());
-        store.SetInt("level", 1);
+        store.WriteInt("level", 1);
         ASSERT_TRUE(store.Flush());
     }
     // A folder where the temporary file should go makes the write fail.
     std::filesystem::create_directory(detail::TemporaryFileFor(File()));
     LogCapture log;
     SettingsStore store(folder.Path());
-    store.SetInt("level", 5);
+    store.WriteInt("level", 5);
     EXPECT_FALSE(store.Flush());
     EXPECT_EQ(log.Messages(LogLevel::Error).size(), 1u);
-    EXPECT_EQ(store.GetInt("level"), 5);
-    EXPECT_EQ(SettingsStore(folder.Path()).GetInt("level"), 1);
+    EXPECT_EQ(store.ReadInt("level"), 5);
+    EXPECT_EQ(SettingsStore(folder.Path()).ReadInt("level"), 1);
 }
 
 struct CorruptCase {
@@ -117,8 +117,8 @@ TEST_P(CorruptSettingsTest, GivesDefaultsOneErrorLineAndKeepsTheFileAside) {
     LogCapture log;
     SettingsStore store(folder.Path());
 
-    EXPECT_EQ(store.GetInt("level"), 0);
-    EXPECT_EQ(store.GetInt("level", 9), 9);
+    EXPECT_EQ(store.ReadInt("level"), 0);
+    EXPECT_EQ(store.ReadInt("level", 9), 9);
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
     EXPECT_NE(log.Lines()[0].message.find("settings.json"), std::string::npos);
@@ -126,9 +126,9 @@ TEST_P(CorruptSettingsTest, GivesDefaultsOneErrorLineAndKeepsTheFileAside) {
     EXPECT_EQ(ReadText(folder.Path() / "settings.json.corrupt"), GetParam().text);
 
     // The next flush writes a fresh file and leaves the kept copy alone.
-    store.SetInt("level", 1);
+    store.WriteInt("level", 1);
     ASSERT_TRUE(store.Flush());
-    EXPECT_EQ(SettingsStore(folder.Path()).GetInt("level"), 1);
+    EXPECT_EQ(SettingsStore(folder.Path()).ReadInt("level"), 1);
     EXPECT_EQ(ReadText(folder.Path() / "settings.json.corrupt"), GetParam().text);
 }
 
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Files, CorruptSettingsTest, ::testing::ValuesIn(corrupt
 TEST(SettingsStoreDefaultTest, IsInMemoryUntilAStoreIsInstalled) {
     testing::TempFolder folder;
     const auto previous = SettingsStore::SetDefault(nullptr);
-    SettingsStore::Default().SetInt("level", 4);
+    SettingsStore::Default().WriteInt("level", 4);
     EXPECT_TRUE(SettingsStore::Default().Flush());
     EXPECT_TRUE(SettingsStore::Default().FilePath().empty());
 

@@ -8,7 +8,7 @@
 
 namespace Engine {
 
-/// One key of an `AnimationCurve`: the curve passes through `value` at `time`, leaving the key
+/// One key of a `Curve`: the curve passes through `value` at `time`, leaving the key
 /// to the left with slope `inTangent` and to the right with slope `outTangent` (value units per
 /// time unit).
 struct Keyframe {
@@ -33,16 +33,16 @@ struct Keyframe {
 /// As a described member type it loads from
 /// `{"keys": [[time, value, inTangent, outTangent], ...]}` or with keys as objects
 /// `{"time": 0, "value": 1, "inTangent": 0, "outTangent": 0}` (tangents default to 0).
-class AnimationCurve {
+class Curve {
 public:
-    AnimationCurve() = default;
+    Curve() = default;
     /// @pre every time and value finite, no tangent NaN (checked).
-    AnimationCurve(std::initializer_list<Keyframe> keys);
-    explicit AnimationCurve(std::vector<Keyframe> keys);
+    Curve(std::initializer_list<Keyframe> keys);
+    explicit Curve(std::vector<Keyframe> keys);
 
     /// A straight line from (time0, value0) to (time1, value1), clamped outside.
     /// @pre time0 != time1 (checked).
-    static AnimationCurve Linear(float time0, float value0, float time1, float value1);
+    static Curve Linear(float time0, float value0, float time1, float value1);
 
     /// The curve's value at `time`. NaN gives the first key's value.
     float Evaluate(float time) const;
@@ -53,18 +53,18 @@ public:
     /// Adds a key in time order (after any keys with the same time). @pre as for the constructor (checked).
     void AddKey(const Keyframe& key);
 
-    bool operator==(const AnimationCurve&) const = default;
+    bool operator==(const Curve&) const = default;
 
 private:
     std::vector<Keyframe> _keys;
 };
 
-/// Makes `AnimationCurve` a member type of the type descriptions (see the class comment).
+/// Makes `Curve` a member type of the type descriptions (see the class comment).
 template <>
-struct ValueTraits<AnimationCurve> : detail::PlainTraits<AnimationCurve> {
-    static std::string TypeName() { return "AnimationCurve"; }
-    static void Read(const Json& json, AnimationCurve& value, JsonReadContext& context);
-    static Json Write(const AnimationCurve& value, JsonWriteContext& context);
+struct ValueTraits<Curve> : detail::PlainTraits<Curve> {
+    static std::string TypeName() { return "Curve"; }
+    static void Read(const Json& json, Curve& value, JsonReadContext& context);
+    static Json Write(const Curve& value, JsonWriteContext& context);
 };
 
 } // namespace Engine

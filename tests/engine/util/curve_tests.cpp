@@ -3,7 +3,7 @@
 #include "engine/core/asset_store.hpp"
 #include "engine/core/describe.hpp"
 #include "engine/core/scene.hpp"
-#include "engine/util/animation_curve.hpp"
+#include "engine/util/curve.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ namespace {
 
 struct CurveCase {
     const char* name;
-    AnimationCurve curve;
+    Curve curve;
     float time;
     float expected;
 };
@@ -23,38 +23,38 @@ const float inf = std::numeric_limits<float>::infinity();
 
 // Hermite basis at s = 0.5: h00 = h01 = 0.5, h10 = 0.125, h11 = -0.125.
 const CurveCase curveCases[] = {
-    {"no keys give 0", AnimationCurve{}, 0.3f, 0.0f},
-    {"one key holds everywhere", AnimationCurve{{0.5f, 2.0f, 1.0f, 1.0f}}, -10.0f, 2.0f},
-    {"before the first key clamps", AnimationCurve{{0, 1, 0, 0}, {1, 3, 0, 0}}, -1.0f, 1.0f},
-    {"after the last key clamps", AnimationCurve{{0, 1, 0, 0}, {1, 3, 0, 0}}, 5.0f, 3.0f},
-    {"at a key gives its value", AnimationCurve{{0, 1, 0, 0}, {1, 3, 0, 0}, {2, -1, 0, 0}}, 1.0f, 3.0f},
-    {"flat tangents meet halfway", AnimationCurve{{0, 1, 0, 0}, {1, 3, 0, 0}}, 0.5f, 2.0f},
-    {"flat tangents ease in", AnimationCurve{{0, 0, 0, 0}, {1, 1, 0, 0}}, 0.25f, 0.15625f},
-    {"matching slopes are a line", AnimationCurve::Linear(0, 1, 2, 0), 1.5f, 0.25f},
-    {"the out tangent lifts the middle", AnimationCurve{{0, 0, 0, 4}, {1, 0, 0, 0}}, 0.5f, 0.5f},
-    {"the in tangent lowers the middle", AnimationCurve{{0, 0, 0, 0}, {1, 0, 4, 0}}, 0.5f, -0.5f},
-    {"tangents scale with the segment length", AnimationCurve{{0, 0, 0, 1}, {4, 0, 0, 0}}, 2.0f, 0.5f},
-    {"the right segment is chosen", AnimationCurve{{0, 0, 0, 0}, {1, 10, 0, 0}, {3, 20, 0, 0}}, 2.0f, 15.0f},
-    {"an infinite tangent is a step", AnimationCurve{{0, 1, 0, inf}, {1, 3, 0, 0}}, 0.9f, 1.0f},
-    {"keys given out of order are sorted", AnimationCurve{{1, 3, 0, 0}, {0, 1, 0, 0}}, 0.5f, 2.0f},
-    {"a jump between keys at one time",
-     AnimationCurve{{0, 0, 0, 0}, {1, 1, 0, 0}, {1, 5, 0, 0}, {2, 5, 0, 0}}, 1.0f, 5.0f},
-    {"NaN gives the first value", AnimationCurve{{0, 1, 0, 0}, {1, 3, 0, 0}},
-     std::numeric_limits<float>::quiet_NaN(), 1.0f},
+    {"no keys give 0", Curve{}, 0.3f, 0.0f},
+    {"one key holds everywhere", Curve{{0.5f, 2.0f, 1.0f, 1.0f}}, -10.0f, 2.0f},
+    {"before the first key clamps", Curve{{0, 1, 0, 0}, {1, 3, 0, 0}}, -1.0f, 1.0f},
+    {"after the last key clamps", Curve{{0, 1, 0, 0}, {1, 3, 0, 0}}, 5.0f, 3.0f},
+    {"at a key gives its value", Curve{{0, 1, 0, 0}, {1, 3, 0, 0}, {2, -1, 0, 0}}, 1.0f, 3.0f},
+    {"flat tangents meet halfway", Curve{{0, 1, 0, 0}, {1, 3, 0, 0}}, 0.5f, 2.0f},
+    {"flat tangents ease in", Curve{{0, 0, 0, 0}, {1, 1, 0, 0}}, 0.25f, 0.15625f},
+    {"matching slopes are a line", Curve::Linear(0, 1, 2, 0), 1.5f, 0.25f},
+    {"the out tangent lifts the middle", Curve{{0, 0, 0, 4}, {1, 0, 0, 0}}, 0.5f, 0.5f},
+    {"the in tangent lowers the middle", Curve{{0, 0, 0, 0}, {1, 0, 4, 0}}, 0.5f, -0.5f},
+    {"tangents scale with the segment length", Curve{{0, 0, 0, 1}, {4, 0, 0, 0}}, 2.0f, 0.5f},
+    {"the right segment is chosen", Curve{{0, 0, 0, 0}, {1, 10, 0, 0}, {3, 20, 0, 0}}, 2.0f, 15.0f},
+    {"an infinite tangent is a step", Curve{{0, 1, 0, inf}, {1, 3, 0, 0}}, 0.9f, 1.0f},
+    {"keys given out of order are sorted", Curve{{1, 3, 0, 0}, {0, 1, 0, 0}}, 0.5f, 2.0f},
+    {"a jump between keys at one time", Curve{{0, 0, 0, 0}, {1, 1, 0, 0}, {1, 5, 0, 0}, {2, 5, 0, 0}}, 1.0f,
+     5.0f},
+    {"NaN gives the first value", Curve{{0, 1, 0, 0}, {1, 3, 0, 0}}, std::numeric_limits<float>::quiet_NaN(),
+     1.0f},
 };
 
 void PrintTo(const CurveCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class AnimationCurveCases : public ::testing::TestWithParam<CurveCase> {};
+class CurveCases : public ::testing::TestWithParam<CurveCase> {};
 
-TEST_P(AnimationCurveCases, EvaluatesAsExpected) {
+TEST_P(CurveCases, EvaluatesAsExpected) {
     const CurveCase& c = GetParam();
     EXPECT_NEAR(c.curve.Evaluate(c.time), c.expected, 1e-6f) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AnimationCurveCases, ::testing::ValuesIn(curveCases),
+INSTANTIATE_TEST_SUITE_P(Table, CurveCases, ::testing::ValuesIn(curveCases),
                          [](const ::testing::TestParamInfo<CurveCase>& info) {
                              std::string name = info.param.name;
                              for (char& ch : name) {
@@ -65,19 +65,19 @@ INSTANTIATE_TEST_SUITE_P(Table, AnimationCurveCases, ::testing::ValuesIn(curveCa
                              return name;
                          });
 
-TEST(AnimationCurveTest, AKeyAddedLaterIsPutInTimeOrder) {
-    AnimationCurve curve{{0, 0, 0, 0}, {2, 2, 0, 0}};
+TEST(CurveTest, AKeyAddedLaterIsPutInTimeOrder) {
+    Curve curve{{0, 0, 0, 0}, {2, 2, 0, 0}};
     curve.AddKey({1, 10, 0, 0});
     ASSERT_EQ(curve.Keys().size(), 3u);
     EXPECT_EQ(curve.Keys()[1].value, 10.0f);
     EXPECT_EQ(curve.Evaluate(1.0f), 10.0f);
 }
 
-TEST(AnimationCurveTest, NonFiniteTimesAndValuesAreRefused) {
+TEST(CurveTest, NonFiniteTimesAndValuesAreRefused) {
     ScopedThrowingAsserts asserts;
-    EXPECT_THROW(AnimationCurve({{inf, 0, 0, 0}}), AssertionError);
-    EXPECT_THROW(AnimationCurve({{0, std::numeric_limits<float>::quiet_NaN(), 0, 0}}), AssertionError);
-    AnimationCurve curve;
+    EXPECT_THROW(Curve({{inf, 0, 0, 0}}), AssertionError);
+    EXPECT_THROW(Curve({{0, std::numeric_limits<float>::quiet_NaN(), 0, 0}}), AssertionError);
+    Curve curve;
     EXPECT_THROW(curve.AddKey({0, 0, std::numeric_limits<float>::quiet_NaN(), 0}), AssertionError);
 }
 
@@ -93,33 +93,33 @@ public:
     Json ReferenceTo(const Ref<Object>&) override { return nullptr; }
 };
 
-TEST(AnimationCurveTest, LoadsFromKeyArraysAndKeyObjects) {
+TEST(CurveTest, LoadsFromKeyArraysAndKeyObjects) {
     PlainReadContext context;
-    AnimationCurve fromArrays;
-    ValueTraits<AnimationCurve>::Read(Json::parse(R"({"keys": [[0, 1, 0, 0.5], [1, 0.25, -1, 0]]})"),
-                                      fromArrays, context);
-    EXPECT_EQ(fromArrays, (AnimationCurve{{0, 1, 0, 0.5f}, {1, 0.25f, -1, 0}}));
+    Curve fromArrays;
+    ValueTraits<Curve>::Read(Json::parse(R"({"keys": [[0, 1, 0, 0.5], [1, 0.25, -1, 0]]})"), fromArrays,
+                             context);
+    EXPECT_EQ(fromArrays, (Curve{{0, 1, 0, 0.5f}, {1, 0.25f, -1, 0}}));
 
-    AnimationCurve fromObjects;
-    ValueTraits<AnimationCurve>::Read(
+    Curve fromObjects;
+    ValueTraits<Curve>::Read(
         Json::parse(R"({"keys": [{"time": 0, "value": 1, "outTangent": 0.5}, {"time": 1, "value": 0.25,
                                  "inTangent": -1}]})"),
         fromObjects, context);
     EXPECT_EQ(fromObjects, fromArrays);
 }
 
-TEST(AnimationCurveTest, WritesWhatItReadsBack) {
-    const AnimationCurve curve{{0, 1, 0, 0.5f}, {0.3f, 0.7f, -2, -2}, {1, 0, 0, 0}};
+TEST(CurveTest, WritesWhatItReadsBack) {
+    const Curve curve{{0, 1, 0, 0.5f}, {0.3f, 0.7f, -2, -2}, {1, 0, 0, 0}};
     PlainWriteContext writer;
-    const Json json = ValueTraits<AnimationCurve>::Write(curve, writer);
+    const Json json = ValueTraits<Curve>::Write(curve, writer);
     PlainReadContext reader;
-    AnimationCurve back;
-    ValueTraits<AnimationCurve>::Read(json, back, reader);
+    Curve back;
+    ValueTraits<Curve>::Read(json, back, reader);
     EXPECT_EQ(back, curve);
-    EXPECT_EQ(ValueTraits<AnimationCurve>::TypeName(), "AnimationCurve");
+    EXPECT_EQ(ValueTraits<Curve>::TypeName(), "Curve");
 }
 
-TEST(AnimationCurveTest, BadCurveJsonIsRefusedWithItsLocation) {
+TEST(CurveTest, BadCurveJsonIsRefusedWithItsLocation) {
     struct Case {
         const char* json;
         const char* pointer;
@@ -131,9 +131,9 @@ TEST(AnimationCurveTest, BadCurveJsonIsRefusedWithItsLocation) {
           Case{R"({"keys": [{"time": 0, "value": 1, "speed": 2}]})", "/keys/0/speed"},
           Case{R"({"keys": [["a", 1, 0, 0]]})", "/keys/0/0"}}) {
         PlainReadContext context;
-        AnimationCurve curve;
+        Curve curve;
         try {
-            ValueTraits<AnimationCurve>::Read(Json::parse(c.json), curve, context);
+            ValueTraits<Curve>::Read(Json::parse(c.json), curve, context);
             ADD_FAILURE() << "accepted " << c.json;
         } catch (const AssetError& error) {
             EXPECT_EQ(error.File(), "curve.json");
@@ -145,21 +145,21 @@ TEST(AnimationCurveTest, BadCurveJsonIsRefusedWithItsLocation) {
 // A component with a curve member, as the gameplay controller's force curve is authored.
 class CurveHolder : public Component {
 public:
-    AnimationCurve force;
+    Curve force;
 };
 
 BW_DESCRIBE(CurveHolder, Component) {
     d.Field("force", &CurveHolder::force);
 }
 
-TEST(AnimationCurveTest, IsAMemberTypeThatComponentsLoadAndCopy) {
+TEST(CurveTest, IsAMemberTypeThatComponentsLoadAndCopy) {
     AssetStore store(std::filesystem::temp_directory_path());
     const auto authored = store.ParseTemplate(Json::parse(R"({"name": "Controller", "components": [
         {"type": "CurveHolder", "force": {"keys": [[0, 1, 0, 0], [1, 0.2, 0, 0]]}}]})"),
                                               "controller.json");
     Scene scene;
-    const CurveHolder& copy = *scene.Instantiate(*authored)->GetComponent<CurveHolder>();
-    EXPECT_EQ(copy.force, (AnimationCurve{{0, 1, 0, 0}, {1, 0.2f, 0, 0}}));
+    const CurveHolder& copy = *scene.Instantiate(*authored)->Find<CurveHolder>();
+    EXPECT_EQ(copy.force, (Curve{{0, 1, 0, 0}, {1, 0.2f, 0, 0}}));
     EXPECT_FLOAT_EQ(copy.force.Evaluate(0.5f), 0.6f);
 
     try {

@@ -7,7 +7,7 @@
 namespace Engine {
 
 /// A box around `Center()`, aligned with its object's axes.
-class BoxCollider final : public Collider {
+class BoxShape final : public Collider {
 public:
     /// Edge lengths in the object's local units (scaled with the object), authored as "size".
     /// Default (1, 1, 1).

@@ -1,4 +1,4 @@
-#include "engine/physics/sphere_collider.hpp"
+#include "engine/physics/sphere_shape.hpp"
 
 #include "engine/core/assert.hpp"
 #include "engine/core/describe.hpp"
@@ -9,17 +9,17 @@
 
 namespace Engine {
 
-BW_DESCRIBE(SphereCollider, Collider) {
-    d.Property("radius", &SphereCollider::Radius, &SphereCollider::SetRadius);
+BW_DESCRIBE(SphereShape, Collider) {
+    d.Property("radius", &SphereShape::Radius, &SphereShape::SetRadius);
 }
 
-void SphereCollider::SetRadius(float radius) {
-    BW_ASSERT(detail::IsPositiveFinite(radius), "SphereCollider radius must be positive and finite");
+void SphereShape::SetRadius(float radius) {
+    BW_ASSERT(detail::IsPositiveFinite(radius), "SphereShape radius must be positive and finite");
     _radius = radius;
     ShapeChanged();
 }
 
-std::unique_ptr<btCollisionShape> SphereCollider::CreateShape(const glm::vec3& scale) const {
+std::unique_ptr<btCollisionShape> SphereShape::CreateShape(const glm::vec3& scale) const {
     const float largest = std::max({scale.x, scale.y, scale.z});
     return std::make_unique<btSphereShape>(detail::AtLeastMinimum(_radius * largest));
 }

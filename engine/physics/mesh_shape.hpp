@@ -20,7 +20,7 @@ class Mesh;
 ///
 /// The triangles are read when the collider enters the world: from `GetMesh()` when it is set and its
 /// data can still be read, otherwise from `Vertices()` and `Indices()`. No triangles: no shape.
-class MeshCollider final : public Collider {
+class MeshShape final : public Collider {
 public:
     /// The mesh whose triangles to use (authored as "mesh", an asset reference); may be empty.
     const Ref<Mesh>& GetMesh() const { return _mesh; }

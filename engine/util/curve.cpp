@@ -1,4 +1,4 @@
-#include "engine/util/animation_curve.hpp"
+#include "engine/util/curve.hpp"
 
 #include "engine/core/assert.hpp"
 
@@ -16,8 +16,7 @@ bool IsValid(const Keyframe& key) {
 
 void CheckKeys(const std::vector<Keyframe>& keys) {
     for (const Keyframe& key : keys) {
-        BW_ASSERT(IsValid(key),
-                  "an AnimationCurve key needs a finite time and value and tangents that are not NaN");
+        BW_ASSERT(IsValid(key), "a Curve key needs a finite time and value and tangents that are not NaN");
     }
 }
 
@@ -27,32 +26,30 @@ bool EarlierKey(const Keyframe& a, const Keyframe& b) {
 
 } // namespace
 
-AnimationCurve::AnimationCurve(std::initializer_list<Keyframe> keys)
-    : AnimationCurve(std::vector<Keyframe>(keys)) {}
+Curve::Curve(std::initializer_list<Keyframe> keys) : Curve(std::vector<Keyframe>(keys)) {}
 
-AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) {
+Curve::Curve(std::vector<Keyframe> keys) {
     SetKeys(std::move(keys));
 }
 
-AnimationCurve AnimationCurve::Linear(float time0, float value0, float time1, float value1) {
-    BW_ASSERT(time0 != time1, "AnimationCurve::Linear needs two different times");
+Curve Curve::Linear(float time0, float value0, float time1, float value1) {
+    BW_ASSERT(time0 != time1, "Curve::Linear needs two different times");
     const float slope = (value1 - value0) / (time1 - time0);
-    return AnimationCurve{{time0, value0, slope, slope}, {time1, value1, slope, slope}};
+    return Curve{{time0, value0, slope, slope}, {time1, value1, slope, slope}};
 }
 
-void AnimationCurve::SetKeys(std::vector<Keyframe> keys) {
+void Curve::SetKeys(std::vector<Keyframe> keys) {
     CheckKeys(keys);
     std::stable_sort(keys.begin(), keys.end(), EarlierKey);
     _keys = std::move(keys);
 }
 
-void AnimationCurve::AddKey(const Keyframe& key) {
-    BW_ASSERT(IsValid(key),
-              "an AnimationCurve key needs a finite time and value and tangents that are not NaN");
+void Curve::AddKey(const Keyframe& key) {
+    BW_ASSERT(IsValid(key), "a Curve key needs a finite time and value and tangents that are not NaN");
     _keys.insert(std::upper_bound(_keys.begin(), _keys.end(), key, EarlierKey), key);
 }
 
-float AnimationCurve::Evaluate(float time) const {
+float Curve::Evaluate(float time) const {
     if (_keys.empty()) {
         return 0.0f;
     }
@@ -128,14 +125,14 @@ Keyframe ReadKey(const Json& json, JsonReadContext& context) {
 
 } // namespace
 
-void ValueTraits<AnimationCurve>::Read(const Json& json, AnimationCurve& value, JsonReadContext& context) {
+void ValueTraits<Curve>::Read(const Json& json, Curve& value, JsonReadContext& context) {
     if (!json.is_object()) {
         detail::FailWrongType(context, "a curve object {\"keys\": [...]}", json);
     }
     std::vector<Keyframe> keys;
     for (auto it = json.begin(); it != json.end(); ++it) {
         if (it.key() != "keys") {
-            context.FailAt(it.key(), "unknown member \"" + it.key() + "\" of AnimationCurve");
+            context.FailAt(it.key(), "unknown member \"" + it.key() + "\" of Curve");
         }
         auto scope = context.Enter("keys");
         if (!it->is_array()) {
@@ -150,7 +147,7 @@ void ValueTraits<AnimationCurve>::Read(const Json& json, AnimationCurve& value, 
     value.SetKeys(std::move(keys));
 }
 
-Json ValueTraits<AnimationCurve>::Write(const AnimationCurve& value, JsonWriteContext&) {
+Json ValueTraits<Curve>::Write(const Curve& value, JsonWriteContext&) {
     Json keys = Json::array();
     for (const Keyframe& key : value.Keys()) {
         const float numbers[4] = {key.time, key.value, key.inTangent, key.outTangent};

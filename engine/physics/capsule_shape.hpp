@@ -7,7 +7,7 @@ namespace Engine {
 /// A capsule around `Center()`: a cylinder with a half sphere on each end, along one of the object's
 /// axes. The object's scale along the axis scales the height, the larger of the two other axes the
 /// radius.
-class CapsuleCollider final : public Collider {
+class CapsuleShape final : public Collider {
 public:
     /// The local axis the capsule lies along (authored as "axis": 0, 1, 2 or "X", "Y", "Z").
     enum class Axis { X = 0, Y = 1, Z = 2 };

@@ -5,7 +5,7 @@
 namespace Engine {
 
 /// A sphere around `Center()`. With a non-uniform object scale the largest axis scales the radius.
-class SphereCollider final : public Collider {
+class SphereShape final : public Collider {
 public:
     /// Radius in the object's local units, authored as "radius". Default 0.5.
     float Radius() const { return _radius; }

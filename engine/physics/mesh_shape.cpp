@@ -1,4 +1,4 @@
-#include "engine/physics/mesh_collider.hpp"
+#include "engine/physics/mesh_shape.hpp"
 
 #include "engine/core/describe.hpp"
 #include "engine/graphics/mesh.hpp"
@@ -10,11 +10,11 @@
 
 namespace Engine {
 
-BW_DESCRIBE(MeshCollider, Collider) {
-    d.Property("mesh", &MeshCollider::GetMesh, &MeshCollider::SetMesh)
-        .Property("vertices", &MeshCollider::Vertices, &MeshCollider::SetVertices)
-        .Property("indices", &MeshCollider::Indices, &MeshCollider::SetIndices)
-        .Property("convex", &MeshCollider::Convex, &MeshCollider::SetConvex);
+BW_DESCRIBE(MeshShape, Collider) {
+    d.Property("mesh", &MeshShape::GetMesh, &MeshShape::SetMesh)
+        .Property("vertices", &MeshShape::Vertices, &MeshShape::SetVertices)
+        .Property("indices", &MeshShape::Indices, &MeshShape::SetIndices)
+        .Property("convex", &MeshShape::Convex, &MeshShape::SetConvex);
 }
 
 namespace {
@@ -33,27 +33,27 @@ public:
 
 } // namespace
 
-void MeshCollider::SetMesh(const Ref<Mesh>& mesh) {
+void MeshShape::SetMesh(const Ref<Mesh>& mesh) {
     _mesh = mesh;
     ShapeChanged();
 }
 
-void MeshCollider::SetVertices(const std::vector<glm::vec3>& vertices) {
+void MeshShape::SetVertices(const std::vector<glm::vec3>& vertices) {
     _vertices = vertices;
     ShapeChanged();
 }
 
-void MeshCollider::SetIndices(const std::vector<std::int32_t>& indices) {
+void MeshShape::SetIndices(const std::vector<std::int32_t>& indices) {
     _indices = indices;
     ShapeChanged();
 }
 
-void MeshCollider::SetConvex(bool convex) {
+void MeshShape::SetConvex(bool convex) {
     _convex = convex;
     ShapeChanged();
 }
 
-std::unique_ptr<btCollisionShape> MeshCollider::CreateShape(const glm::vec3& scale) const {
+std::unique_ptr<btCollisionShape> MeshShape::CreateShape(const glm::vec3& scale) const {
     std::vector<glm::vec3> positions;
     std::vector<std::int64_t> indices;
     if (const Mesh* mesh = _mesh.Get(); mesh != nullptr && mesh->IsReadable()) {

@@ -1,5 +1,6 @@
 # The project's front door. `make play` and `make test` install what is missing,
-# build and run; the other targets are for developers.
+# build and run; the other targets are for developers. JOBS=N sets the parallel jobs
+# (default: every core).
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),-DBW_WERROR=ON,)
 
@@ -8,13 +9,26 @@ WERROR := $(if $(CI),-DBW_WERROR=ON,)
 deps:
 	@./scripts/install-deps.sh
 
+# A preset's build folder is configured once (again when the presets change, or CI asks for
+# warnings as errors); after that the build configures again by itself when a CMake file changes.
+define configure_preset
+	@stamp=build/$(1)/.configured; \
+	if [ ! -f build/$(1)/build.ninja ] || [ ! -f $$stamp ] || [ CMakePresets.json -nt $$stamp ] || \
+	   { [ -n "$(WERROR)" ] && ! grep -q '^BW_WERROR:[A-Z]*=ON' build/$(1)/CMakeCache.txt; }; then \
+	  echo "cmake --preset $(1) $(WERROR)" && cmake --preset $(1) $(WERROR) && touch $$stamp; \
+	fi
+endef
+
 define build_preset
-	cmake --preset $(1) $(WERROR)
+	$(call configure_preset,$(1))
 	cmake --build --preset $(1) -j $(JOBS)
 endef
 
+# Only the program that play.sh starts: the game, or the coroutine demo in a build without it.
 play: deps
-	$(call build_preset,release)
+	$(call configure_preset,release)
+	cmake --build --preset release -j $(JOBS) --target \
+	  $$(ninja -C build/release -t query blastwater >/dev/null 2>&1 && echo blastwater || echo tarn_demo)
 	./scripts/play.sh build/release
 
 test: deps

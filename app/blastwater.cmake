@@ -7,4 +7,6 @@ if(TARGET bw_game)
     target_link_libraries(blastwater PRIVATE bw_render)
   endif()
   target_include_directories(blastwater PRIVATE "${PROJECT_SOURCE_DIR}")
+  # Found last, so that a build folder outside the source tree plays without --assets.
+  target_compile_definitions(blastwater PRIVATE BW_SOURCE_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets")
 endif()

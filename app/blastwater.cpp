@@ -17,6 +17,8 @@
 #endif
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
@@ -54,30 +56,71 @@ int Fail(int status, const std::string& message) {
     return status;
 }
 
+// Says what a number option expects, before the range check or the conversion says something
+// less helpful about text that is no number at all.
+CLI::Validator NumberExpected(bool whole) {
+    return CLI::Validator(
+        [whole](std::string& text) -> std::string {
+            double value = 0.0;
+            const char* end = text.data() + text.size();
+            const bool digitsOnly =
+                !text.empty() && std::all_of(text.begin() + (text[0] == '-' ? 1 : 0), text.end(),
+                                             [](char c) { return c >= '0' && c <= '9'; });
+            const bool number = whole ? digitsOnly && text != "-"
+                                      : std::from_chars(text.data(), end, value).ptr == end && !text.empty();
+            return number ? std::string()
+                          : std::string(whole ? "a whole number" : "a number") + " is expected, got \"" +
+                                text + "\"";
+        },
+        whole ? "INT" : "NUMBER", whole ? "whole number" : "number");
+}
+
+constexpr const char* dataFolderHelp =
+    "Data folder: --data-dir, else $XDG_DATA_HOME/blastwater, else ~/.local/share/blastwater. It holds\n"
+    "  settings.json    the stage to play, kept when the player presses the result panel's button\n"
+    "                   after a win\n"
+    "  analytics.jsonl  one line per analytics report\n"
+    "To start again from the first stage, delete settings.json (or play with a fresh --data-dir).";
+
 } // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Blastwater: tap objects to place charges and blow the stage into the water."};
+    app.footer(dataFolderHelp);
     CommandLine line;
     app.add_flag("--headless", line.headless, "Run without a window");
-    app.add_option("--frames", line.frames, "Frames to run (default 600)")->check(CLI::Range(1, 100'000'000));
+    app.add_option("--frames", line.frames, "Frames to run (default 600)")
+        ->check(NumberExpected(true))
+        ->check(CLI::Range(1, 100'000'000));
     app.add_option("--fps", line.fps, "Fixed frame rate, frames per second (default 60)")
+        ->check(NumberExpected(false))
         ->check(CLI::Range(1.0f, 1000.0f));
-    app.add_option("--seed", line.seed, "Seed of the random numbers (default 1)");
+    app.add_option("--seed", line.seed, "Seed of the random numbers (default 1)")
+        ->check(NumberExpected(true));
     app.add_option("--data-dir", line.dataDir, "Where the settings and analytics are kept");
-    app.add_option("--assets", line.assets, "The assets folder (default: the repository's assets/)");
-    app.add_option("--size", line.size, "Screen size WxH in pixels (default 720x1280)");
-    app.add_option("--tap", line.taps, "FRAME:X,Y[+HOLD] or FRAME:@NAME: hold the pointer there");
+    app.add_option(
+        "--assets", line.assets,
+        "The assets folder (default: the one beside the program, installed with it, above the working "
+        "folder, or of the source tree it was built from)");
+    app.add_option("--size", line.size,
+                   "Screen size WxH in pixels (default 720x1280; a window without --size shrinks to "
+                   "the largest 9:16 that fits the display)");
+    app.add_option("--tap", line.taps,
+                   "FRAME:X,Y[+HOLD] or FRAME:@NAME: hold the pointer there for HOLD frames (default 1; "
+                   "0 releases it within the frame)");
     app.add_option("--click", line.clicks, "FRAME:NAME: click a UI button by name before that frame");
     app.add_option("--screenshot", line.screenshots, "FRAME:PATH: write that frame as a PNG (window mode)");
     app.add_option("--bench-frames", line.benchFrames, "Time N frames in the window; print the median")
+        ->check(NumberExpected(true))
         ->check(CLI::Range(std::int64_t{1}, std::int64_t{100'000'000}));
     app.add_flag("--autoplay", line.autoplay,
-                 "A bot plays every stage in turn (headless); one line per stage; exit 1 if one is not won");
+                 "A bot plays every stage in turn (runs headless); one line per stage; exit 1 if one is not "
+                 "won");
     app.add_option("--record", line.record,
                    "Write the run's taps and clicks as a replay to PATH (with --autoplay: a folder, one "
                    "stageNN.replay per stage)");
-    app.add_option("--replay", line.replay, "Play the replay at PATH back headless and check its outcome")
+    app.add_option("--replay", line.replay,
+                   "Play the replay at PATH back (runs headless) and check its outcome")
         ->excludes("--autoplay");
     try {
         app.parse(argc, argv);
@@ -86,6 +129,14 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& error) {
         app.exit(error);
         return exitBadInput;
+    }
+
+    // The bot and the replays play without a window.
+    const bool headless = line.headless || line.autoplay || !line.replay.empty();
+    if (headless && !line.screenshots.empty()) {
+        return Fail(exitBadInput, std::string("--screenshot draws the window's picture; there is none ") +
+                                      (line.headless ? "with --headless"
+                                                     : "with --autoplay or --replay, which run headless"));
     }
 
     GameSessionOptions options;
@@ -102,8 +153,8 @@ int main(int argc, char** argv) {
         if (line.assets.empty()) {
             const auto found = FindAssetsFolder(argv[0]);
             if (!found) {
-                throw UsageError(
-                    "no assets folder found near the program or the working folder; give --assets");
+                throw UsageError("no assets folder found beside the program, in its installed place, in "
+                                 "the working folder or in the source tree it was built from; give --assets");
             }
             options.assetsDir = *found;
         } else {
@@ -117,9 +168,6 @@ int main(int argc, char** argv) {
     const std::optional<std::filesystem::path> record =
         line.record.empty() ? std::nullopt : std::optional<std::filesystem::path>(line.record);
     if (line.autoplay || !line.replay.empty()) {
-        if (!line.headless) {
-            return Fail(exitBadInput, "--autoplay and --replay run headless; add --headless");
-        }
         try {
             return line.autoplay ? RunAutoplay(options, record)
                                  : RunReplayFile(line.replay, options.assetsDir);
@@ -142,7 +190,7 @@ int main(int argc, char** argv) {
         return Fail(exitBadInput, std::string("cannot start the game: ") + error.what());
     }
 
-    if (!line.headless) {
+    if (!headless) {
 #ifndef BW_RENDER_HAS_GAME
         return Fail(exitBadInput, "this build has no window (render/ was left out); run with --headless");
 #else
@@ -155,6 +203,8 @@ int main(int argc, char** argv) {
         // Without a display a scripted run still draws, in a hidden window (SDL's off-screen driver).
         run.window.hidden =
             scripted && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
+        // A window taller than the screen would cut the HUD off; --size is taken as it is.
+        run.window.fitToDisplay = app.count("--size") == 0 && !run.window.hidden;
         run.benchFrames = line.benchFrames;
         for (const auto& tap : taps) {
             run.taps.push_back({tap.frame, tap.position, tap.objectName, tap.holdFrames});
@@ -173,6 +223,8 @@ int main(int argc, char** argv) {
         try {
             const auto result = Render::RunWindowed(*session, run);
             Engine::Log::Info("Ran {0} frames", result.frames);
+        } catch (const UnknownNameError& error) {
+            return Fail(exitBadInput, error.what());
         } catch (const Render::WindowError& error) {
             return Fail(exitBadInput, std::string("cannot open a window (") + error.what() +
                                           "); run with --headless, or under xvfb-run");

@@ -6,6 +6,8 @@ if(TARGET bw_stage)
   add_library(bw_author STATIC ${bw_author_sources})
   target_include_directories(bw_author PUBLIC "${PROJECT_SOURCE_DIR}")
   target_link_libraries(bw_author PUBLIC bw_stage PRIVATE bw_warnings)
+  # Found last, so that a build folder outside the source tree validates without --assets.
+  target_compile_definitions(bw_author PRIVATE BW_SOURCE_ASSETS_DIR="${PROJECT_SOURCE_DIR}/assets")
   # The game scene holds the gameplay controller and the HUD: with their types described, validate
   # loads it like any other file. Without them it reports the scene's component types as unknown.
   if(TARGET bw_game)

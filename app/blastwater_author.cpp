@@ -104,6 +104,9 @@ int Query(const Arguments& arguments) {
     const Engine::Ref<Engine::DataAsset> table = LoadDataAsset(store, arguments.file);
     const auto record = Author::QueryRecord(store, *table, arguments.id);
     if (!record) {
+        // The lookup's own error line is the one authors know; this one says where it looked.
+        std::cerr << "blastwater-author: no record \"" << arguments.id << "\" in " << arguments.file.string()
+                  << '\n';
         return exitProblems;
     }
     std::cout << record->dump(2) << '\n';
@@ -128,7 +131,7 @@ int main(int argc, char** argv) {
         "validate", "Check every stage, the stage list, the object-type table, every data group and every "
                     "reference; print each problem with its file.");
     assetsOption(validate, "The assets folder (default: the \"assets\" folder here or above, or beside the "
-                           "program)");
+                           "program, or of the source tree it was built from)");
 
     CLI::App* autoinit = app.add_subcommand(
         "autoinit", "Run AutoInit on every stage object of a template file and store the computed rigid, "
@@ -159,6 +162,20 @@ int main(int argc, char** argv) {
     query->add_option("ID", arguments.id, "The identifier (exact, case-sensitive)")->required();
     assetsOption(query, "The assets folder (default: the nearest folder named \"assets\" above FILE)");
 
+    // The parser would only say that a command is required; say which word was taken for one.
+    if (argc > 1 && argv[1][0] != '-') {
+        std::string commands;
+        bool known = false;
+        for (const CLI::App* command : app.get_subcommands({})) {
+            known = known || command->get_name() == argv[1];
+            commands += (commands.empty() ? "" : ", ") + command->get_name();
+        }
+        if (!known) {
+            std::cerr << "blastwater-author: unknown command \"" << argv[1] << "\"; the commands are "
+                      << commands << " (--help for each)\n";
+            return exitUsage;
+        }
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

@@ -72,8 +72,9 @@ TapRequest ParseTap(std::string_view text) {
     if (const auto plus = rest.find('+'); plus != std::string_view::npos) {
         point = rest.substr(0, plus);
         tap.holdFrames = ParseInteger(rest.substr(plus + 1), "the hold", text);
-        if (tap.holdFrames < 1) {
-            throw UsageError("\"" + std::string(text) + "\": the hold must be at least 1 frame");
+        if (tap.holdFrames < 0) {
+            throw UsageError("\"" + std::string(text) +
+                             "\": the hold is a number of frames, 0 for a press released within its frame");
         }
     }
     const auto comma = point.find(',');
@@ -94,19 +95,42 @@ ClickRequest ParseClick(std::string_view text) {
 }
 
 std::optional<std::filesystem::path> FindAssetsFolder(const std::filesystem::path& executable) {
+    namespace fs = std::filesystem;
     std::error_code error;
-    const std::filesystem::path starts[] = {std::filesystem::absolute(executable, error).parent_path(),
-                                            std::filesystem::current_path(error)};
-    for (const auto& start : starts) {
-        for (std::filesystem::path folder = start; !folder.empty(); folder = folder.parent_path()) {
-            const auto candidate = folder / "assets";
-            if (std::filesystem::is_regular_file(candidate / "scenes" / "game.json", error)) {
-                return candidate;
+    const auto holdsGame = [&error](const fs::path& folder) {
+        return fs::is_regular_file(folder / "scenes" / "game.json", error);
+    };
+    const auto upwards = [&holdsGame](const fs::path& start) -> std::optional<fs::path> {
+        for (fs::path folder = start; !folder.empty(); folder = folder.parent_path()) {
+            if (holdsGame(folder / "assets")) {
+                return folder / "assets";
             }
             if (folder == folder.parent_path()) {
                 break;
             }
         }
+        return std::nullopt;
+    };
+    // The program itself, not a link to it or a name looked up on the PATH.
+    fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (error || program.empty()) {
+        program = fs::absolute(executable, error);
     }
+    const fs::path programFolder = program.parent_path();
+    if (auto found = upwards(programFolder)) {
+        return found;
+    }
+    if (const fs::path installed = programFolder / ".." / "share" / "blastwater"; holdsGame(installed)) {
+        return fs::weakly_canonical(installed, error);
+    }
+    if (auto found = upwards(fs::current_path(error))) {
+        return found;
+    }
+#ifdef BW_SOURCE_ASSETS_DIR
+    // A build folder outside the source tree: the assets stay where the program was built from.
+    if (holdsGame(BW_SOURCE_ASSETS_DIR)) {
+        return fs::path(BW_SOURCE_ASSETS_DIR);
+    }
+#endif
     return std::nullopt;
 }

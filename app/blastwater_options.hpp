@@ -15,8 +15,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/// One `--tap`: the pointer held from `frame` for `holdFrames` frames, at a pixel or at the screen
-/// position of a named object.
+/// One `--tap`: the pointer held from `frame` for `holdFrames` frames (0: pressed and released
+/// within that frame), at a pixel or at the screen position of a named object.
 struct TapRequest {
     std::int64_t frame = 1;
     std::optional<glm::vec2> position;
@@ -37,6 +37,9 @@ TapRequest ParseTap(std::string_view text);
 /// `--click FRAME:NAME`. @throws UsageError.
 ClickRequest ParseClick(std::string_view text);
 
-/// The assets folder to use when none is given: the first `assets` folder holding
-/// `scenes/game.json` found from the executable's folder or the working folder upwards.
+/// The assets folder to use when none is given, the first folder holding `scenes/game.json` of: an
+/// `assets` folder in the running program's folder or above it; the installed place beside the
+/// program (`../share/blastwater`); an `assets` folder in the working folder or above it; the
+/// assets of the source tree the program was built from. `executable` (argv[0]) stands in for the
+/// running program where the system cannot name it.
 std::optional<std::filesystem::path> FindAssetsFolder(const std::filesystem::path& executable);

@@ -42,12 +42,16 @@ int RunHeadless(GameSession& session, const std::vector<TapRequest>& taps,
                     session.ScheduleTap(next, *position, tap->second.holdFrames);
                     record.taps.push_back({next, *position, tap->second.holdFrames});
                 } else {
+                    session.RequireObjectNamed("Tap", next, tap->second.objectName);
                     Engine::Log::Error("Tap at frame {0}: no object named {1} on the screen", next,
                                        tap->second.objectName);
                 }
             }
             session.Frame();
         }
+    } catch (const UnknownNameError& error) {
+        std::cerr << "blastwater: " << error.what() << '\n';
+        return 2;
     } catch (const std::exception& error) {
         std::cerr << "blastwater: the game failed at frame " << session.FrameNumber() << ": " << error.what()
                   << '\n';
@@ -104,7 +108,13 @@ int RunReplayFile(const std::filesystem::path& file, const std::filesystem::path
         std::cerr << "blastwater: " << error.what() << '\n';
         return 2;
     }
-    const ReplayOutcome outcome = PlayReplay(replay, assetsDir);
+    ReplayOutcome outcome;
+    try {
+        outcome = PlayReplay(replay, assetsDir);
+    } catch (const UnknownNameError& error) {
+        std::cerr << "blastwater: " << file.string() << ": " << error.what() << '\n';
+        return 2;
+    }
     const bool same = !replay.result || *replay.result == outcome.result;
     std::cout << fmt::format("Replay {0}: stage {1} {2}, {3} after {4} frames{5}\n", file.string(),
                              replay.stage + 1, replay.stageName, GameResultName(outcome.result),

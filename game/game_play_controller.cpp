@@ -330,6 +330,8 @@ void GamePlayController::EnterGamePlay(
     }
     placeTNTTimeLimit = stageSettingItem->tntLimit;
     placeTNTTimes = 0;
+    // A continued attempt keeps counting from the stage's last explosion; a new stage has none yet.
+    _timeSinceExplosion.reset();
     // The counter shows the stage's allowance from entry on, not only after the first charge.
     SetTntTimesText(placeTNTTimeLimit);
     currentStage->OnStageEnter();
@@ -402,7 +404,6 @@ Block GamePlayController::GamePlayTask() {
     gameResult = GameResult::None;
     hasFirstClick = false;
     lastExplosionTime = -explosionCD;
-    _timeSinceExplosion = 0.0f;
     if (timeText) {
         if (Engine::SceneObject* panel = timeText->GetObject().Parent()) {
             panel->SetEnabled(HasFlag(loseCondition, LoseCondition::TimesUp));
@@ -443,7 +444,9 @@ Block GamePlayController::GamePlayTask() {
         if (HasFlag(loseCondition, LoseCondition::TimesUp)) {
             UpdateTime(gamePlayTime);
         }
-        _timeSinceExplosion += delta;
+        if (_timeSinceExplosion) {
+            *_timeSinceExplosion += delta;
+        }
         co_yield nullptr;
     }
     ShowResult(gameResult);
@@ -462,13 +465,16 @@ std::size_t GamePlayController::CountDestroyedTargets() const {
 }
 
 bool GamePlayController::AttemptHasSettled() const {
-    if (_timeSinceExplosion >= settleTimeLimit) {
-        return true;
-    }
+    // A burning fuse will still explode and move things, however long the stage has been still.
     for (const auto& member : _mainExecutor) {
         if (member.get() != gamePlayCoroutine.get() && !member->Finished()) {
             return false;
         }
+    }
+    // The time limit counts from an explosion only: looking at the stage before the last charge
+    // goes off must not cut that charge's effect short.
+    if (_timeSinceExplosion && *_timeSinceExplosion >= settleTimeLimit) {
+        return true;
     }
     return std::all_of(_targets.begin(), _targets.end(), [](const Ref<StageObject>& target) {
         return !target || !target->rigid || target->rigid->IsAtRest();

@@ -33,6 +33,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 
 /// The heart of the game: one component of the game scene, reachable from everywhere through
@@ -49,9 +50,11 @@
 /// check of the game session refuses a scene without the essential ones).
 ///
 /// *Settling a spent attempt.* When the charges are used up while no result is set, the attempt
-/// keeps running (taps do nothing, the clock still runs, removals still decide) until no fuse burns
-/// and every registered body rests, or `settleTimeLimit` seconds of gameplay time have passed since
-/// the last explosion; then `CheckPlaceEndResult` decides, and the 0.5 s pause and the panel follow.
+/// keeps running (taps do nothing, the clock still runs, removals still decide). It first waits
+/// until no fuse burns; then it settles once every registered body rests, or once `settleTimeLimit`
+/// seconds of gameplay time have passed since the stage's last explosion (time before the first
+/// explosion never counts). Then `CheckPlaceEndResult` decides, and the 0.5 s pause and the panel
+/// follow.
 ///
 /// *Objects destroyed outright* (by a destroying volume) stay registered as absent entries and count
 /// as gone; the gameplay task re-evaluates the outcome in the frame after such an entry appears.
@@ -282,8 +285,9 @@ private:
     RigidQuery _rigidQueryStageObject;
     Velqor::Tarn::Executor _mainExecutor;
     std::int32_t _currentStageIndex = 0;
-    // Gameplay seconds since the last explosion, for settling a spent attempt.
-    float _timeSinceExplosion = 0.0f;
+    // Gameplay seconds since the stage's last explosion, for settling a spent attempt; empty until
+    // something has exploded on the stage.
+    std::optional<float> _timeSinceExplosion;
     // Registered entries destroyed outright, as last counted by the gameplay task.
     std::size_t _destroyedTargets = 0;
 };

@@ -13,6 +13,7 @@
 #include "stage/stage_setting.hpp"
 
 #include <cmath>
+#include <fmt/format.h>
 
 GameSession::GameSession(GameSessionOptions options) : _options(std::move(options)) {
     if (!(_options.fps > 0.0f) || !std::isfinite(_options.fps)) {
@@ -80,6 +81,16 @@ void GameSession::CheckScene() const {
     }
 }
 
+void GameSession::SetScreenSize(glm::vec2 pixels) {
+    if (!(pixels.x > 0.0f && pixels.y > 0.0f) || pixels == _options.screenSize) {
+        return;
+    }
+    _options.screenSize = pixels;
+    for (const auto& camera : _scene->FindComponents<Engine::Camera>(true)) {
+        camera->SetScreenSize(pixels);
+    }
+}
+
 GamePlayController& GameSession::Controller() const {
     auto controller = _scene->FindComponents<GamePlayController>(true);
     if (controller.empty()) {
@@ -120,31 +131,45 @@ std::optional<glm::vec2> GameSession::ScreenPositionOf(std::string_view objectNa
     return glm::vec2(screen.x, screen.y);
 }
 
+bool GameSession::HasObjectNamed(std::string_view name) const {
+    return static_cast<bool>(_scene->FindObject(name, true));
+}
+
+void GameSession::RequireObjectNamed(std::string_view what, std::int64_t frame, std::string_view name) const {
+    if (!HasObjectNamed(name)) {
+        throw UnknownNameError(
+            fmt::format("{0} at frame {1}: no object named {2} in the scene", what, frame, name));
+    }
+}
+
 void GameSession::ApplyScheduledInput(std::int64_t frame) {
     for (auto [tap, end] = _namedTaps.equal_range(frame); tap != end; ++tap) {
         if (const auto position = ScreenPositionOf(tap->second.name)) {
             _script.Tap(frame, *position, tap->second.hold);
         } else {
+            RequireObjectNamed("Tap", frame, tap->second.name);
             Engine::Log::Error("Tap at frame {0}: no object named {1} on the screen", frame,
                                tap->second.name);
         }
     }
     for (auto [click, end] = _clicks.equal_range(frame); click != end; ++click) {
         if (!Engine::ClickButton(*_scene, click->second)) {
+            RequireObjectNamed("Click", frame, click->second);
             Engine::Log::Error("Click at frame {0}: no active button named {1}", frame, click->second);
         }
     }
-    Engine::PointerState pointer = _script.Sample(frame);
-    if (pointer.held && !_pointerWasHeld) {
+    const Engine::PointerState pointer = _script.Sample(frame);
+    const bool pressed = pointer.pressed || (pointer.held && !_pointerWasHeld);
+    if (pressed) {
         _pressTakenByUi = Engine::UiPressAt(*_scene, pointer.position, _options.screenSize);
+    }
+    Engine::ScriptedInput* sceneInput = _scene->GetInput().Scripted();
+    if (sceneInput != nullptr) {
+        sceneInput->Set({pointer.held && !_pressTakenByUi, pointer.position, pressed && !_pressTakenByUi});
     }
     _pointerWasHeld = pointer.held;
     if (!pointer.held) {
         _pressTakenByUi = false;
-    }
-    Engine::ScriptedInput* sceneInput = _scene->GetInput().Scripted();
-    if (sceneInput != nullptr) {
-        sceneInput->Set(pointer.held && !_pressTakenByUi, pointer.position);
     }
 }
 

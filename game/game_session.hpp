@@ -28,6 +28,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// A scheduled tap or click whose name names no object of the scene at its frame (a misspelt
+/// name): the script is wrong, and a run must not go on as if it had tapped.
+class UnknownNameError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 /// What a game session is made from.
 struct GameSessionOptions {
     /// The assets folder.
@@ -71,6 +78,10 @@ public:
     GamePlayController& Controller() const;
     const GameSessionOptions& Options() const { return _options; }
 
+    /// The screen is now `pixels` big (both > 0; a window that opened smaller or was resized):
+    /// screen positions of objects and UI presses use it from now on.
+    void SetScreenSize(glm::vec2 pixels);
+
     /// Runs one frame of 1 / fps seconds of real time.
     void Frame();
     /// Runs `count` frames; `afterEach` (optional) is called after every one of them.
@@ -78,14 +89,23 @@ public:
     /// Frames run so far.
     std::int64_t FrameNumber() const { return _scene->Clock().FrameCount(); }
 
-    /// The pointer is held at `position` (pixels, origin top-left) from frame `frame` for `holdFrames`.
+    /// The pointer is held at `position` (pixels, origin top-left) from frame `frame` for `holdFrames`;
+    /// 0 presses and releases it within frame `frame`.
     void ScheduleTap(std::int64_t frame, glm::vec2 position, std::int64_t holdFrames = 1);
-    /// As above, at the screen position the named object has when frame `frame` starts. A name that
-    /// finds nothing then writes an error line and taps nowhere.
+    /// As above, at the screen position the named object has when frame `frame` starts. An object
+    /// that is not on the screen then writes an error line and taps nowhere; a name that names no
+    /// object at all makes that `Frame()` throw `UnknownNameError` before the frame runs.
     void ScheduleTapAt(std::int64_t frame, std::string objectName, std::int64_t holdFrames = 1);
-    /// Clicks the named UI button just before frame `frame`; a name that finds no active interactable
-    /// button writes an error line.
+    /// Clicks the named UI button just before frame `frame`. An object of that name without an
+    /// active interactable button writes an error line; a name that names no object at all makes
+    /// that `Frame()` throw `UnknownNameError`.
     void ScheduleClick(std::int64_t frame, std::string buttonName);
+
+    /// Whether an object of this name is in the scene, shown or not.
+    bool HasObjectNamed(std::string_view name) const;
+    /// Throws `UnknownNameError` naming `what` ("Tap", "Click"), the frame and the name when no
+    /// object of the scene has that name.
+    void RequireObjectNamed(std::string_view what, std::int64_t frame, std::string_view name) const;
 
     /// Where the named object (first active one, depth-first) shows on the screen, or nothing when it
     /// is missing or behind the camera. For a UI node: the centre of its rectangle.

@@ -69,8 +69,8 @@ Replay LoadReplay(const std::filesystem::path& file) {
         throw ReplayError(file.string() + ": frames, fps must be positive and the stage not negative");
     }
     for (const auto& tap : replay.taps) {
-        if (tap.frame < 1 || tap.holdFrames < 1) {
-            throw ReplayError(file.string() + ": a tap's frame and hold count from 1");
+        if (tap.frame < 1 || tap.holdFrames < 0) {
+            throw ReplayError(file.string() + ": a tap's frame counts from 1 and its hold from 0");
         }
     }
     return replay;

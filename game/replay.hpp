@@ -18,7 +18,7 @@ public:
 };
 
 /// One recorded press: the pointer held at `position` (pixels, origin top-left) from `frame` for
-/// `holdFrames` frames.
+/// `holdFrames` frames (0: pressed and released within `frame`).
 struct ReplayTap {
     std::int64_t frame = 1;
     glm::vec2 position{0.0f};

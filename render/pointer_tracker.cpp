@@ -2,11 +2,20 @@
 
 namespace Render {
 
+void PointerTracker::NotePress(bool wasHeld) {
+    if (!wasHeld && Held() && !_pressed) {
+        _pressed = true;
+        _pressPosition = _position;
+    }
+}
+
 void PointerTracker::MouseButton(bool down, glm::vec2 pixel) {
+    const bool wasHeld = Held();
     _mouseHeld = down;
     if (!_finger) {
         _position = pixel;
     }
+    NotePress(wasHeld);
 }
 
 void PointerTracker::MouseMoved(glm::vec2 pixel) {
@@ -19,8 +28,10 @@ void PointerTracker::FingerDown(std::int64_t finger, glm::vec2 normalized, glm::
     if (_finger) {
         return;
     }
+    const bool wasHeld = Held();
     _finger = finger;
     _position = normalized * windowSize;
+    NotePress(wasHeld);
 }
 
 void PointerTracker::FingerMoved(std::int64_t finger, glm::vec2 normalized, glm::vec2 windowSize) {
@@ -42,7 +53,7 @@ void PointerTracker::ReleaseAll() {
 }
 
 Engine::PointerState PointerTracker::State() const {
-    return {_mouseHeld || _finger.has_value(), _position};
+    return {Held(), _pressed ? _pressPosition : _position, _pressed};
 }
 
 } // namespace Render

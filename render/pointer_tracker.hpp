@@ -14,9 +14,14 @@ namespace Render {
 /// finger that touches is followed until it lifts, and other fingers are ignored meanwhile. Finger
 /// coordinates arrive normalised (0..1 of the window) and are scaled by the window size. Either
 /// source alone releases only what it held, so a mouse release does not end a touch.
-/// Plain data, no platform calls: the window feeds it.
+///
+/// A press is remembered until the next `BeginFrame`, so a click or a tap that is released again
+/// before the frame reads the pointer still counts (as `PointerState::pressed`, at the place it
+/// went down). Plain data, no platform calls: the window feeds it.
 class PointerTracker {
 public:
+    /// Starts the events of a new frame: forgets the press the previous frame has seen.
+    void BeginFrame() { _pressed = false; }
     /// The left mouse button went down (`down`) or up at `pixel` (origin top-left).
     void MouseButton(bool down, glm::vec2 pixel);
     /// The mouse moved to `pixel`; the pointer follows while it is not held by a finger.
@@ -29,11 +34,16 @@ public:
     /// Releases everything (the window lost focus).
     void ReleaseAll();
 
-    /// The pointer now.
+    /// The pointer now, with `pressed` when a press began since `BeginFrame`.
     Engine::PointerState State() const;
 
 private:
+    bool Held() const { return _mouseHeld || _finger.has_value(); }
+    void NotePress(bool wasHeld);
+
     glm::vec2 _position{0.0f};
+    glm::vec2 _pressPosition{0.0f};
+    bool _pressed = false;
     bool _mouseHeld = false;
     std::optional<std::int64_t> _finger;
 };

@@ -45,11 +45,35 @@ SdlWindow::SdlWindow(const WindowSettings& settings) {
     if (settings.resizable) {
         flags |= SDL_WINDOW_RESIZABLE;
     }
-    _window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               settings.size.x, settings.size.y, flags);
+    // The window opens centred on the first display.
+    glm::ivec2 size = settings.size;
+    SDL_Rect usable{};
+    const bool fit =
+        settings.fitToDisplay && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+    if (fit) {
+        size = FitPortraitWindow({usable.w, usable.h}, size);
+    }
+    _window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
+                               size.y, flags);
     if (_window == nullptr) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         Fail("cannot open a window");
+    }
+    // The frame (title bar, borders) is known once the window is shown; the drawing area shrinks
+    // to leave room for it, so the whole window stays on the screen.
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    if (fit && SDL_GetWindowBordersSize(_window, &top, &left, &bottom, &right) == 0 &&
+        (top > 0 || left > 0 || bottom > 0 || right > 0)) {
+        const glm::ivec2 room(usable.w - left - right, usable.h - top - bottom);
+        const glm::ivec2 inner = FitPortraitWindow(room, size);
+        if (inner != size) {
+            SDL_SetWindowSize(_window, inner.x, inner.y);
+            SDL_SetWindowPosition(_window, usable.x + left + (room.x - inner.x) / 2,
+                                  usable.y + top + (room.y - inner.y) / 2);
+        }
     }
     _context = SDL_GL_CreateContext(_window);
     if (_context == nullptr) {
@@ -88,12 +112,18 @@ void SdlWindow::PollEvents() {
                                     : glm::vec2(1.0f);
         return glm::vec2(static_cast<float>(x), static_cast<float>(y)) * scale;
     };
+    _pointer.BeginFrame();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         const glm::vec2 drawable(_drawableSize);
         switch (event.type) {
         case SDL_QUIT:
             _quitRequested = true;
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_ESCAPE) {
+                _quitRequested = true;
+            }
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {

@@ -10,7 +10,8 @@ struct SDL_Window;
 namespace Render {
 
 /// A `Window` made with SDL2: an OpenGL 3.3 core context (functions through libepoxy), the left
-/// mouse button and SDL's finger events as the pointer, resizes and the close request.
+/// mouse button and SDL's finger events as the pointer, resizes, and the close request (the close
+/// button or Esc).
 ///
 /// Only one SDL window at a time is supported; SDL's video subsystem is started by the first
 /// window and stopped with the last.

@@ -7,14 +7,16 @@ namespace Render {
 
 Engine::PointerState UiFirstPointer::Filter(const Engine::Scene& scene, const Engine::PointerState& raw,
                                             glm::vec2 screenSize) {
-    if (raw.held && !_wasHeld) {
+    const bool pressed = raw.pressed || (raw.held && !_wasHeld);
+    if (pressed) {
         _taken = Engine::UiPressAt(scene, raw.position, screenSize);
     }
+    const Engine::PointerState seen{raw.held && !_taken, raw.position, pressed && !_taken};
+    _wasHeld = raw.held;
     if (!raw.held) {
         _taken = false;
     }
-    _wasHeld = raw.held;
-    return {raw.held && !_taken, raw.position};
+    return seen;
 }
 
 } // namespace Render

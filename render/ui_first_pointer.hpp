@@ -18,7 +18,7 @@ namespace Render {
 class UiFirstPointer {
 public:
     /// The pointer state the scene should see this frame, given the `raw` state of the device.
-    /// Presses are detected here (held now, not held in the previous call), so call it once per
+    /// A press is `raw.pressed`, or held now and not in the previous call, so call it once per
     /// frame. @param screenSize pixels, the rectangle the UI is laid out in.
     Engine::PointerState Filter(const Engine::Scene& scene, const Engine::PointerState& raw,
                                 glm::vec2 screenSize);

@@ -2,6 +2,7 @@
 
 #include "engine/core/input.hpp"
 
+#include <algorithm>
 #include <glm/vec2.hpp>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,10 @@ struct WindowSettings {
     std::string title = "Blastwater";
     /// Size of the drawing area in pixels, both > 0 (the game's portrait default).
     glm::ivec2 size{720, 1280};
+    /// Opens the window at `FitPortraitWindow` of the display's usable area (without panels, and
+    /// without the window's frame where the platform tells it) instead of `size` when that does
+    /// not fit, so that the whole stage and HUD are on the screen.
+    bool fitToDisplay = false;
     /// The user may resize the window.
     bool resizable = true;
     /// Never shown on the screen: for tests, benchmarks and screenshots. Drawing and reading
@@ -28,6 +33,16 @@ struct WindowSettings {
     /// Waits for the display's refresh on `SwapBuffers` (off for benchmarks).
     bool vsync = true;
 };
+
+/// The window size for a display whose usable area is `usable` pixels: `preferred` when it fits,
+/// else the largest portrait 9:16 size that fits (at least 1x1).
+inline glm::ivec2 FitPortraitWindow(glm::ivec2 usable, glm::ivec2 preferred) {
+    if (preferred.x <= usable.x && preferred.y <= usable.y) {
+        return preferred;
+    }
+    const int height = std::max(1, std::min(usable.y, usable.x * 16 / 9));
+    return {std::max(1, height * 9 / 16), height};
+}
 
 /// The one interface the game loop sees of the platform: a drawing surface with an OpenGL 3.3
 /// core (or OpenGL ES 3.0) context, its pointer and its lifetime events.
@@ -42,13 +57,14 @@ public:
     virtual void PollEvents() = 0;
 
     /// The primary pointer after the last `PollEvents`: held while the left mouse button is down
-    /// or a finger touches the window; the position in pixels of the drawing area, origin top-left.
+    /// or a finger touches the window; the position in pixels of the drawing area, origin top-left;
+    /// `pressed` when a press came in that `PollEvents`, also one released again within it.
     virtual Engine::PointerState Pointer() const = 0;
 
     /// The drawing area in pixels (the framebuffer's size), after the last `PollEvents`.
     virtual glm::ivec2 DrawableSize() const = 0;
 
-    /// The user asked to close the window (close button, quit signal).
+    /// The user asked to close the window (close button, Esc, quit signal).
     virtual bool QuitRequested() const = 0;
 
     /// Shows what was drawn since the last swap.

@@ -108,20 +108,25 @@ WindowedRunResult RunWindowed(GameSession& session, const WindowedRunOptions& op
         const Clock::time_point start = Clock::now();
         window.PollEvents();
         const glm::ivec2 drawable = glm::max(window.DrawableSize(), glm::ivec2(1));
+        // Named taps find their objects on the screen the window has, whatever size it opened at.
+        session.SetScreenSize(glm::vec2(drawable));
         const std::int64_t next = session.FrameNumber() + 1;
 
         for (auto [tap, end] = namedTaps.equal_range(next); tap != end; ++tap) {
             if (const auto position = session.ScreenPositionOf(tap->second->objectName)) {
                 script.Tap(next, *position, tap->second->holdFrames);
             } else {
+                session.RequireObjectNamed("Tap", next, tap->second->objectName);
                 Engine::Log::Error("Tap at frame {0}: no object named {1} on the screen", next,
                                    tap->second->objectName);
             }
         }
         const Engine::PointerState scripted = script.Sample(next);
         const Engine::PointerState device = window.Pointer();
+        const bool scriptActs = scripted.held || scripted.pressed;
         const Engine::PointerState raw{scripted.held || device.held,
-                                       scripted.held ? scripted.position : device.position};
+                                       scriptActs ? scripted.position : device.position,
+                                       scripted.pressed || device.pressed};
         live->state = uiFirst.Filter(scene, raw, glm::vec2(drawable));
 
         session.Frame();

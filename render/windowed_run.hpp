@@ -14,7 +14,8 @@ class GameSession;
 namespace Render {
 
 /// A scripted pointer press in a windowed run (`--tap`): held from `frame` for `holdFrames`
-/// frames at a pixel, or at the screen position the named object has when that frame starts.
+/// frames (0: released within that frame) at a pixel, or at the screen position the named object
+/// has when that frame starts.
 struct ScriptedTap {
     std::int64_t frame = 1;
     /// Pixels, origin top-left; when empty, `objectName` says where.
@@ -67,7 +68,8 @@ struct WindowedRunResult {
 /// (`GameSession::ScheduleClick`) as in headless runs; taps go through `options.taps`, because the
 /// session's own scripted taps do not reach a scene whose input comes from the window.
 ///
-/// @throws WindowError when no window can be opened (no display); what the game or a screenshot
+/// @throws WindowError when no window can be opened (no display); UnknownNameError before the
+/// frame of a tap or click whose name names no object of the scene; what the game or a screenshot
 /// raises passes through.
 WindowedRunResult RunWindowed(GameSession& session, const WindowedRunOptions& options);
 

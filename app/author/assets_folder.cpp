@@ -63,8 +63,19 @@ fs::path DefaultAssetsFolder() {
         if (auto found = FindUpwards(program.parent_path())) {
             return *found;
         }
+        if (const fs::path installed = program.parent_path() / ".." / "share" / "blastwater";
+            fs::is_directory(installed / "settings", error)) {
+            return Canonical(installed);
+        }
     }
-    throw AuthorUsageError("no assets folder found here or above; name one with --assets DIR");
+#ifdef BW_SOURCE_ASSETS_DIR
+    // A build folder outside the source tree: the assets stay where the tool was built from.
+    if (fs::is_directory(fs::path(BW_SOURCE_ASSETS_DIR) / "settings", error)) {
+        return Canonical(BW_SOURCE_ASSETS_DIR);
+    }
+#endif
+    throw AuthorUsageError("no assets folder found here or above, beside the program, or in the source "
+                           "tree it was built from; name one with --assets DIR");
 }
 
 std::string AssetPathOf(const fs::path& root, const fs::path& file) {

@@ -14,8 +14,12 @@ namespace Engine {
 struct PointerState {
     /// The primary button is down or a finger touches the screen.
     bool held = false;
-    /// Pointer position in pixels, origin top-left.
+    /// Pointer position in pixels, origin top-left. In the frame of a press: where it went down.
     glm::vec2 position{0.0f};
+    /// A press began since the previous sample, also when it was released again before this one (a
+    /// click or a tap shorter than a frame). A source may leave it unset for a press that is still
+    /// held: `Input` then tells the press from the previous frame's state.
+    bool pressed = false;
     bool operator==(const PointerState&) const = default;
 };
 
@@ -28,15 +32,18 @@ public:
 };
 
 /// A source whose state code sets: directly (`Set`) or per frame from a script (`SetAt`).
-/// The state of frame f is the one set for the largest scripted frame <= f, else the last `Set`.
+/// The state of frame f is the one set for the largest scripted frame <= f, else the last `Set`;
+/// its `pressed` flag is given once only (at its scripted frame, or at the first sample after `Set`).
 /// Used by headless runs and tests.
 class ScriptedInput final : public InputSource {
 public:
     /// The state from now on (until a scripted frame applies).
     void Set(bool held, const glm::vec2& position) { _current = {held, position}; }
+    void Set(const PointerState& state) { _current = state; }
     /// From frame `frame` on, the state is `state`.
     void SetAt(std::int64_t frame, const PointerState& state) { _script[frame] = state; }
-    /// Held at `position` for frames [frame, frame + holdFrames), released after it.
+    /// Pressed at `position` in frame `frame`, held for frames [frame, frame + holdFrames) and
+    /// released after it. `holdFrames` 0 presses and releases within frame `frame` (a quick tap).
     void Tap(std::int64_t frame, const glm::vec2& position, std::int64_t holdFrames = 1);
 
     PointerState Sample(std::int64_t frame) override;
@@ -47,13 +54,15 @@ private:
 };
 
 /// The scene's input snapshot: sampled once at the start of each `Scene::Tick`, constant during
-/// the frame.
+/// the frame. Every press since the previous frame counts: one that was already released when the
+/// frame sampled the pointer is held for that frame, so a quick click or tap is never lost.
 class Input {
 public:
-    /// The primary pointer is held (button down or touching).
+    /// The primary pointer is held this frame (button down or touching, or pressed since the last
+    /// frame).
     bool PointerHeld() const { return _state.held; }
-    /// It went down this frame (held now, not in the previous frame).
-    bool PointerPressed() const { return _state.held && !_previous.held; }
+    /// It went down since the last frame.
+    bool PointerPressed() const { return _state.pressed; }
     /// It went up this frame.
     bool PointerReleased() const { return !_state.held && _previous.held; }
     /// Pixels, origin top-left (see `PointerState`).

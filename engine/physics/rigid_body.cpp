@@ -116,7 +116,8 @@ bool RigidBody::IsSleeping() const {
 }
 
 bool RigidBody::IsAtRest() const {
-    return _world == nullptr || _kinematic || IsSleeping();
+    // A pending force wakes the body at the next step: it is about to move.
+    return _world == nullptr || _kinematic || (IsSleeping() && !_hasPendingForce);
 }
 
 void RigidBody::WakeUp() {

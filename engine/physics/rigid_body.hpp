@@ -79,8 +79,8 @@ public:
     /// bodies never sleep; a body outside the world does not sleep either. A body resting on a
     /// kinematic body stays awake: the kinematic body keeps waking what touches it.
     bool IsSleeping() const;
-    /// True when nothing moves the body by itself: asleep, kinematic (it only follows its
-    /// transform), or outside the world. The game's "is everything at rest" test.
+    /// True when nothing moves the body by itself: asleep with no force pending, kinematic (it only
+    /// follows its transform), or outside the world. The game's "is everything at rest" test.
     bool IsAtRest() const;
     /// Wakes a sleeping body (it sleeps again once it has been still for a while).
     void WakeUp();

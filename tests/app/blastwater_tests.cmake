@@ -4,6 +4,8 @@ if(TARGET blastwater)
   set(play_data ${CMAKE_CURRENT_BINARY_DIR}/blastwater-play)
   file(MAKE_DIRECTORY ${play_data})
   file(WRITE ${play_data}/broken.json "{\"seed\": 1}")
+  file(WRITE ${play_data}/misspelt.json
+    "{\"seed\": 1, \"stage\": 0, \"frames\": 10, \"clicks\": [{\"frame\": 3, \"button\": \"RestratButton\"}]}")
   function(bw_play_test name status output)
     add_test(NAME ${name}
       COMMAND ${CMAKE_COMMAND} -DEXPECTED_STATUS=${status} "-DEXPECTED_OUTPUT=${output}" -P ${run_program}
@@ -21,7 +23,10 @@ if(TARGET blastwater)
   bw_play_test(blastwater_replays_a_recorded_run_to_its_outcome 0 "stage 1 .* after 240 frames"
     --headless --replay ${play_data}/recorded.json --assets ${PROJECT_SOURCE_DIR}/assets)
   set_tests_properties(blastwater_replays_a_recorded_run_to_its_outcome PROPERTIES FIXTURES_REQUIRED recorded_run)
+  bw_play_test(blastwater_refuses_a_replay_whose_click_names_no_object 2 "no object named RestratButton"
+    --headless --replay ${play_data}/misspelt.json --assets ${PROJECT_SOURCE_DIR}/assets)
   bw_play_test(blastwater_refuses_a_broken_replay 2 "not a replay"
     --headless --replay ${play_data}/broken.json --assets ${PROJECT_SOURCE_DIR}/assets)
-  bw_play_test(blastwater_autoplay_needs_headless 2 "add --headless" --autoplay)
+  bw_play_test(blastwater_replays_headless_without_being_told 0 "Win after"
+    --replay ${PROJECT_SOURCE_DIR}/assets/replays/stage01.replay --assets ${PROJECT_SOURCE_DIR}/assets)
 endif()

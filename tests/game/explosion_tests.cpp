@@ -139,6 +139,26 @@ TEST_F(Explosions, holdingThePointerFiresAtMostOncePerCooldown) {
     EXPECT_LE(ExplosionCount(), 6u) << "the first tap and at most 5 more in one second";
 }
 
+// A click or tap shorter than a frame: pressed and released before the frame samples the pointer.
+TEST_F(Explosions, aPressReleasedWithinItsFrameStillTapsTheStageAndTheResultButton) {
+    Start({{fixture::oneBox, 1}});
+    Frames(5);
+    const auto box = Session().ScreenPositionOf("Box");
+    ASSERT_TRUE(box);
+    Session().ScheduleTap(Session().FrameNumber() + 1, *box, 0);
+    Frames(1);
+    EXPECT_EQ(Controller().placeTNTTimes, 1) << "the quick tap placed a charge";
+    ASSERT_TRUE(
+        RunUntil([&] { return Controller().resultContainer->GetObject().IsEnabledSelf(); }, FramesIn(8.0f)));
+    Frames(FramesIn(0.4f));
+    const auto restart = Session().ScreenPositionOf("RestartButton");
+    ASSERT_TRUE(restart);
+    Session().ScheduleTap(Session().FrameNumber() + 1, *restart, 0);
+    Frames(2);
+    EXPECT_FALSE(Controller().resultContainer->GetObject().IsEnabledSelf()) << "the quick click restarted";
+    EXPECT_EQ(Controller().placeTNTTimes, 0);
+}
+
 TEST_F(Explosions, theEleventhExplosionReplaysTheFirstPooledEffect) {
     Start({{fixture::farBox, 3}});
     Frames(5);

@@ -191,6 +191,59 @@ TEST_F(Outcome, spentChargesThatStillClearTheStageWin) {
     EXPECT_EQ(Controller().gameResult, Result::Win);
 }
 
+struct LateChargeCase {
+    const char* name;
+    const std::string* stage;
+    const char* object;
+    float idleSeconds;
+    Result expected;
+};
+
+// Test lists show a case by its name.
+void PrintTo(const LateChargeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LateLastCharge : public Outcome, public ::testing::WithParamInterface<LateChargeCase> {};
+
+// A player who looks at the stage for a while before placing the last charge: the idle time before
+// the first explosion must not count towards settling the attempt.
+TEST_P(LateLastCharge, isDecidedOnlyAfterItExplodesAndNoPanelShowsWhileItsFuseBurns) {
+    const auto& c = GetParam();
+    Start({{*c.stage, 1}});
+    Frames(FramesIn(c.idleSeconds));
+    TapObject(c.object);
+    Frames(1);
+    ASSERT_EQ(Controller().placeTNTTimes, 1);
+    bool burnedUndecided = true;
+    const bool decided = RunUntil(
+        [&] {
+            if (ExplosionCount() == 0 && (Controller().gameResult != Result::None || PanelShown())) {
+                burnedUndecided = false;
+            }
+            return Controller().gameResult != Result::None;
+        },
+        FramesIn(8.0f));
+    EXPECT_TRUE(burnedUndecided) << "a result or the panel came while the fuse still burned";
+    ASSERT_TRUE(decided);
+    EXPECT_EQ(ExplosionCount(), 1u) << "decided before the charge exploded";
+    EXPECT_EQ(Controller().gameResult, c.expected);
+    ASSERT_TRUE(RunUntil([&] { return PanelShown(); }, FramesIn(0.6f)));
+    EXPECT_EQ(Controller().gameResult, c.expected) << "the result changed behind the panel";
+    EXPECT_TRUE((c.expected == Result::Win ? Controller().winText : Controller().loseText)->IsEnabledSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LateLastCharge,
+                         ::testing::Values(LateChargeCase{"clearingChargeAfterFiveSecondsWins",
+                                                          &fixture::oneBox, "Box", 5.0f, Result::Win},
+                                           LateChargeCase{"clearingChargeAfterFourteenSecondsWins",
+                                                          &fixture::oneBox, "Box", 14.0f, Result::Win},
+                                           LateChargeCase{"weakChargeAfterFiveSecondsLoses",
+                                                          &fixture::heavyBox, "Anvil", 5.0f, Result::Lose},
+                                           LateChargeCase{"weakChargeAfterFourteenSecondsLoses",
+                                                          &fixture::heavyBox, "Anvil", 14.0f, Result::Lose}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct SettleCase {
     const char* name;
     const char* removed;

@@ -88,7 +88,7 @@ TEST_F(ReplayFile, thatIsMalformedIsRefusedWithItsName) {
              R"({"seed": 1, "stage": 0, "frames": 10, "result": "Draw"})",
              R"({"seed": 1, "stage": 0, "frames": 10, "taps": [{"frame": 0, "x": 1, "y": 2}]})",
              R"({"seed": 1, "stage": 0, "frames": 10, "taps": [{"frame": 3, "x": 1}]})",
-             R"({"seed": 1, "stage": 0, "frames": 10, "taps": [{"frame": 3, "x": 1, "y": 2, "hold": 0}]})",
+             R"({"seed": 1, "stage": 0, "frames": 10, "taps": [{"frame": 3, "x": 1, "y": 2, "hold": -1}]})",
          }) {
         try {
             LoadReplay(Write(text));

@@ -1,5 +1,8 @@
 # Runs a program and checks its exit status and, optionally, that its output holds a text.
-#   cmake -DEXPECTED_STATUS=2 [-DEXPECTED_OUTPUT=text] -P run_program.cmake -- <program> <arguments...>
+#   cmake -DEXPECTED_STATUS=2 [-DEXPECTED_OUTPUT=text] [-DCOPY_TO=folder] -P run_program.cmake
+#         -- <program> <arguments...>
+# With COPY_TO the program is copied into that (emptied) folder and run from there, in it: a
+# program away from the source tree, as in a build folder outside it. The folder goes afterwards.
 set(command "")
 set(collecting FALSE)
 foreach(i RANGE ${CMAKE_ARGC})
@@ -9,7 +12,21 @@ foreach(i RANGE ${CMAKE_ARGC})
     set(collecting TRUE)
   endif()
 endforeach()
-execute_process(COMMAND ${command} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+set(working_folder "")
+if(DEFINED COPY_TO)
+  list(POP_FRONT command program)
+  file(REMOVE_RECURSE "${COPY_TO}")
+  file(MAKE_DIRECTORY "${COPY_TO}")
+  file(COPY "${program}" DESTINATION "${COPY_TO}")
+  get_filename_component(name "${program}" NAME)
+  list(PREPEND command "${COPY_TO}/${name}")
+  set(working_folder WORKING_DIRECTORY "${COPY_TO}")
+endif()
+execute_process(COMMAND ${command} ${working_folder}
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(DEFINED COPY_TO)
+  file(REMOVE_RECURSE "${COPY_TO}")
+endif()
 message("${out}${err}")
 if(NOT "${status}" STREQUAL "${EXPECTED_STATUS}")
   message(FATAL_ERROR "exit status ${status}, expected ${EXPECTED_STATUS}")

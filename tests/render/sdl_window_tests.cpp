@@ -1,8 +1,10 @@
 #include "render/sdl_window.hpp"
 
+#include <SDL.h>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace Render {
@@ -58,6 +60,113 @@ TEST(SdlWindow, AHiddenWindowDrawsWithTheOffscreenDriver) {
     } catch (const WindowError& error) {
         GTEST_SKIP() << "this SDL or Mesa has no off-screen OpenGL: " << error.what();
     }
+}
+
+// Events pushed into SDL's queue arrive in the next `PollEvents` as the window's own would.
+TEST(SdlWindow, AClickAndATapBetweenTwoPollsAreEachSeenAsAPress) {
+    ScopedEnvironment offscreen("SDL_VIDEODRIVER", "offscreen");
+    std::optional<SdlWindow> window;
+    try {
+        window.emplace(Small(true));
+    } catch (const WindowError& error) {
+        GTEST_SKIP() << "this SDL or Mesa has no off-screen OpenGL: " << error.what();
+    }
+    window->PollEvents();
+    SDL_Event event{};
+    for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        event = {};
+        event.type = type;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = 10;
+        event.button.y = 20;
+        SDL_PushEvent(&event);
+    }
+    window->PollEvents();
+    EXPECT_EQ(window->Pointer(), (Engine::PointerState{false, {10, 20}, true}));
+    window->PollEvents();
+    EXPECT_FALSE(window->Pointer().pressed) << "a press is seen by one poll";
+
+    for (const Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP}) {
+        event = {};
+        event.type = type;
+        event.tfinger.fingerId = 4;
+        event.tfinger.x = 0.5f;
+        event.tfinger.y = 0.25f;
+        SDL_PushEvent(&event);
+    }
+    window->PollEvents();
+    EXPECT_EQ(window->Pointer(), (Engine::PointerState{false, {32, 12}, true}));
+}
+
+TEST(SdlWindow, EscapeAsksToCloseAsTheCloseButtonDoes) {
+    ScopedEnvironment offscreen("SDL_VIDEODRIVER", "offscreen");
+    std::optional<SdlWindow> window;
+    try {
+        window.emplace(Small(true));
+    } catch (const WindowError& error) {
+        GTEST_SKIP() << "this SDL or Mesa has no off-screen OpenGL: " << error.what();
+    }
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = SDLK_SPACE;
+    SDL_PushEvent(&event);
+    window->PollEvents();
+    EXPECT_FALSE(window->QuitRequested()) << "other keys do nothing";
+    event.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&event);
+    window->PollEvents();
+    EXPECT_TRUE(window->QuitRequested());
+}
+
+struct FitCase {
+    const char* name;
+    glm::ivec2 usable;
+    glm::ivec2 expected;
+};
+
+// Test lists show a case by its name.
+void PrintTo(const FitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PortraitFit : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(PortraitFit, isTheLargestNineBySixteenThatFitsOrThePreferredSizeWhenThatFits) {
+    const glm::ivec2 fitted = FitPortraitWindow(GetParam().usable, {720, 1280});
+    EXPECT_EQ(fitted, GetParam().expected);
+    EXPECT_LE(fitted.x, GetParam().usable.x);
+    EXPECT_LE(fitted.y, GetParam().usable.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PortraitFit,
+    ::testing::Values(FitCase{"aTallScreenKeepsThePreferredSize", {1440, 2560}, {720, 1280}},
+                      FitCase{"exactlyThePreferredSizeKeepsIt", {720, 1280}, {720, 1280}},
+                      FitCase{"aFullHdScreenWithAPanelIsFilledTopToBottom", {1920, 1040}, {585, 1040}},
+                      FitCase{"aNarrowScreenIsFilledSideToSide", {450, 1600}, {450, 800}},
+                      FitCase{"aTinyScreenStillGetsAWindow", {1, 1}, {1, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SdlWindow, AWindowFittedToTheDisplayFitsItsUsableArea) {
+    if (!SdlWindow::DisplayAvailable()) {
+        GTEST_SKIP() << "no display";
+    }
+    WindowSettings settings = Small(true);
+    settings.size = {9000, 16000};
+    settings.fitToDisplay = true;
+    std::optional<SdlWindow> window;
+    try {
+        window.emplace(settings);
+    } catch (const WindowError& error) {
+        GTEST_SKIP() << "no OpenGL window here: " << error.what();
+    }
+    SDL_Rect usable{};
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(SDL_GL_GetCurrentWindow(), &width, &height);
+    EXPECT_EQ(glm::ivec2(width, height), FitPortraitWindow({usable.w, usable.h}, settings.size));
+    EXPECT_LE(height, usable.h);
 }
 
 TEST(SdlWindow, ANonPositiveSizeIsRefused) {

@@ -56,5 +56,20 @@ TEST_F(UiFirstPointerTest, EachNewPressIsJudgedOnItsOwn) {
     EXPECT_EQ(clicks, 2);
 }
 
+TEST_F(UiFirstPointerTest, AClickShorterThanAFrameOnAButtonClicksItAndElsewhereReachesTheScene) {
+    const Engine::PointerState onButton = filter.Filter(scene, {false, {50, 20}, true}, screen);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(onButton.held || onButton.pressed) << "the scene sees nothing of a press the UI took";
+    const Engine::PointerState elsewhere = filter.Filter(scene, {false, {50, 150}, true}, screen);
+    EXPECT_EQ(elsewhere, (Engine::PointerState{false, {50, 150}, true}));
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiFirstPointerTest, ANewPressWhileStillHeldIsJudgedAgain) {
+    Step(true, {50, 150});
+    EXPECT_FALSE(filter.Filter(scene, {true, {50, 20}, true}, screen).held);
+    EXPECT_EQ(clicks, 1) << "released and pressed again on the button between two frames";
+}
+
 } // namespace
 } // namespace Render

@@ -3,6 +3,7 @@
 #include "engine/core/scene.hpp"
 #include "engine/graphics/graphics_device.hpp"
 #include "engine/graphics/sprite.hpp"
+#include "game/game_play_controller.hpp"
 #include "game/game_session.hpp"
 #include "render/sdl_window.hpp"
 #include "render/windowed_run.hpp"
@@ -88,9 +89,29 @@ TEST_F(WindowedRunTest, BenchFramesAreTimedAndReported) {
     EXPECT_NE(printed.find("draw calls per frame"), std::string::npos) << printed;
 }
 
-TEST_F(WindowedRunTest, ATapOnANamedObjectThatIsNotThereIsLoggedAndTheRunGoesOn) {
+TEST_F(WindowedRunTest, AScriptedPressReleasedWithinItsFrameReachesTheGame) {
+    options.frames = 3;
+    options.taps.push_back({2, std::nullopt, "Base", 0});
+    RunWindowed(*session, options);
+    EXPECT_TRUE(session->Controller().hasFirstClick) << "the quick tap on the ground was taken";
+}
+
+TEST_F(WindowedRunTest, ATapOnANameThatNamesNoObjectEndsTheRunBeforeItsFrame) {
     options.frames = 3;
     options.taps.push_back({2, std::nullopt, "NoSuchObject", 1});
+    try {
+        RunWindowed(*session, options);
+        FAIL() << "expected an UnknownNameError";
+    } catch (const UnknownNameError& error) {
+        EXPECT_STREQ(error.what(), "Tap at frame 2: no object named NoSuchObject in the scene");
+    }
+    EXPECT_EQ(session->FrameNumber(), 1);
+}
+
+TEST_F(WindowedRunTest, ATapOnAnObjectThatIsNotOnTheScreenIsLoggedAndTheRunGoesOn) {
+    options.frames = 3;
+    // The result panel's button exists from the start but shows only after an attempt.
+    options.taps.push_back({2, std::nullopt, "RestartButton", 1});
     EXPECT_EQ(RunWindowed(*session, options).frames, 3);
 }
 

@@ -78,9 +78,13 @@ std::string Quote(const std::string& text) {
 }
 
 ToolRun RunTool(const std::string& arguments, const fs::path& folder) {
+    return RunProgram(BW_AUTHOR_PROGRAM, arguments, folder);
+}
+
+ToolRun RunProgram(const fs::path& program, const std::string& arguments, const fs::path& folder) {
     const fs::path workingFolder = folder.empty() ? fs::path(BW_SOURCE_DIR) : folder;
-    const std::string command = "cd " + Quote(workingFolder) + " && " +
-                                Quote(std::string(BW_AUTHOR_PROGRAM)) + " " + arguments + " 2>&1";
+    const std::string command =
+        "cd " + Quote(workingFolder) + " && " + Quote(program) + " " + arguments + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
         throw std::runtime_error("cannot run " + command);

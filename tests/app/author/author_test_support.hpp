@@ -47,6 +47,9 @@ struct ToolRun {
 /// Runs blastwater-author with `arguments` (already quoted for the shell) in the working folder
 /// `folder` (the source tree by default).
 ToolRun RunTool(const std::string& arguments, const std::filesystem::path& folder = {});
+/// The same for another program (a copy of the tool, say).
+ToolRun RunProgram(const std::filesystem::path& program, const std::string& arguments,
+                   const std::filesystem::path& folder = {});
 
 /// `text` quoted for the shell.
 std::string Quote(const std::string& text);

@@ -48,4 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
                                      "query assets/samples/sample_group.json Bob --assets assets/stages"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(CommandLine, AnUnknownCommandIsNamedAndTheCommandsAreListed) {
+    const ToolRun run = RunTool("explode");
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("unknown command \"explode\""));
+    EXPECT_THAT(run.output, HasSubstr("validate, autoinit, new, nodes, query"));
+}
+
 } // namespace

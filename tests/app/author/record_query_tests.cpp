@@ -78,11 +78,12 @@ TEST(QueryRecord, ProgramPrintsTheErrorLineForARepeatedIdentifier) {
     EXPECT_THAT(run.output, ::testing::Not(HasSubstr("speaker")));
 }
 
-TEST(QueryRecord, ProgramMissesAnIdentifierThatDiffersInCase) {
-    const ToolRun run = RunTool(
-        "query " + Quote(ShippedAssets() / "settings/stage_object_type_setting.json") + " geometry_box");
+TEST(QueryRecord, ProgramMissesAnIdentifierThatDiffersInCaseAndSaysWhereItLooked) {
+    const fs::path table = ShippedAssets() / "settings/stage_object_type_setting.json";
+    const ToolRun run = RunTool("query " + Quote(table) + " geometry_box");
     EXPECT_EQ(run.exitCode, 1) << run.output;
     EXPECT_THAT(run.output, HasSubstr(std::string(QueryableDataExtensions::queryByIdErrorLine)));
+    EXPECT_THAT(run.output, HasSubstr("no record \"geometry_box\" in " + table.string()));
 }
 
 } // namespace

@@ -42,6 +42,21 @@ TEST(ValidateAssets, ProgramFindsTheAssetsFolderFromTheWorkingFolder) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
+TEST(ValidateAssets, AProgramAwayFromTheTreeValidatesTheAssetsOfTheTreeItWasBuiltFrom) {
+    if (!GameTypesLinked()) {
+        GTEST_SKIP() << "built without game/: the shipped game scene cannot load";
+    }
+    // A build folder outside the source tree: neither the program nor the working folder has an
+    // assets folder above it.
+    TempFolder folder;
+    const fs::path program = folder.Path() / "blastwater-author";
+    fs::copy_file(BW_AUTHOR_PROGRAM, program);
+
+    const ToolRun run = RunProgram(program, "validate", folder.Path());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("no problems in " + ShippedAssets().string()));
+}
+
 // One broken copy of the shipped assets, the file the problem must be reported in and a piece of
 // the message.
 struct BrokenCopy {

@@ -4,7 +4,10 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
 
+#include <array>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -56,6 +59,79 @@ TEST(InputTest, AScriptedSourceGivesTheStateOfEachFrame) {
         EXPECT_EQ(input.PointerReleased(), expected.released) << "frame " << scene.Clock().FrameCount();
     }
     EXPECT_EQ(scene.GetInput().PointerPosition(), glm::vec2(100, 200));
+}
+
+/// A source that gives a fixed list of states, one per frame.
+class StatesSource final : public Engine::InputSource {
+public:
+    explicit StatesSource(std::vector<Engine::PointerState> states) : _states(std::move(states)) {}
+    Engine::PointerState Sample(std::int64_t frame) override {
+        return frame >= 1 && frame <= static_cast<std::int64_t>(_states.size()) ? _states[frame - 1]
+                                                                                : Engine::PointerState{};
+    }
+
+private:
+    std::vector<Engine::PointerState> _states;
+};
+
+struct PressCase {
+    const char* name;
+    std::vector<Engine::PointerState> source;
+    // What the scene sees in each of those frames: held, pressed, released.
+    std::vector<std::array<bool, 3>> seen;
+};
+
+// Test lists show a case by its name.
+void PrintTo(const PressCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class InputPresses : public ::testing::TestWithParam<PressCase> {};
+
+TEST_P(InputPresses, everyPressSinceTheLastFrameCounts) {
+    Engine::Scene scene;
+    scene.GetInput().SetSource(std::make_shared<StatesSource>(GetParam().source));
+    for (const auto& [held, pressed, released] : GetParam().seen) {
+        scene.Tick(0.016f);
+        const auto& input = scene.GetInput();
+        const auto frame = scene.Clock().FrameCount();
+        EXPECT_EQ(input.PointerHeld(), held) << "frame " << frame;
+        EXPECT_EQ(input.PointerPressed(), pressed) << "frame " << frame;
+        EXPECT_EQ(input.PointerReleased(), released) << "frame " << frame;
+    }
+}
+
+const glm::vec2 at{5, 6};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InputPresses,
+    ::testing::Values(PressCase{"aPressReleasedBeforeTheFrameIsHeldForThatFrameOnly",
+                                {{false, at, true}, {false, at}},
+                                {{true, true, false}, {false, false, true}}},
+                      PressCase{"aReleaseAndANewPressBetweenTwoFramesIsANewPress",
+                                {{true, at, true}, {true, at, true}, {true, at}},
+                                {{true, true, false}, {true, true, false}, {true, false, false}}},
+                      PressCase{"aSourceThatOnlyHoldsStillGivesOnePress",
+                                {{true, at}, {true, at}, {false, at}},
+                                {{true, true, false}, {true, false, false}, {false, false, true}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(InputTest, AScriptedTapHeldForNoFrameIsAPressReleasedWithinItsFrame) {
+    Engine::Scene scene;
+    scene.GetInput().Scripted()->Tap(2, {7, 8}, 0);
+    const bool held[] = {false, true, false, false};
+    for (const bool expected : held) {
+        scene.Tick(0.016f);
+        EXPECT_EQ(scene.GetInput().PointerHeld(), expected) << "frame " << scene.Clock().FrameCount();
+    }
+    Engine::ScriptedInput script;
+    script.Tap(2, {7, 8}, 0);
+    EXPECT_EQ(script.Sample(2), (Engine::PointerState{false, {7, 8}, true}));
+    EXPECT_EQ(script.Sample(3), (Engine::PointerState{false, {7, 8}, false}));
+    script.Tap(5, {1, 1}, 3);
+    EXPECT_TRUE(script.Sample(5).pressed);
+    EXPECT_FALSE(script.Sample(6).pressed) << "a held tap is pressed in its first frame only";
+    EXPECT_TRUE(script.Sample(6).held);
 }
 
 TEST(InputTest, SetHoldsUntilAScriptedFrameApplies) {

@@ -53,6 +53,19 @@ TEST_F(RigidBodyTest, AForceWakesASleepingBody) {
     EXPECT_GT(BodyOf(box).Velocity().y, 1.0f);
 }
 
+TEST_F(RigidBodyTest, ASleepingBodyWithAForcePendingIsNotAtRest) {
+    AddGround();
+    Ref<SceneObject> box = AddBox("Box", {0.0f, 0.5f, 0.0f});
+    RunSeconds(4.0f);
+    ASSERT_TRUE(BodyOf(box).IsAtRest());
+
+    // The force acts at the next step; until then the body is still asleep but about to move.
+    BodyOf(box).AddForce({0.0f, 2000.0f, 0.0f});
+    EXPECT_FALSE(BodyOf(box).IsAtRest());
+    physics.Step();
+    EXPECT_FALSE(BodyOf(box).IsAtRest());
+}
+
 TEST_F(RigidBodyTest, KinematicToDynamicWithASetVelocityMovesAtThatVelocity) {
     Ref<SceneObject> box = AddBox("Box", {0.0f, 5.0f, 0.0f});
     RigidBody& body = BodyOf(box);

@@ -4,7 +4,11 @@
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),-DBW_WERROR=ON,)
 
-.PHONY: deps play test bench asan tsan debug format clean
+.PHONY: deps play test bench asan tsan debug format clean web web-build serve-web
+
+# The browser version (web/) builds in build/web-build into build/web/: configured once with
+# Emscripten's CMake wrapper, then built incrementally like any build folder.
+WEB_BUILD := build/web-build
 
 deps:
 	@./scripts/install-deps.sh
@@ -33,7 +37,22 @@ play: deps
 
 test: deps
 	$(call build_preset,release)
+	@# The browser test needs the browser version; it is built when the tools for it are here.
+	@if command -v emcmake >/dev/null 2>&1 && command -v chromium >/dev/null 2>&1; then \
+	  $(MAKE) --no-print-directory web-build; \
+	else echo "make test: no emcc or chromium here, so no browser version and no browser test"; fi
 	ctest --preset release -j $(JOBS)
+
+web: deps
+	@$(MAKE) --no-print-directory web-build
+
+web-build:
+	@if [ ! -f $(WEB_BUILD)/build.ninja ]; then \
+	  emcmake cmake -S web -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(WERROR); fi
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+serve-web: web
+	node web/serve.mjs build/web 8080
 
 bench: deps
 	$(call build_preset,release)

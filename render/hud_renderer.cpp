@@ -8,6 +8,7 @@
 #include "engine/ui/label.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/ui_rect.hpp"
+#include "render/detail/glsl_dialect.hpp"
 
 #include <algorithm>
 #include <backends/imgui_impl_opengl3.h>
@@ -99,7 +100,7 @@ HudRenderer::HudRenderer() : _textures(std::make_unique<Textures>()) {
     // No settings or log files: the HUD has no windows to remember.
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
-    ImGui_ImplOpenGL3_Init("#version 330 core");
+    ImGui_ImplOpenGL3_Init(detail::GlslVersionLine());
 }
 
 HudRenderer::~HudRenderer() {

@@ -67,101 +67,143 @@ double Milliseconds(Clock::duration duration) {
 
 } // namespace
 
-WindowedRunResult RunWindowed(GameSession& session, const WindowedRunOptions& options) {
-    SdlWindow window(options.window);
-    auto device = std::make_shared<GlGraphicsDevice>();
-    RunScope scope(session, device);
-    SceneRenderer sceneRenderer(device);
+struct WindowedGame::State {
+    State(GameSession& session, Window& window, const WindowedRunOptions& options)
+        : session(session), window(window), options(options), device(std::make_shared<GlGraphicsDevice>()),
+          scope(session, device), sceneRenderer(device) {}
+
+    GameSession& session;
+    Window& window;
+    WindowedRunOptions options;
+    std::shared_ptr<GlGraphicsDevice> device;
+    RunScope scope;
+    SceneRenderer sceneRenderer;
     HudRenderer hud;
-
-    Engine::Scene& scene = session.GetScene();
-    auto live = std::make_shared<LivePointer>();
-    scene.GetInput().SetSource(live);
-
+    std::shared_ptr<LivePointer> live = std::make_shared<LivePointer>();
     Engine::ScriptedInput script;
     std::multimap<std::int64_t, const ScriptedTap*> namedTaps;
-    for (const ScriptedTap& tap : options.taps) {
-        if (tap.position) {
-            script.Tap(tap.frame, *tap.position, tap.holdFrames);
-        } else {
-            namedTaps.emplace(tap.frame, &tap);
-        }
-    }
     std::multimap<std::int64_t, std::filesystem::path> shots;
-    for (const ScheduledScreenshot& shot : options.screenshots) {
-        shots.emplace(shot.frame, shot.file);
-    }
-
-    const float fps = session.Options().fps;
-    const auto frameBudget =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-    std::int64_t frames = options.frames;
-    if (options.benchFrames > 0 && (frames == 0 || frames > options.benchFrames)) {
-        frames = options.benchFrames;
-    }
-
+    std::int64_t frames = 0;
+    float fps = 60.0f;
     UiFirstPointer uiFirst;
     WindowedRunResult result;
     std::vector<double> frameTimes;
     std::vector<double> drawTimes;
-    while ((frames == 0 || result.frames < frames) && !window.QuitRequested()) {
+};
+
+WindowedGame::WindowedGame(GameSession& session, Window& window, const WindowedRunOptions& options)
+    : _state(std::make_unique<State>(session, window, options)) {
+    State& s = *_state;
+    session.GetScene().GetInput().SetSource(s.live);
+    for (const ScriptedTap& tap : s.options.taps) {
+        if (tap.position) {
+            s.script.Tap(tap.frame, *tap.position, tap.holdFrames);
+        } else {
+            s.namedTaps.emplace(tap.frame, &tap);
+        }
+    }
+    for (const ScheduledScreenshot& shot : s.options.screenshots) {
+        s.shots.emplace(shot.frame, shot.file);
+    }
+    s.fps = session.Options().fps;
+    s.frames = s.options.frames;
+    if (s.options.benchFrames > 0 && (s.frames == 0 || s.frames > s.options.benchFrames)) {
+        s.frames = s.options.benchFrames;
+    }
+}
+
+WindowedGame::~WindowedGame() = default;
+
+bool WindowedGame::Done() const {
+    const State& s = *_state;
+    return (s.frames != 0 && s.result.frames >= s.frames) || s.window.QuitRequested();
+}
+
+WindowedRunResult WindowedGame::Result() const {
+    WindowedRunResult result = _state->result;
+    result.medianFrameMilliseconds = Median(_state->frameTimes);
+    result.medianDrawMilliseconds = Median(_state->drawTimes);
+    return result;
+}
+
+const FrameStats& WindowedGame::SceneStats() const {
+    return _state->sceneRenderer.Stats();
+}
+
+void WindowedGame::Step() {
+    State& s = *_state;
+    GameSession& session = s.session;
+    Engine::Scene& scene = session.GetScene();
+    Window& window = s.window;
+    const WindowedRunOptions& options = s.options;
+    const Clock::time_point start = Clock::now();
+    window.PollEvents();
+    const glm::ivec2 drawable = glm::max(window.DrawableSize(), glm::ivec2(1));
+    // Named taps find their objects on the screen the window has, whatever size it opened at.
+    session.SetScreenSize(glm::vec2(drawable));
+    const std::int64_t next = session.FrameNumber() + 1;
+
+    for (auto [tap, end] = s.namedTaps.equal_range(next); tap != end; ++tap) {
+        if (const auto position = session.ScreenPositionOf(tap->second->objectName)) {
+            s.script.Tap(next, *position, tap->second->holdFrames);
+        } else {
+            session.RequireObjectNamed("Tap", next, tap->second->objectName);
+            Engine::Log::Error("Tap at frame {0}: no object named {1} on the screen", next,
+                               tap->second->objectName);
+        }
+    }
+    const Engine::PointerState scripted = s.script.Sample(next);
+    const Engine::PointerState device = window.Pointer();
+    const bool scriptActs = scripted.held || scripted.pressed;
+    const Engine::PointerState raw{scripted.held || device.held,
+                                   scriptActs ? scripted.position : device.position,
+                                   scripted.pressed || device.pressed};
+    s.live->state = s.uiFirst.Filter(scene, raw, glm::vec2(drawable));
+
+    session.Frame();
+
+    const Clock::time_point drawStart = Clock::now();
+    s.sceneRenderer.Draw(scene, drawable);
+    s.hud.Draw(scene, drawable, 1.0f / s.fps);
+    s.result.drawCalls = s.sceneRenderer.Stats().drawCalls + s.hud.DrawCalls();
+    if (options.benchFrames > 0) {
+        glFinish();
+        s.drawTimes.push_back(Milliseconds(Clock::now() - drawStart));
+    }
+    for (auto [shot, end] = s.shots.equal_range(session.FrameNumber()); shot != end; ++shot) {
+        WritePng(ReadFramebuffer(drawable), shot->second);
+        Engine::Log::Info("Screenshot of frame {0}: {1}", session.FrameNumber(), shot->second.string());
+    }
+    window.SwapBuffers();
+    ++s.result.frames;
+    if (options.benchFrames > 0) {
+        s.frameTimes.push_back(Milliseconds(Clock::now() - start));
+    }
+}
+
+WindowedRunResult RunWindowed(GameSession& session, const WindowedRunOptions& options) {
+    SdlWindow window(options.window);
+    WindowedGame game(session, window, options);
+    const float fps = session.Options().fps;
+    const auto frameBudget =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+    while (!game.Done()) {
         const Clock::time_point start = Clock::now();
-        window.PollEvents();
-        const glm::ivec2 drawable = glm::max(window.DrawableSize(), glm::ivec2(1));
-        // Named taps find their objects on the screen the window has, whatever size it opened at.
-        session.SetScreenSize(glm::vec2(drawable));
-        const std::int64_t next = session.FrameNumber() + 1;
-
-        for (auto [tap, end] = namedTaps.equal_range(next); tap != end; ++tap) {
-            if (const auto position = session.ScreenPositionOf(tap->second->objectName)) {
-                script.Tap(next, *position, tap->second->holdFrames);
-            } else {
-                session.RequireObjectNamed("Tap", next, tap->second->objectName);
-                Engine::Log::Error("Tap at frame {0}: no object named {1} on the screen", next,
-                                   tap->second->objectName);
-            }
-        }
-        const Engine::PointerState scripted = script.Sample(next);
-        const Engine::PointerState device = window.Pointer();
-        const bool scriptActs = scripted.held || scripted.pressed;
-        const Engine::PointerState raw{scripted.held || device.held,
-                                       scriptActs ? scripted.position : device.position,
-                                       scripted.pressed || device.pressed};
-        live->state = uiFirst.Filter(scene, raw, glm::vec2(drawable));
-
-        session.Frame();
-
-        const Clock::time_point drawStart = Clock::now();
-        sceneRenderer.Draw(scene, drawable);
-        hud.Draw(scene, drawable, 1.0f / fps);
-        result.drawCalls = sceneRenderer.Stats().drawCalls + hud.DrawCalls();
-        if (options.benchFrames > 0) {
-            glFinish();
-            drawTimes.push_back(Milliseconds(Clock::now() - drawStart));
-        }
-        for (auto [shot, end] = shots.equal_range(session.FrameNumber()); shot != end; ++shot) {
-            WritePng(ReadFramebuffer(drawable), shot->second);
-            Engine::Log::Info("Screenshot of frame {0}: {1}", session.FrameNumber(), shot->second.string());
-        }
-        window.SwapBuffers();
-        ++result.frames;
-        if (options.benchFrames > 0) {
-            frameTimes.push_back(Milliseconds(Clock::now() - start));
-        }
+        game.Step();
         if (options.paced) {
             std::this_thread::sleep_until(start + frameBudget);
         }
     }
 
-    result.medianFrameMilliseconds = Median(frameTimes);
-    result.medianDrawMilliseconds = Median(drawTimes);
+    const WindowedRunResult result = game.Result();
     if (options.benchFrames > 0) {
         const glm::ivec2 drawable = window.DrawableSize();
+        const FrameStats& scene = game.SceneStats();
         fmt::print("render bench: {} frames at {}x{}: median frame {:.2f} ms, median drawing {:.2f} ms, "
                    "{} draw calls per frame ({} scene, {} HUD), {} objects drawn\n",
                    result.frames, drawable.x, drawable.y, result.medianFrameMilliseconds,
-                   result.medianDrawMilliseconds, result.drawCalls, sceneRenderer.Stats().drawCalls,
-                   hud.DrawCalls(), sceneRenderer.Stats().meshObjects);
+                   result.medianDrawMilliseconds, result.drawCalls, scene.drawCalls,
+                   result.drawCalls - scene.drawCalls, scene.meshObjects);
         std::fflush(stdout);
     }
     return result;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "render/frame_stats.hpp"
 #include "render/window.hpp"
 
 #include <cstdint>
 #include <filesystem>
 #include <glm/vec2.hpp>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +58,33 @@ struct WindowedRunResult {
     double medianDrawMilliseconds = 0.0;
     /// Draw calls of the last frame (scene and HUD).
     int drawCalls = 0;
+};
+
+/// One windowed game, a frame at a time: what `RunWindowed` does, for a platform that drives the
+/// frames itself (the browser calls `Step` from its animation frames). Construction makes the
+/// window's OpenGL device current and the window's pointer the scene's input; destruction puts
+/// both back. `window`'s context must be current; `window` and `session` must outlive this.
+/// Main thread only.
+class WindowedGame {
+public:
+    WindowedGame(GameSession& session, Window& window, const WindowedRunOptions& options);
+    ~WindowedGame();
+    WindowedGame(const WindowedGame&) = delete;
+    WindowedGame& operator=(const WindowedGame&) = delete;
+
+    /// Whether the run is over: its frames ran, or the window asked to close.
+    bool Done() const;
+    /// Runs one frame as `RunWindowed` describes, swap included. Call only while not `Done()`.
+    /// What the game or a screenshot raises passes through.
+    void Step();
+    /// What ran so far; the medians cover the frames timed so far.
+    WindowedRunResult Result() const;
+    /// What drawing the last frame's scene took (the HUD not included).
+    const FrameStats& SceneStats() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> _state;
 };
 
 /// Plays `session` in a window: every frame polls the window, gives the pointer (mouse, touch and

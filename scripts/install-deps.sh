@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, test and play.
+# Installs every Debian package the project needs to build, test and play, and unpacks the
+# Debian source packages that the browser build compiles (Bullet and Dear ImGui) into
+# build/debian-src/.
 # Idempotent: installs nothing when everything is present, and runs
 # apt-get update only when something must be installed.
 set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
   # build tools
@@ -15,7 +18,12 @@ packages=(
   libsdl2-dev libimgui-dev libepoxy-dev libgl-dev libegl-dev
   # screenshots without a display: Xvfb and Mesa's software OpenGL
   xvfb xauth libgl1-mesa-dri libglx-mesa0 mesa-utils
+  # the browser build (make web) and its test in a real browser; the HUD's font is packed with it
+  emscripten chromium fonts-dejavu-core dpkg-dev
 )
+# The browser build compiles these from Debian's source packages (web/CMakeLists.txt).
+# Each is pinned to the version of the binary package named beside it, when that one is installed.
+source_packages=(bullet:libbullet-dev imgui:libimgui-dev)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -24,7 +32,15 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
+sources="$root/build/debian-src"
+missing_sources=()
+for entry in "${source_packages[@]}"; do
+  if [ ! -f "$sources/${entry%%:*}.unpacked" ]; then
+    missing_sources+=("$entry")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ] && [ ${#missing_sources[@]} -eq 0 ]; then
   echo "install-deps: everything is installed"
   exit 0
 fi
@@ -33,8 +49,46 @@ sudo=""
 if [ "$(id -u)" -ne 0 ]; then
   sudo="sudo"
 fi
+# Other builds on the same machine may be installing too: wait for dpkg's lock instead of failing.
+apt_wait=(-o DPkg::Lock::Timeout=600)
 
-echo "install-deps: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get "${apt_wait[@]}" update -q
+  $sudo apt-get "${apt_wait[@]}" install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Source packages come from the same Debian archive as the binary ones, through a deb-src entry that
+# lives only for this step: a private apt state in a temporary folder, so the machine's own sources
+# and package lists are left as they were. The versions are those of the installed binary packages.
+if [ ${#missing_sources[@]} -gt 0 ]; then
+  echo "install-deps: fetching the Debian sources of ${missing_sources[*]%%:*} into $sources"
+  apt_src=$(mktemp -d)
+  trap 'rm -rf "$apt_src"' EXIT
+  mkdir -p "$apt_src/parts" "$apt_src/lists/partial" "$apt_src/cache/archives/partial"
+  for list in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$list" ] || continue
+    sed -e 's/^Types:.*/Types: deb-src/' "$list" >"$apt_src/parts/$(basename "$list")"
+  done
+  for list in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$list" ] || continue
+    sed -n -e 's/^deb /deb-src /p' "$list" >"$apt_src/parts/$(basename "$list")"
+  done
+  apt_private=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt_src/parts"
+    -o "Dir::State::Lists=$apt_src/lists" -o "Dir::Cache=$apt_src/cache")
+  # As root, apt hands downloads to its own user, who cannot enter a private temporary folder.
+  if [ "$(id -u)" -eq 0 ]; then
+    apt_private+=(-o APT::Sandbox::User=root)
+  fi
+  apt-get "${apt_private[@]}" update -q
+  mkdir -p "$sources"
+  for entry in "${missing_sources[@]}"; do
+    p=${entry%%:*}
+    version=$(dpkg-query -W -f='${source:Version}' "${entry#*:}" 2>/dev/null || true)
+    rm -rf "${sources:?}/$p" "$sources/$p".*
+    mkdir -p "$sources/$p"
+    (cd "$sources/$p" && apt-get "${apt_private[@]}" source -q "$p${version:+=$version}" >/dev/null)
+    touch "$sources/$p.unpacked"
+  done
+fi

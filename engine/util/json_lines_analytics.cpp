@@ -1,6 +1,7 @@
 #include "engine/util/json_lines_analytics.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/util/storage_sync.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -63,7 +64,9 @@ void JsonLinesAnalytics::Report(const AnalyticsEvent& event) {
     if (written != static_cast<ssize_t>(line.size())) {
         Log::Error("Could not write analytics to {}: {}", _file.string(),
                    written < 0 ? std::strerror(writeError) : "short write");
+        return;
     }
+    StorageSync::Written();
 }
 
 } // namespace Engine

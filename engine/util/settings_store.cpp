@@ -2,6 +2,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/util/detail/atomic_file.hpp"
+#include "engine/util/storage_sync.hpp"
 
 #include <fstream>
 #include <limits>
@@ -85,6 +86,7 @@ void SettingsStore::Load() {
     } else {
         Log::Error("Settings file {} is corrupt ({}); kept aside as {}; using defaults", _file.string(),
                    *problem, aside.string());
+        StorageSync::Written();
     }
 }
 
@@ -126,6 +128,7 @@ bool SettingsStore::Flush() {
         Log::Error("Could not save settings: {}", failure);
         return false;
     }
+    StorageSync::Written();
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "render/detail/gl_program.hpp"
 
+#include "render/detail/glsl_dialect.hpp"
+
 #include <epoxy/gl.h>
 #include <stdexcept>
 #include <utility>
@@ -18,8 +20,10 @@ std::string InfoLog(GLuint object, bool isProgram) {
     return text.data();
 }
 
-GLuint Compile(std::string_view name, GLenum stage, const char* source) {
+GLuint Compile(std::string_view name, GLenum stage, const char* written) {
     const GLuint shader = glCreateShader(stage);
+    const std::string text = GlslForContext(written);
+    const char* source = text.c_str();
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;

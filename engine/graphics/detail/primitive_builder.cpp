@@ -4,6 +4,7 @@
 #include <glm/geometric.hpp>
 #include <numbers>
 #include <stdexcept>
+#include <string>
 
 namespace Engine::Detail {
 namespace {

@@ -145,9 +145,10 @@ try {
   const readData = (name) =>
     page.evaluate(`(() => { try { return FS.readFile('/data/${name}', { encoding: 'utf8' }); } catch (e) { return null; } })()`);
   const started = (from, level) => lines(from).some((text) => text === `[info] [Orvane Analytics] Started. Level ${level}`);
-  // Opens (or reloads) the page; resolves when the stage's first frame is up, with the time it took.
+  // Opens `how` (an address, or "reload"); resolves when the stage's first frame is up, with the time
+  // it took.
   const open = async (how) => {
-    await page.send(how === "reload" ? "Page.reload" : "Page.navigate", how === "reload" ? {} : { url });
+    await page.send(how === "reload" ? "Page.reload" : "Page.navigate", how === "reload" ? {} : { url: how });
     await waitFor("the first frame of the stage", async () => (await frame()) > 0, secondsToStart);
     return page.evaluate("Module.firstFrameAt");
   };
@@ -172,9 +173,10 @@ try {
 
   let firstLoad = 0;
   await check("the page loads and shows stage 1 without a console error", async () => {
-    const ms = await open("navigate");
+    // The game waits before the frame of the first tap, which the next check gives.
+    const ms = await open(`${url}?hold=${replay.taps[0].frame - 1}`);
     console.log(`# opening the page to the first frame of the stage: ${Math.round(ms)} ms`);
-    await waitFor("a few frames", async () => (await frame()) >= 10, 30);
+    await waitFor("a few frames", async () => (await frame()) >= Math.min(10, replay.taps[0].frame - 1), 30);
     assert.ok(started(firstLoad, 1), `the game started at stage 1; it said:\n${lines(firstLoad).join("\n")}`);
     const { colours, water } = judge(await picture("stage01.png"));
     assert.ok(colours > 20, `the canvas shows a stage, not a blank (${colours} colours)`);
@@ -183,14 +185,13 @@ try {
   });
 
   await check("quick taps at the frames of the shipped replay win stage 1", async () => {
-    let late = 0;
+    // Each tap lands between the frame before its own and its own: the game waits there for it.
     for (const tap of replay.taps) {
-      await waitFor(`frame ${tap.frame - 1}`, async () => (await frame()) >= tap.frame - 1, 60);
-      late = Math.max(late, (await frame()) - (tap.frame - 1));
+      assert.equal(tap.hold, 1, "a quick tap is seen held for one frame");
+      await page.evaluate(`_bw_hold_at_frame(${tap.frame - 1})`);
+      await waitFor(`frame ${tap.frame - 1}`, async () => (await frame()) === tap.frame - 1, 60);
       await page.tap(tap.x, tap.y);
-    }
-    if (late > 0) {
-      console.log(`# the slowest tap landed ${late} frame(s) after its replay frame`);
+      await page.evaluate("_bw_hold_at_frame(0)");
     }
     await waitFor("the result panel", async () => (await locate("RestartButton")) !== null, 60);
     assert.ok((await locate("WinText")) !== null, "the panel says the stage is won");

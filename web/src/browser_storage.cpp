@@ -16,20 +16,20 @@ std::function<void()>& ReadyCallback() {
 } // namespace
 } // namespace Web
 
-// The file system calls live on the JavaScript side; these are the two ends of it.
+// The file system calls live on the JavaScript side; these are the two ends of it. (JavaScript,
+// which clang-format would mangle.)
+// clang-format off
 EM_JS(void, bw_storage_mount, (const char* folder), {
     const path = UTF8ToString(folder);
     FS.mkdirTree(path);
     FS.mount(IDBFS, {}, path);
-    Module.bwStorage = {folder : path, busy : false, again : false};
-    FS.syncfs(
-        true, function(error) {
-            if (error) {
-                console.warn("Blastwater: the saved progress could not be read (" + error +
-                             "); starting afresh");
-            }
-            _bw_storage_ready();
-        });
+    Module.bwStorage = { folder: path, busy: false, again: false };
+    FS.syncfs(true, function(error) {
+        if (error) {
+            console.warn("Blastwater: the saved progress could not be read (" + error + "); starting afresh");
+        }
+        _bw_storage_ready();
+    });
 });
 
 EM_JS(void, bw_storage_store, (), {
@@ -40,23 +40,23 @@ EM_JS(void, bw_storage_store, (), {
     }
     storage.busy = true;
     const copy = function() {
-        FS.syncfs(
-            false, function(error) {
-                if (error) {
-                    console.error("Blastwater: the progress could not be saved (" + error + ")");
-                }
-                if (storage.again) {
-                    storage.again = false;
-                    copy();
-                } else {
-                    storage.busy = false;
-                }
-            });
+        FS.syncfs(false, function(error) {
+            if (error) {
+                console.error("Blastwater: the progress could not be saved (" + error + ")");
+            }
+            if (storage.again) {
+                storage.again = false;
+                copy();
+            } else {
+                storage.busy = false;
+            }
+        });
     };
     copy();
 });
 
 EM_JS(int, bw_storage_busy, (), { return Module.bwStorage && Module.bwStorage.busy ? 1 : 0; });
+// clang-format on
 
 extern "C" EMSCRIPTEN_KEEPALIVE void bw_storage_ready() {
     if (auto ready = std::exchange(Web::ReadyCallback(), {})) {

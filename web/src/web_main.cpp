@@ -2,9 +2,10 @@
 // canvas of the page, with DATA_DIR kept in the browser's storage. The page (web/shell/index.html)
 // loads this module and its packed assets, then the game runs one frame per animation frame.
 //
-// The page's address may carry `?level=N` (start at stage N, 1-based, instead of the stored one)
-// and `?bench=N` (time N frames as fast as the browser draws and print the medians to the console),
-// for measuring; a player's page has neither.
+// The page's address may carry `?level=N` (start at stage N, 1-based, instead of the stored one),
+// `?bench=N` (time N frames as fast as the browser draws and print the medians to the console) and
+// `?hold=N` (stop before frame N + 1 until the test says go on, see `bw_hold_at_frame`), for
+// measuring and testing; a player's page has none of them.
 #include "engine/core/log.hpp"
 #include "engine/util/json_lines_analytics.hpp"
 #include "engine/util/settings_store.hpp"
@@ -25,6 +26,8 @@
 namespace {
 
 // The page's own hooks (index.html): the first frame is up, or the game stopped with a message.
+// (JavaScript, which clang-format would mangle.)
+// clang-format off
 EM_JS(void, bw_page_started, (), {
     if (Module.onGameStarted) {
         Module.onGameStarted();
@@ -40,15 +43,17 @@ EM_JS(void, bw_page_failed, (const char* message), {
 // A whole-number parameter of the page's address, or `fallback`.
 EM_JS(int, bw_page_parameter, (const char* name, int fallback), {
     const value = new URLSearchParams(window.location.search).get(UTF8ToString(name));
-    const number = value == = null ? NaN : Number(value);
+    const number = value == null ? NaN : Number(value);
     return Number.isInteger(number) ? number : fallback;
 });
+// clang-format on
 
 struct Game {
     std::unique_ptr<Web::WebWindow> window;
     std::unique_ptr<GameSession> session;
     std::unique_ptr<Render::WindowedGame> frames;
     std::int64_t benchFrames = 0;
+    std::int64_t holdAt = 0;
     double lastTime = 0.0;
     double owed = 0.0;
     bool started = false;
@@ -82,6 +87,10 @@ EM_BOOL OnAnimationFrame(double time, void*) {
     Game& game = TheGame();
     if (!game.frames) {
         return EM_FALSE;
+    }
+    if (game.holdAt > 0 && game.session->FrameNumber() >= game.holdAt) {
+        game.lastTime = time;
+        return EM_TRUE;
     }
     const double budget = 1000.0 / static_cast<double>(game.session->Options().fps);
     if (game.benchFrames == 0 && game.started) {
@@ -131,6 +140,7 @@ void Start() {
         run.benchFrames = std::max(bw_page_parameter("bench", 0), 0);
         run.paced = false;
         game.benchFrames = run.benchFrames;
+        game.holdAt = std::max(bw_page_parameter("hold", 0), 0);
         game.frames = std::make_unique<Render::WindowedGame>(*game.session, *game.window, run);
     } catch (const std::exception& error) {
         Stop(std::string("cannot start the game: ") + error.what());
@@ -141,12 +151,19 @@ void Start() {
 
 } // namespace
 
-// Two read-only looks into the game for the browser test, which plays the page as a person would.
+// Hooks for the browser test, which plays the page as a person would, but must give its taps at the
+// frames of a replay however fast the machine is.
 
 /// The game's frame number (0 before the first frame).
 extern "C" EMSCRIPTEN_KEEPALIVE int bw_frame_number() {
     const Game& game = TheGame();
     return game.session ? static_cast<int>(game.session->FrameNumber()) : 0;
+}
+
+/// While the game's frame number is at least `frame`, animation frames run no game frame (input
+/// waits for the next one); 0 lets the game run on.
+extern "C" EMSCRIPTEN_KEEPALIVE void bw_hold_at_frame(int frame) {
+    TheGame().holdAt = std::max(frame, 0);
 }
 
 /// Where the named object shows on the canvas, as "x,y" in drawing pixels, or "" when it is not

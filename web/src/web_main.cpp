@@ -3,7 +3,8 @@
 // loads this module and its packed assets, then the game runs one frame per animation frame.
 //
 // The page's address may carry `?level=N` (start at stage N, 1-based, instead of the stored one),
-// `?bench=N` (time N frames as fast as the browser draws and print the medians to the console) and
+// `?bench=N` (run N frames as fast as the browser draws and print their times to the console, see
+// ReportBench) and
 // `?hold=N` (stop before frame N + 1 until the test says go on, see `bw_hold_at_frame`), for
 // measuring and testing; a player's page has none of them.
 #include "engine/core/log.hpp"
@@ -22,6 +23,7 @@
 #include <fmt/format.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,6 +55,7 @@ struct Game {
     std::unique_ptr<GameSession> session;
     std::unique_ptr<Render::WindowedGame> frames;
     std::int64_t benchFrames = 0;
+    std::vector<double> frameIntervals;
     std::int64_t holdAt = 0;
     double lastTime = 0.0;
     double owed = 0.0;
@@ -71,13 +74,33 @@ void Stop(const std::string& message) {
     game.session.reset();
 }
 
+double Median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+// Two views of a frame's time. The frame's own, as the desktop's bench times it: from taking the
+// input to the drawing finished on the GPU (the frame waits for it). And the pace of the animation
+// frames, running unthrottled: the browser draws in its GPU process while the page goes on.
 void ReportBench(const Game& game) {
     const Render::WindowedRunResult result = game.frames->Result();
     const glm::ivec2 drawable = game.window->DrawableSize();
+    double total = 0.0;
+    for (const double interval : game.frameIntervals) {
+        total += interval;
+    }
+    const double mean =
+        game.frameIntervals.empty() ? 0.0 : total / static_cast<double>(game.frameIntervals.size());
     Engine::Log::Info(fmt::format("render bench: {} frames at {}x{}: median frame {:.2f} ms, median drawing "
-                                  "{:.2f} ms, {} draw calls per frame",
+                                  "{:.2f} ms, {} draw calls per frame; animation frames every {:.2f} ms "
+                                  "(median {:.2f} ms)",
                                   result.frames, drawable.x, drawable.y, result.medianFrameMilliseconds,
-                                  result.medianDrawMilliseconds, result.drawCalls));
+                                  result.medianDrawMilliseconds, result.drawCalls, mean,
+                                  Median(game.frameIntervals)));
 }
 
 // One animation frame. The game's frames are of a fixed length (1 / fps of game time), so on a
@@ -101,6 +124,9 @@ EM_BOOL OnAnimationFrame(double time, void*) {
             return EM_TRUE;
         }
         game.owed = std::max(game.owed - budget, 0.0);
+    }
+    if (game.benchFrames > 0 && game.started) {
+        game.frameIntervals.push_back(time - game.lastTime);
     }
     game.lastTime = time;
     try {
@@ -137,9 +163,9 @@ void Start() {
 
         Render::WindowedRunOptions run;
         run.window.size = game.window->DrawableSize();
-        run.benchFrames = std::max(bw_page_parameter("bench", 0), 0);
+        game.benchFrames = std::max(bw_page_parameter("bench", 0), 0);
+        run.benchFrames = game.benchFrames;
         run.paced = false;
-        game.benchFrames = run.benchFrames;
         game.holdAt = std::max(bw_page_parameter("hold", 0), 0);
         game.frames = std::make_unique<Render::WindowedGame>(*game.session, *game.window, run);
     } catch (const std::exception& error) {

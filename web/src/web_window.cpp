@@ -2,8 +2,53 @@
 
 #include <algorithm>
 #include <cmath>
+#include <emscripten.h>
 #include <emscripten/html5.h>
 #include <glm/common.hpp>
+
+// The browser answers some state queries of WebGL only after a round trip to its GPU process, which
+// first finishes every command sent before: the scissor box and the blend state, which the HUD's
+// drawing saves and restores every frame, each cost a whole frame's drawing. The page is the only
+// user of its context, so the context keeps its own copy of that state, taken once when it is made
+// and updated by the calls that set it, and answers those queries from it. (JavaScript, which
+// clang-format would mangle.)
+// clang-format off
+EM_JS(void, bw_keep_gl_state, (int handle), {
+    const gl = GL.getContext(handle).GLctx;
+    const query = gl.getParameter.bind(gl);
+    const kept = new Map();
+    for (const name of [gl.VIEWPORT, gl.SCISSOR_BOX, gl.BLEND_SRC_RGB, gl.BLEND_DST_RGB, gl.BLEND_SRC_ALPHA,
+                        gl.BLEND_DST_ALPHA, gl.BLEND_EQUATION_RGB, gl.BLEND_EQUATION_ALPHA]) {
+        kept.set(name, query(name));
+    }
+    const keep = function(method, update) {
+        const call = gl[method].bind(gl);
+        gl[method] = function() {
+            update.apply(null, arguments);
+            return call.apply(null, arguments);
+        };
+    };
+    keep("viewport", function(x, y, width, height) { kept.set(gl.VIEWPORT, new Int32Array([x, y, width, height])); });
+    keep("scissor", function(x, y, width, height) { kept.set(gl.SCISSOR_BOX, new Int32Array([x, y, width, height])); });
+    keep("blendFunc", function(source, destination) {
+        kept.set(gl.BLEND_SRC_RGB, source); kept.set(gl.BLEND_SRC_ALPHA, source);
+        kept.set(gl.BLEND_DST_RGB, destination); kept.set(gl.BLEND_DST_ALPHA, destination);
+    });
+    keep("blendFuncSeparate", function(sourceRgb, destinationRgb, sourceAlpha, destinationAlpha) {
+        kept.set(gl.BLEND_SRC_RGB, sourceRgb); kept.set(gl.BLEND_DST_RGB, destinationRgb);
+        kept.set(gl.BLEND_SRC_ALPHA, sourceAlpha); kept.set(gl.BLEND_DST_ALPHA, destinationAlpha);
+    });
+    keep("blendEquation", function(mode) { kept.set(gl.BLEND_EQUATION_RGB, mode); kept.set(gl.BLEND_EQUATION_ALPHA, mode); });
+    keep("blendEquationSeparate", function(rgb, alpha) { kept.set(gl.BLEND_EQUATION_RGB, rgb); kept.set(gl.BLEND_EQUATION_ALPHA, alpha); });
+    gl.getParameter = function(name) {
+        const value = kept.get(name);
+        if (value === undefined) {
+            return query(name);
+        }
+        return value instanceof Int32Array ? new Int32Array(value) : value;
+    };
+});
+// clang-format on
 
 namespace Web {
 namespace {
@@ -61,13 +106,15 @@ WebWindow::WebWindow(std::string canvasSelector) : _canvas(std::move(canvasSelec
     attributes.minorVersion = 0;
     attributes.alpha = EM_FALSE;
     attributes.depth = EM_TRUE;
-    attributes.antialias = EM_TRUE;
+    // Without multisampling, as the desktop's window draws: in SwiftShader it doubles a frame's time.
+    attributes.antialias = EM_FALSE;
     attributes.premultipliedAlpha = EM_FALSE;
     _context = emscripten_webgl_create_context(_canvas.c_str(), &attributes);
     if (_context <= 0) {
         throw Render::WindowError("this browser gives no WebGL 2 context on " + _canvas);
     }
     emscripten_webgl_make_context_current(_context);
+    bw_keep_gl_state(_context);
     RefreshSize();
 
     const char* canvas = _canvas.c_str();

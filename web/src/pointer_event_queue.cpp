@@ -3,11 +3,6 @@
 namespace Web {
 namespace {
 
-bool IsRelease(PointerEventQueue::Kind kind) {
-    using Kind = PointerEventQueue::Kind;
-    return kind == Kind::MouseUp || kind == Kind::FingerUp || kind == Kind::ReleaseAll;
-}
-
 void Apply(const PointerEventQueue::Event& event, Render::PointerTracker& tracker) {
     using Kind = PointerEventQueue::Kind;
     switch (event.kind) {
@@ -36,17 +31,11 @@ void Apply(const PointerEventQueue::Event& event, Render::PointerTracker& tracke
 } // namespace
 
 void PointerEventQueue::ApplyTo(Render::PointerTracker& tracker) {
-    bool pressed = false;
-    while (!_events.empty()) {
-        const Event& event = _events.front();
-        if (pressed && IsRelease(event.kind)) {
-            return;
-        }
-        const bool heldBefore = tracker.State().held;
+    tracker.BeginFrame();
+    for (const Event& event : _events) {
         Apply(event, tracker);
-        pressed = pressed || (!heldBefore && tracker.State().held);
-        _events.pop_front();
     }
+    _events.clear();
 }
 
 } // namespace Web

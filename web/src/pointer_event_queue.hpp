@@ -10,12 +10,11 @@ namespace Web {
 
 /// The browser's mouse and touch events, kept until the next frame takes them.
 ///
-/// The browser calls its event handlers whenever input arrives, between two animation frames; a
-/// finger that touches and lifts within one frame would never be seen held. The frame takes the
-/// events with `ApplyTo`, which hands them in order to the same `Render::PointerTracker` the
-/// desktop's window uses, but stops before a release once a press went through in that call: the
-/// release and whatever followed it wait for the next frame. So every press is held for at least
-/// one frame, however short it was, and a quick tap counts.
+/// The browser calls its event handlers whenever input arrives, between two animation frames. The
+/// frame takes them with `ApplyTo`, which starts a new frame of the same `Render::PointerTracker`
+/// the desktop's window uses and hands it the events in order, as the desktop's window does with
+/// SDL's event queue. So a press that came and went since the last frame is that frame's
+/// `pressed` (a quick tap counts) exactly as on the desktop.
 ///
 /// Plain data, no browser calls: the window feeds it. Main thread only.
 class PointerEventQueue {
@@ -34,7 +33,7 @@ public:
 
     void Push(const Event& event) { _events.push_back(event); }
 
-    /// Applies the events of this frame to `tracker`, as described above. Call once per frame.
+    /// Begins a frame of `tracker` and applies every event since the last call. Call once per frame.
     void ApplyTo(Render::PointerTracker& tracker);
 
     /// Events still waiting.

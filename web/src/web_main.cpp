@@ -157,7 +157,7 @@ void Start() {
         options.settings = std::make_shared<Engine::SettingsStore>(Web::BrowserStorage::folder);
         options.analytics = std::make_shared<Engine::JsonLinesAnalytics>(Web::BrowserStorage::folder);
         if (const int level = bw_page_parameter("level", 0); level > 0) {
-            options.settings->SetInt("level", level - 1);
+            options.settings->WriteInt("level", level - 1);
         }
         game.session = std::make_unique<GameSession>(options);
 

@@ -35,7 +35,7 @@ private:
 TEST_F(StorageSyncTest, EverySettingsFlushThatWroteTheFileIsToldOnce) {
     SettingsStore store(folder.Path());
     EXPECT_EQ(told, 0) << "reading a missing file writes nothing";
-    store.SetInt("level", 2);
+    store.WriteInt("level", 2);
     EXPECT_EQ(told, 0) << "a value in memory is not written yet";
     ASSERT_TRUE(store.Flush());
     ASSERT_TRUE(store.Flush());
@@ -45,10 +45,10 @@ TEST_F(StorageSyncTest, EverySettingsFlushThatWroteTheFileIsToldOnce) {
 TEST_F(StorageSyncTest, AFlushThatWritesNothingOrFailsIsNotTold) {
     LogCapture log;
     SettingsStore memoryOnly;
-    memoryOnly.SetInt("level", 1);
+    memoryOnly.WriteInt("level", 1);
     EXPECT_TRUE(memoryOnly.Flush());
     SettingsStore broken(Unwritable());
-    broken.SetInt("level", 1);
+    broken.WriteInt("level", 1);
     EXPECT_FALSE(broken.Flush());
     EXPECT_EQ(told, 0);
 }

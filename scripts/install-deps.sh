@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs to build, test and play, and unpacks the
-# Debian source packages that the browser build compiles (Bullet and Dear ImGui) into
+# Debian source packages that the browser build compiles (Bullet, Dear ImGui and fmt) into
 # build/debian-src/.
 # Idempotent: installs nothing when everything is present, and runs
 # apt-get update only when something must be installed.
@@ -23,7 +23,7 @@ packages=(
 )
 # The browser build compiles these from Debian's source packages (web/CMakeLists.txt).
 # Each is pinned to the version of the binary package named beside it, when that one is installed.
-source_packages=(bullet:libbullet-dev imgui:libimgui-dev)
+source_packages=(bullet:libbullet-dev imgui:libimgui-dev fmtlib:libfmt-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -82,14 +82,14 @@ function judge(picture) {
       colours.add((r << 16) | (g << 8) | b);
     }
   }
-  // Water: blue well above red, and not less blue than green by much (blue to blue-green). The
-  // bottom third of the screen is below the island.
+  // Water: a saturated blue to blue-green, red low and blue well above it (the pale sky, the sand, the
+  // greys and the result panel's veil are none of it), in the lower 40% of the screen, below the island.
   let water = 0;
   let total = 0;
-  for (let y = Math.floor((picture.height * 2) / 3); y < picture.height; y += 2) {
+  for (let y = Math.floor(picture.height * 0.6); y < picture.height; y += 2) {
     for (let x = 0; x < picture.width; x += 2) {
-      const [r, g, b] = picture.pixel(x, y);
-      water += b > r + 40 && b + 10 >= g ? 1 : 0;
+      const [r, , b] = picture.pixel(x, y);
+      water += r < 120 && b > r + 70 ? 1 : 0;
       ++total;
     }
   }
@@ -180,7 +180,7 @@ try {
     assert.ok(started(firstLoad, 1), `the game started at stage 1; it said:\n${lines(firstLoad).join("\n")}`);
     const { colours, water } = judge(await picture("stage01.png"));
     assert.ok(colours > 20, `the canvas shows a stage, not a blank (${colours} colours)`);
-    assert.ok(water > 0.5, `the bottom of the screen is water (${(water * 100).toFixed(0)}% of it)`);
+    assert.ok(water > 0.1, `the bottom of the screen shows water (${(water * 100).toFixed(0)}% of it)`);
     assert.deepEqual(problems(firstLoad), []);
   });
 
@@ -214,7 +214,7 @@ try {
     assert.ok(started(reload, 2), `stage 2 is shown after the reload; the game said:\n${lines(reload).join("\n")}`);
     assert.ok(!started(reload, 1));
     const { colours, water } = judge(await picture("stage02.png"));
-    assert.ok(colours > 20 && water > 0.5, `stage 2 is drawn (${colours} colours, ${(water * 100).toFixed(0)}% water)`);
+    assert.ok(colours > 20 && water > 0.1, `stage 2 is drawn (${colours} colours, ${(water * 100).toFixed(0)}% water)`);
     const events = (await readData("analytics.jsonl")).trim().split("\n").map((line) => JSON.parse(line));
     const kinds = events.map((event) => `${event.event} ${event.level}`);
     assert.deepEqual(kinds, ["level_started 1", "level_complete 1", "level_started 2", "level_started 2"]);

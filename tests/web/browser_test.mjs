@@ -6,9 +6,10 @@
 //        --replay assets/replays/stage01.replay [--pictures DIR]
 //
 // It checks that the page loads without a console error and shows a stage (many colours, water at
-// the bottom), that the taps of stage 1's shipped replay win it, that after the result button and a
-// reload stage 2 is shown (the level and the analytics lines are kept in the browser's storage),
-// and that a corrupt stored settings file is kept aside and replaced by defaults as on the desktop.
+// the bottom), that the taps of stage 1's shipped replay win it, that after a mouse click on the
+// result button and a reload stage 2 is shown (the level and the analytics lines are kept in the
+// browser's storage), and that a corrupt stored settings file is kept aside and replaced by
+// defaults as on the desktop.
 // It prints the loading figures (bytes, compressed bytes, time to the first frame) on the way.
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
@@ -198,10 +199,10 @@ try {
     await picture("stage01-won.png");
   });
 
-  await check("after the result button and a reload, stage 2 is shown and the progress is kept", async () => {
+  await check("after a mouse click on the result button and a reload, stage 2 is shown and the progress is kept", async () => {
     const [x, y] = await locate("RestartButton");
     const before = said.length;
-    await page.tap(x, y);
+    await page.click(x, y);
     await waitFor("stage 2 to start", async () => started(before, 2), 30);
     assert.ok(lines(before).includes("[info] [Orvane Analytics] Complete. Level 1"));
     await waitFor("the level to be stored", async () => (await storageIdle()) && (await readData("settings.json")), 30);

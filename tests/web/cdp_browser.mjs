@@ -166,6 +166,14 @@ export class Page {
     await this.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
   }
 
+  /// A quick click of the left mouse button at (x, y) in page pixels.
+  async click(x, y) {
+    const button = { x, y, button: "left", clickCount: 1 };
+    await this.send("Input.dispatchMouseEvent", { type: "mouseMoved", x, y });
+    await this.send("Input.dispatchMouseEvent", { type: "mousePressed", ...button });
+    await this.send("Input.dispatchMouseEvent", { type: "mouseReleased", ...button });
+  }
+
   /// A PNG of what the page shows, as a Buffer.
   async screenshot() {
     const { data } = await this.send("Page.captureScreenshot", { format: "png" });

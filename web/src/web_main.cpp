@@ -84,8 +84,9 @@ double Median(std::vector<double> values) {
 }
 
 // Two views of a frame's time. The frame's own, as the desktop's bench times it: from taking the
-// input to the drawing finished on the GPU (the frame waits for it). And the pace of the animation
-// frames, running unthrottled: the browser draws in its GPU process while the page goes on.
+// input to glFinish after the drawing; but a browser's finish waits only until its GPU process has
+// the commands, not until they are drawn. And the pace of the animation frames, running
+// unthrottled, which the drawing in the GPU process sets: the figure to hold against the desktop's.
 void ReportBench(const Game& game) {
     const Render::WindowedRunResult result = game.frames->Result();
     const glm::ivec2 drawable = game.window->DrawableSize();

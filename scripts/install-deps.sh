@@ -88,7 +88,9 @@ if [ ${#missing_sources[@]} -gt 0 ]; then
     version=$(dpkg-query -W -f='${source:Version}' "${entry#*:}" 2>/dev/null || true)
     rm -rf "${sources:?}/$p" "$sources/$p".*
     mkdir -p "$sources/$p"
-    (cd "$sources/$p" && apt-get "${apt_private[@]}" source -q "$p${version:+=$version}" >/dev/null)
+    # The installed version may have left the archive (a newer one replaced it): then the current one.
+    (cd "$sources/$p" && { apt-get "${apt_private[@]}" source -q "$p${version:+=$version}" >/dev/null ||
+      apt-get "${apt_private[@]}" source -q "$p" >/dev/null; })
     touch "$sources/$p.unpacked"
   done
 fi

@@ -5,13 +5,3 @@
 #pragma once
 
 #include <GLES3/gl3.h>
-
-/// The context's version as the loader reports it (30 for OpenGL ES 3.0, which is WebGL 2).
-inline int epoxy_gl_version() {
-    return 30;
-}
-
-/// Whether the context is OpenGL ES: always, in the browser.
-inline bool epoxy_is_desktop_gl() {
-    return false;
-}

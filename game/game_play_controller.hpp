@@ -2,9 +2,13 @@
 // GamePlayController: the level flow, the registry of the stage objects in play, taps and
 // explosions, the outcome, the clock, the progress bar and the result panel.
 //
+// The controller keeps the operations and their order; each concept it leans on has a file of its
+// own: the registry (target_registry), the win and lose rules (outcome_rules), what the HUD shows
+// (hud_presenter) and the analytics reports (level_reports).
+//
 // Sections of game_play_controller.cpp: creation and the per-frame resume; registry; entering,
 // starting and taking down a stage; the gameplay task and the settling of spent attempts; level
-// settlement, continue and analytics; taps and explosions; outcome, progress, clock and result panel.
+// settlement and continue; taps and explosions; outcome, progress, clock and result panel.
 
 #include "coroutines/block.hpp"
 #include "coroutines/coroutine.hpp"
@@ -21,6 +25,7 @@
 #include "engine/util/camera.hpp"
 #include "engine/util/curve.hpp"
 #include "game/ad_simulator.hpp"
+#include "game/target_registry.hpp"
 #include "game/ui_stage_type_icon_item_list.hpp"
 #include "stage/i_game_play_controller.hpp"
 #include "stage/stage_controller.hpp"
@@ -35,6 +40,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+class HudPresenter;
 
 /// The heart of the game: one component of the game scene, reachable from everywhere through
 /// `Instance()` (and, for stage content, through `IGamePlayController::Instance()`).
@@ -82,6 +89,20 @@ public:
         Win = 1,
         Lose = 2,
         TimesUp = 3,
+    };
+    /// Why the result held was reached, for the result panel to say.
+    enum class ResultReason : std::int32_t {
+        None = 0,
+        /// Nothing that must go is left.
+        AllCleared = 1,
+        /// Enough of the grouped objects that must go were broken up.
+        GroupGoalReached = 2,
+        /// An object that must stay was removed.
+        StayObjectLost = 3,
+        /// The charges are spent and something that must go is still there.
+        ChargesSpent = 4,
+        /// The clock ran out.
+        TimeRanOut = 5,
     };
 
     // Fields in declaration order; `Instance` is the static accessor below.
@@ -168,6 +189,9 @@ public:
     std::int32_t placeTNTTimes = 0;
     /// The attempt's outcome so far.
     GameResult gameResult = GameResult::None;
+    /// Why `gameResult` was reached, as the rules last set it (stale when something else writes
+    /// `gameResult`; the result panel then falls back on the result alone).
+    ResultReason resultReason = ResultReason::None;
     /// The running gameplay task.
     std::shared_ptr<Velqor::Tarn::Coroutine> gamePlayCoroutine;
     /// The explosion-effect pool, used first in, first out.
@@ -200,9 +224,9 @@ public:
     static GamePlayController* Instance();
 
     /// The stage objects in play, in registration order (public read; only the controller writes).
-    const TargetList& targets() const override { return _targets; }
+    const TargetList& targets() const override { return _registry.Targets(); }
     /// From a registered object's body to that object.
-    const RigidQuery& rigidQueryStageObject() const override { return _rigidQueryStageObject; }
+    const RigidQuery& rigidQueryStageObject() const override { return _registry.Bodies(); }
     /// Runs the gameplay task and the charge fuses; resumed once per frame.
     Velqor::Tarn::Executor& mainExecutor() override { return _mainExecutor; }
 
@@ -242,7 +266,7 @@ public:
     /// Checks the registry invariant: sizes equal, every live target's body maps to it, every map
     /// entry belongs to a target, no body shared. Returns an empty string when it holds, else what is
     /// wrong. Cost: O(targets). For tests and diagnostics.
-    std::string RegistryProblem() const;
+    std::string RegistryProblem() const { return _registry.Problem(); }
 
 protected:
     void OnCreate() override;
@@ -256,7 +280,6 @@ private:
     void UpdateStageText();
     Velqor::Tarn::Block GamePlayTask();
     bool AttemptHasSettled() const;
-    std::size_t CountDestroyedTargets() const;
     void ContinueByAdvert();
 
     void LevelStartedEvent(const std::string& level);
@@ -272,17 +295,15 @@ private:
     void ExplosionParticle(const glm::vec3& pos);
 
     void CheckResult(const Engine::Ref<StageObject>& so);
-    float UpdateProgress();
     void UpdateTime(float time);
     void ShowResult(GameResult result);
     void CheckPlaceEndResult();
 
     void FillIconLists();
-    void SetTntTimesText(std::int32_t left);
     void SetSimulation(bool on);
 
-    TargetList _targets;
-    RigidQuery _rigidQueryStageObject;
+    TargetRegistry _registry;
+    std::unique_ptr<HudPresenter> _hud;
     Velqor::Tarn::Executor _mainExecutor;
     std::int32_t _currentStageIndex = 0;
     // Gameplay seconds since the stage's last explosion, for settling a spent attempt; empty until

@@ -1,0 +1,176 @@
+#include "game/hud_presenter.hpp"
+
+#include "data/stage_object_type_setting.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/core/scene_object.hpp"
+#include "engine/tween/tween_system.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/label.hpp"
+#include "engine/ui/slider.hpp"
+#include "game/detail/hud_format.hpp"
+#include "game/ui_stage_type_icon_item_list.hpp"
+
+#include <algorithm>
+#include <utility>
+
+using Engine::Ref;
+using GameResult = GamePlayController::GameResult;
+
+namespace {
+
+constexpr float popInScale = 2.0f;
+constexpr float popInTime = 0.3f;
+constexpr float punchTime = 0.3f;
+constexpr float lowTimeSeconds = 6.0f;
+constexpr float progressSecondsPerUnit = 5.0f;
+
+void EnableIfPresent(const Ref<Engine::SceneObject>& node, bool enabled) {
+    if (node) {
+        node->SetEnabled(enabled);
+    }
+}
+
+} // namespace
+
+void HudPresenter::ShowStageNumber(const std::string& stageId) {
+    if (_controller.stageIdText) {
+        _controller.stageIdText->text = stageId;
+    }
+}
+
+void HudPresenter::ShowChargesLeft(std::int32_t left) {
+    if (_controller.tntTimesText) {
+        _controller.tntTimesText->text = detail::FormatCharges(left);
+    }
+}
+
+void HudPresenter::ShowClock(bool visible) {
+    if (_controller.timeText) {
+        if (Engine::SceneObject* panel = _controller.timeText->GetObject().Parent()) {
+            panel->SetEnabled(visible);
+        }
+    }
+}
+
+void HudPresenter::ShowTimeLeft(float left) {
+    const float maxTime = GamePlayController::maxGamePlayTime;
+    if (_controller.timeSlider) {
+        _controller.timeSlider->SetMaxValue(maxTime);
+        _controller.timeSlider->SetValue(left);
+    }
+    Engine::Label* text = _controller.timeText.Get();
+    if (text == nullptr) {
+        return;
+    }
+    const std::string before = text->text;
+    // The clock never shows a negative number of seconds.
+    text->text = detail::FormatWhole(std::max(left, 0.0f));
+    text->color = left < lowTimeSeconds ? Engine::Color(1.0f, GamePlayController::lowTimeGreen, 0.0f, 1.0f)
+                                        : Engine::Color::White();
+    if (text->text != before) {
+        Engine::TweenSystem& tweens = Engine::TweenSystem::For(*_controller.GetScene());
+        Engine::Transform& transform = text->GetTransform();
+        tweens.StopTweensOn(transform);
+        transform.SetLocalScale(glm::vec3(1.0f));
+        tweens.PunchScale(transform, glm::vec3(1.0f - left / maxTime), punchTime, 1, 1.0f)
+            .WithEase(Engine::Ease::OutBack);
+    }
+}
+
+void HudPresenter::ResetProgress() {
+    _controller.progressTween.Kill();
+    if (_controller.progressSlider) {
+        _controller.progressSlider->SetValue(0.0f);
+    }
+    if (_controller.progressText) {
+        _controller.progressText->text = detail::FormatPercent(0.0f);
+    }
+}
+
+void HudPresenter::AnimateProgress(float end) {
+    const Ref<Engine::Slider> slider = _controller.progressSlider;
+    const Ref<Engine::Label> text = _controller.progressText;
+    const float start = slider ? slider->Value() : 0.0f;
+    const float winProgress = _controller.groupWinProgress;
+    _controller.progressTween.Kill();
+    _controller.progressTween =
+        Engine::TweenSystem::For(*_controller.GetScene())
+            .TweenFloat(
+                start, end, std::max(0.0f, (end - start) * progressSecondsPerUnit),
+                [slider, text, winProgress](float v) {
+                    if (slider) {
+                        slider->SetValue(v);
+                    }
+                    if (text) {
+                        const float shown = winProgress > 0.0f ? v / winProgress : 1.0f;
+                        text->text = detail::FormatPercent(std::clamp(shown, 0.0f, 1.0f));
+                    }
+                },
+                Ref<Engine::Object>(&_controller));
+}
+
+void HudPresenter::ShowIconLists(const std::vector<StageObjectTypeEnum>& stay,
+                                 const std::vector<StageObjectTypeEnum>& discard) {
+    if (!_controller.stageObjectTypeSetting) {
+        Engine::Log::Error(
+            "GamePlayController: the object-type table is missing; the icon lists stay as they are");
+        return;
+    }
+    const StageObjectTypeSetting& table = *_controller.stageObjectTypeSetting;
+    const auto sendDataFor = [&table](const std::vector<StageObjectTypeEnum>& types) {
+        std::vector<UI_StageTypeIconItem::SendData> result;
+        result.reserve(types.size());
+        for (const StageObjectTypeEnum type : types) {
+            result.push_back({table.Query(type).icon});
+        }
+        return result;
+    };
+    // Both are built before either list changes, so a type missing from the table changes neither.
+    const auto stayData = sendDataFor(stay);
+    const auto discardData = sendDataFor(discard);
+    if (_controller.stayItemList) {
+        _controller.stayItemList->UpdateData(stayData);
+    }
+    if (_controller.discardItemList) {
+        _controller.discardItemList->UpdateData(discardData);
+    }
+}
+
+void HudPresenter::HideResult() {
+    if (_controller.resultContainer) {
+        _controller.resultContainer->GetObject().SetEnabled(false);
+    }
+}
+
+void HudPresenter::ShowResult(GameResult result) {
+    if (_controller.resultContainer) {
+        _controller.resultContainer->GetObject().SetEnabled(true);
+    }
+    const std::pair<const Ref<Engine::SceneObject>*, GameResult> texts[] = {
+        {&_controller.winText, GameResult::Win},
+        {&_controller.loseText, GameResult::Lose},
+        {&_controller.timeUpText, GameResult::TimesUp}};
+    Ref<Engine::SceneObject> shown;
+    for (const auto& [text, match] : texts) {
+        EnableIfPresent(*text, match == result);
+        if (match == result && *text) {
+            shown = *text;
+        }
+    }
+    if (shown) {
+        Engine::TweenSystem& tweens = Engine::TweenSystem::For(*_controller.GetScene());
+        Engine::Transform& transform = shown->GetTransform();
+        tweens.StopTweensOn(transform);
+        transform.SetLocalScale(glm::vec3(1.0f));
+        tweens.ScaleFrom(transform, popInScale, popInTime)
+            .WithEase(Engine::Ease::OutBack)
+            .WithClock(Engine::TweenClock::Real);
+    }
+}
+
+void HudPresenter::SetResultTakesPointer(bool takes) {
+    if (_controller.resultContainer) {
+        _controller.resultContainer->hitTestable = takes;
+    }
+}

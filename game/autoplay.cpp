@@ -103,50 +103,90 @@ std::unique_ptr<GameSession> Run(const Replay& replay, const std::filesystem::pa
     return session;
 }
 
+/// Where a tap at a world point would land: the tap's own ray decides. Each body and each patch of
+/// ground counts once, so the candidates it passes are distinct.
+class TapProbe {
+public:
+    enum class Hit { Nothing, Ground, Charge };
+
+    explicit TapProbe(GameSession& session)
+        : _session(session), _controller(session.Controller()),
+          _physics(Engine::PhysicsWorld::Of(session.GetScene())), _screen(session.Options().screenSize) {}
+
+    /// What a tap over `world` hits; `pixel` is set to its screen point when it is on the screen.
+    Hit Classify(const glm::vec3& world, glm::vec2& pixel) {
+        const glm::vec3 s = _session.WorldToScreen(world);
+        if (!(s.z > 0.0f) || s.x < 0.0f || s.y < 0.0f || s.x >= _screen.x || s.y >= _screen.y) {
+            return Hit::Nothing;
+        }
+        pixel = {s.x, s.y};
+        const auto ray = _controller.gamePlayCamera->RayThroughPixel(pixel);
+        const auto hit = _physics.Raycast(ray.origin, ray.direction, GamePlayController::tapRayLength,
+                                          GamePlayController::tapLayerMask);
+        if (!hit) {
+            return Hit::Nothing;
+        }
+        if (hit->body && _controller.rigidQueryStageObject().count(hit->body) > 0) {
+            const void* body = hit->body.Get();
+            if (std::find(_bodies.begin(), _bodies.end(), body) != _bodies.end()) {
+                return Hit::Nothing;
+            }
+            _bodies.push_back(body);
+            return Hit::Charge;
+        }
+        if (hit->object && hit->object->Name() == "Base") {
+            for (const auto& g : _grounds) {
+                if (glm::length(g - hit->point) < 0.45f) {
+                    return Hit::Nothing;
+                }
+            }
+            _grounds.push_back(hit->point);
+            return Hit::Ground;
+        }
+        return Hit::Nothing;
+    }
+
+private:
+    GameSession& _session;
+    GamePlayController& _controller;
+    Engine::PhysicsWorld& _physics;
+    glm::vec2 _screen;
+    std::vector<const void*> _bodies;
+    std::vector<glm::vec3> _grounds;
+};
+
+/// Ground taps just inside an object at `p` (towards the island's middle, and turned to either
+/// side): the first one found goes to `first`, the rest to `more`.
+void GroundCandidates(TapProbe& probe, const glm::vec3& p, std::vector<Candidate>& first,
+                      std::vector<Candidate>& more) {
+    glm::vec2 outward(p.x, p.z);
+    outward = glm::length(outward) < 0.3f ? glm::vec2(0.0f, 1.0f) : glm::normalize(outward);
+    bool isFirst = true;
+    for (const auto& [degrees, inside] : {std::pair{0.0f, 0.8f},
+                                          {35.0f, 0.9f},
+                                          {-35.0f, 0.9f},
+                                          {0.0f, 1.5f},
+                                          {70.0f, 1.3f},
+                                          {-70.0f, 1.3f}}) {
+        const float a = glm::radians(degrees);
+        const glm::vec2 turned(outward.x * std::cos(a) - outward.y * std::sin(a),
+                               outward.x * std::sin(a) + outward.y * std::cos(a));
+        const glm::vec2 ground = glm::vec2(p.x, p.z) - turned * inside;
+        glm::vec2 pixel;
+        if (probe.Classify({ground.x, 1.0f, ground.y}, pixel) == TapProbe::Hit::Ground) {
+            (isFirst ? first : more).push_back({pixel, false});
+            isFirst = false;
+        }
+    }
+}
+
 /// Tap points worth trying now: on the objects that must go (a charge), on the ground just inside
 /// them (free: the ground explodes), and on the stage's charges. Each is checked with the tap's own
 /// ray so that it hits what it is meant to; duplicates are dropped. Free taps come first.
 std::vector<Candidate> Candidates(GameSession& session, std::size_t limit) {
     GamePlayController& c = session.Controller();
-    auto& physics = Engine::PhysicsWorld::Of(session.GetScene());
-    const glm::vec2 screen = session.Options().screenSize;
     const bool chargesLeft = c.placeTNTTimes < c.placeTNTTimeLimit;
-    std::vector<const void*> bodies;
-    std::vector<glm::vec3> grounds;
-
-    enum class Hit { Nothing, Ground, Charge };
-    auto classify = [&](const glm::vec3& world, glm::vec2& pixel) {
-        const glm::vec3 s = session.WorldToScreen(world);
-        if (!(s.z > 0.0f) || s.x < 0.0f || s.y < 0.0f || s.x >= screen.x || s.y >= screen.y) {
-            return Hit::Nothing;
-        }
-        pixel = {s.x, s.y};
-        const auto ray = c.gamePlayCamera->RayThroughPixel(pixel);
-        const auto hit = physics.Raycast(ray.origin, ray.direction, GamePlayController::tapRayLength,
-                                         GamePlayController::tapLayerMask);
-        if (!hit) {
-            return Hit::Nothing;
-        }
-        if (hit->body && c.rigidQueryStageObject().count(hit->body) > 0) {
-            const void* body = hit->body.Get();
-            if (std::find(bodies.begin(), bodies.end(), body) != bodies.end()) {
-                return Hit::Nothing;
-            }
-            bodies.push_back(body);
-            return Hit::Charge;
-        }
-        if (hit->object && hit->object->Name() == "Base") {
-            for (const auto& g : grounds) {
-                if (glm::length(g - hit->point) < 0.45f) {
-                    return Hit::Nothing;
-                }
-            }
-            grounds.push_back(hit->point);
-            return Hit::Ground;
-        }
-        return Hit::Nothing;
-    };
-
+    TapProbe probe(session);
     std::vector<Candidate> free;
     std::vector<Candidate> costly;
     std::vector<Candidate> moreFree;
@@ -159,27 +199,10 @@ std::vector<Candidate> Candidates(GameSession& session, std::size_t limit) {
             continue;
         }
         glm::vec2 pixel;
-        if (chargesLeft && classify(p, pixel) == Hit::Charge) {
+        if (chargesLeft && probe.Classify(p, pixel) == TapProbe::Hit::Charge) {
             (IsTnt(*target) ? free : costly).push_back({pixel, true});
         }
-        glm::vec2 outward(p.x, p.z);
-        outward = glm::length(outward) < 0.3f ? glm::vec2(0.0f, 1.0f) : glm::normalize(outward);
-        bool first = true;
-        for (const auto& [degrees, inside] : {std::pair{0.0f, 0.8f},
-                                              {35.0f, 0.9f},
-                                              {-35.0f, 0.9f},
-                                              {0.0f, 1.5f},
-                                              {70.0f, 1.3f},
-                                              {-70.0f, 1.3f}}) {
-            const float a = glm::radians(degrees);
-            const glm::vec2 turned(outward.x * std::cos(a) - outward.y * std::sin(a),
-                                   outward.x * std::sin(a) + outward.y * std::cos(a));
-            const glm::vec2 ground = glm::vec2(p.x, p.z) - turned * inside;
-            if (classify({ground.x, 1.0f, ground.y}, pixel) == Hit::Ground) {
-                (first ? free : moreFree).push_back({pixel, false});
-                first = false;
-            }
-        }
+        GroundCandidates(probe, p, free, moreFree);
     }
     std::vector<Candidate> all{Candidate{}};
     for (const auto* list : {&free, &costly, &moreFree}) {
@@ -190,6 +213,36 @@ std::vector<Candidate> Candidates(GameSession& session, std::size_t limit) {
         }
     }
     return all;
+}
+
+/// The best of `candidates` as the next step of `plan` at frame `decision`, each judged by a run
+/// of its own.
+struct Trial {
+    double score = -1e18;
+    std::optional<Candidate> candidate;
+    std::int64_t endFrame = 0;
+};
+
+Trial BestCandidate(const Replay& plan, const std::vector<Candidate>& candidates, std::int64_t decision,
+                    int chargesLeft, const AutoplayOptions& options, int& simulated) {
+    Trial best;
+    for (const auto& candidate : candidates) {
+        Replay trial = plan;
+        if (candidate.position) {
+            trial.taps.push_back({decision, *candidate.position, 1});
+        }
+        // The last charge ends the attempt once the stage settles: judge it on its outcome.
+        const bool last = candidate.spendsCharge && chargesLeft == 1;
+        const std::int64_t horizon =
+            decision + (last ? static_cast<std::int64_t>(6.5f * options.fps) : options.lookaheadFrames);
+        auto run = Run(trial, options.assetsDir, horizon, true);
+        ++simulated;
+        const double score = Score(*run);
+        if (score > best.score) {
+            best = {score, candidate, run->FrameNumber()};
+        }
+    }
+    return best;
 }
 
 double Median(std::vector<double> values) {
@@ -242,34 +295,15 @@ AutoplayResult Autoplay::PlayStage(std::int32_t stageIndex) {
             const int chargesLeft = c.placeTNTTimeLimit - c.placeTNTTimes;
             now.reset();
 
-            double bestScore = -1e18;
-            std::optional<Candidate> best;
-            std::int64_t bestEnd = 0;
-            for (const auto& candidate : candidates) {
-                Replay trial = plan;
-                if (candidate.position) {
-                    trial.taps.push_back({decision, *candidate.position, 1});
-                }
-                // The last charge ends the attempt once the stage settles: judge it on its outcome.
-                const bool last = candidate.spendsCharge && chargesLeft == 1;
-                const std::int64_t horizon = decision + (last ? static_cast<std::int64_t>(6.5f * _options.fps)
-                                                              : _options.lookaheadFrames);
-                auto run = Run(trial, _options.assetsDir, horizon, true);
-                ++result.candidatesSimulated;
-                const double score = Score(*run);
-                if (score > bestScore) {
-                    bestScore = score;
-                    best = candidate;
-                    bestEnd = run->FrameNumber();
-                }
-            }
-            if (best && best->position) {
-                plan.taps.push_back({decision, *best->position, 1});
+            const Trial best =
+                BestCandidate(plan, candidates, decision, chargesLeft, _options, result.candidatesSimulated);
+            if (best.candidate && best.candidate->position) {
+                plan.taps.push_back({decision, *best.candidate->position, 1});
                 lastTap = decision;
             }
-            if (bestScore > 1e5) {
+            if (best.score > 1e5) {
                 won = true;
-                plan.frames = bestEnd;
+                plan.frames = best.endFrame;
             }
             decision += _options.tapSpacingFrames;
         }

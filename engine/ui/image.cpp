@@ -5,7 +5,10 @@
 namespace Engine {
 
 BW_DESCRIBE(Image, Component) {
-    d.Field("sprite", &Image::sprite).Field("color", &Image::color).Field("hitTestable", &Image::hitTestable);
+    d.Field("sprite", &Image::sprite)
+        .Field("color", &Image::color)
+        .Field("hitTestable", &Image::hitTestable)
+        .Field("cornerRadius", &Image::cornerRadius);
 }
 
 } // namespace Engine

@@ -14,6 +14,9 @@ public:
     Ref<Sprite> sprite;
     /// Tint multiplied with the sprite's pixels.
     Color color = Color::White();
+    /// Radius of the rounded corners, in the offset units of the UI it is in (pixels, or layout
+    /// units under a `UiCanvas`); 0 for square corners.
+    float cornerRadius = 0.0f;
     /// Whether the image takes the pointer: a tap on it stops there, so what lies behind it (other
     /// widgets, the 3D scene) does not receive it. Off for decorations that taps pass through.
     bool hitTestable = true;

@@ -27,7 +27,8 @@ struct SliderLoading {
 BW_DESCRIBE(Slider, Component) {
     d.Accessor<float>("minValue", &Slider::MinValue, &SliderLoading::SetMin)
         .Accessor<float>("maxValue", &Slider::MaxValue, &SliderLoading::SetMax)
-        .Accessor<float>("value", &Slider::Value, &SliderLoading::SetValue);
+        .Accessor<float>("value", &Slider::Value, &SliderLoading::SetValue)
+        .Field("fillColor", &Slider::fillColor);
 }
 
 float Slider::Clamped(float value) const {

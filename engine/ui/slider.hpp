@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/color.hpp"
 #include "engine/core/component.hpp"
 
 namespace Engine {
@@ -12,6 +13,9 @@ namespace Engine {
 /// the other way round. Authored files may list "minValue", "maxValue" and "value" in any order.
 class Slider : public Component {
 public:
+    /// The colour of the filled part.
+    Color fillColor{0.40f, 0.86f, 0.42f, 1.0f};
+
     float MinValue() const { return _minValue; }
     float MaxValue() const { return _maxValue; }
     /// The value, within the range.

@@ -2,6 +2,7 @@
 
 #include "engine/core/describe.hpp"
 #include "engine/core/scene_object.hpp"
+#include "engine/ui/ui_canvas.hpp"
 
 #include <utility>
 #include <vector>
@@ -40,14 +41,14 @@ struct ScaleMap {
 
 } // namespace
 
-ScreenRect UiRect::LayoutIn(const ScreenRect& parent) const {
-    return {parent.PointAt(anchorMin) + offsetMin, parent.PointAt(anchorMax) + offsetMax};
+ScreenRect UiRect::LayoutIn(const ScreenRect& parent, float unit) const {
+    return {parent.PointAt(anchorMin) + offsetMin * unit, parent.PointAt(anchorMax) + offsetMax * unit};
 }
 
 ScreenRect UiRect::LayoutRect(glm::vec2 screenSize) const {
     ScreenRect rect{{0.0f, 0.0f}, screenSize};
     for (const UiRect* node : ChainTo(*this)) {
-        rect = node->LayoutIn(rect);
+        rect = node->LayoutIn(rect, UiCanvas::UnitAt(node->GetObject(), screenSize));
     }
     return rect;
 }
@@ -56,7 +57,7 @@ ScreenRect UiRect::ScreenRectIn(glm::vec2 screenSize) const {
     ScreenRect layout{{0.0f, 0.0f}, screenSize};
     ScaleMap toScreen;
     for (const UiRect* node : ChainTo(*this)) {
-        layout = node->LayoutIn(layout);
+        layout = node->LayoutIn(layout, UiCanvas::UnitAt(node->GetObject(), screenSize));
         const glm::vec2 pivotPoint = layout.PointAt(node->pivot);
         const glm::vec3 scale = node->GetTransform().LocalScale();
         const glm::vec2 s(scale.x, scale.y);

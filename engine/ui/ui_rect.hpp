@@ -19,6 +19,9 @@ namespace Engine {
 /// so equal anchors pin a fixed-size box to a point of the parent, and anchors (0, 0)-(1, 1)
 /// stretch it over the parent with `offsetMin`/`offsetMax` as margins.
 ///
+/// Offsets are pixels, or layout units for a node at or below a `UiCanvas` (a share of the
+/// screen's shorter side, so the layout scales with the screen).
+///
 /// The object's transform scale (x and y) scales the node and everything below it about its
 /// `pivot`; that is how scale tweens (punches, pop-ins) show on UI. Rotation is not applied to UI.
 class UiRect : public Component {
@@ -27,15 +30,16 @@ public:
     glm::vec2 anchorMin{0.0f};
     /// Bottom-right anchor in the parent rectangle, each axis 0..1.
     glm::vec2 anchorMax{1.0f};
-    /// Pixels added to the point at `anchorMin`.
+    /// Added to the point at `anchorMin` (pixels, or layout units under a `UiCanvas`).
     glm::vec2 offsetMin{0.0f};
-    /// Pixels added to the point at `anchorMax`.
+    /// Added to the point at `anchorMax` (pixels, or layout units under a `UiCanvas`).
     glm::vec2 offsetMax{0.0f};
     /// The point scaling happens about, in 0..1 of the node's own rectangle ((0.5, 0.5) the centre).
     glm::vec2 pivot{0.5f};
 
-    /// The rectangle within `parent` before any scale (the layout rectangle).
-    ScreenRect LayoutIn(const ScreenRect& parent) const;
+    /// The rectangle within `parent` before any scale (the layout rectangle), with `unit` pixels
+    /// per offset unit.
+    ScreenRect LayoutIn(const ScreenRect& parent, float unit = 1.0f) const;
 
     /// The layout rectangle on a screen of `screenSize` pixels, ignoring scale.
     /// Cost: one step per `UiRect` ancestor.

@@ -1,0 +1,101 @@
+#include "engine/core/scene.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/label.hpp"
+#include "engine/ui/ui_canvas.hpp"
+#include "engine/ui/ui_rect.hpp"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace Engine {
+namespace {
+
+class UiCanvasTest : public ::testing::Test {
+protected:
+    UiCanvasTest() {
+        hud = scene.CreateObject("HUD");
+        hud->Add<UiRect>();
+        canvas = &hud->Add<UiCanvas>();
+        top = &Rect("Top", hud.Get(), {0, 0}, {1, 0}, {0, 0}, {0, 30});
+        canvas->reservedTop = Ref<UiRect>(*top);
+    }
+
+    UiRect& Rect(const char* name, SceneObject* parent, glm::vec2 anchorMin, glm::vec2 anchorMax,
+                 glm::vec2 offsetMin, glm::vec2 offsetMax) {
+        UiRect& rect = scene.CreateObject(name, parent)->Add<UiRect>();
+        rect.anchorMin = anchorMin;
+        rect.anchorMax = anchorMax;
+        rect.offsetMin = offsetMin;
+        rect.offsetMax = offsetMax;
+        return rect;
+    }
+
+    Scene scene;
+    Ref<SceneObject> hud;
+    UiCanvas* canvas = nullptr;
+    UiRect* top = nullptr;
+};
+
+TEST_F(UiCanvasTest, theUnitIsAShareOfTheShorterSide) {
+    EXPECT_FLOAT_EQ(UiCanvas::UnitFor({720, 1280}), 7.2f);
+    EXPECT_FLOAT_EQ(UiCanvas::UnitFor({1920, 1080}), 10.8f);
+    EXPECT_FLOAT_EQ(UiCanvas::UnitFor({1080, 2340}, 50.0f), 21.6f);
+    EXPECT_FLOAT_EQ(UiCanvas::UnitFor({720, 1280}, 0.0f), 7.2f)
+        << "a unit count that is not positive is the default";
+    canvas->unitsPerShortSide = 200.0f;
+    EXPECT_FLOAT_EQ(canvas->UnitIn({720, 1280}), 3.6f);
+}
+
+TEST_F(UiCanvasTest, offsetsBelowACanvasAreLayoutUnitsSoTheLayoutScalesWithTheScreen) {
+    // A 20 x 10 box 2 units in from the top-right corner, inside the band.
+    UiRect& box = Rect("Box", &top->GetObject(), {1, 0}, {1, 0}, {-22, 2}, {-2, 12});
+    EXPECT_EQ(box.ScreenRectIn({720, 1280}),
+              (ScreenRect{{720 - 22 * 7.2f, 2 * 7.2f}, {720 - 2 * 7.2f, 12 * 7.2f}}));
+    EXPECT_EQ(box.ScreenRectIn({540, 960}),
+              (ScreenRect{{540 - 22 * 5.4f, 2 * 5.4f}, {540 - 2 * 5.4f, 12 * 5.4f}}));
+    const glm::vec2 landscape = box.LayoutRect({1280, 720}).Size();
+    EXPECT_NEAR(landscape.x, 20 * 7.2f, 1e-3f) << "landscape: the height is the short side";
+    EXPECT_NEAR(landscape.y, 10 * 7.2f, 1e-3f);
+
+    // The same offsets outside any canvas are pixels.
+    UiRect& plain = Rect("Plain", nullptr, {1, 0}, {1, 0}, {-22, 2}, {-2, 12});
+    EXPECT_EQ(plain.ScreenRectIn({720, 1280}), (ScreenRect{{698, 2}, {718, 12}}));
+}
+
+TEST_F(UiCanvasTest, theReservedTopIsTheBottomOfTheLowestWidgetShownInTheBandPlusTheMargin) {
+    const glm::vec2 screen{720, 1280};
+    EXPECT_EQ(canvas->ReservedTopIn(screen), 0.0f) << "nothing shown in the band";
+
+    Label& title = Rect("Title", &top->GetObject(), {0, 0}, {1, 0}, {0, 2}, {0, 10}).GetObject().Add<Label>();
+    title.text = std::string("Stage 1");
+    UiRect& bar = Rect("Bar", &top->GetObject(), {0, 0}, {1, 0}, {0, 12}, {0, 18});
+    bar.GetObject().Add<Image>();
+    // A layout-only node reaching lower is no widget: it reserves nothing.
+    Rect("Group", &top->GetObject(), {0, 0}, {1, 0}, {0, 0}, {0, 28});
+    canvas->reservedMargin = 1.5f;
+    EXPECT_FLOAT_EQ(canvas->ReservedTopIn(screen), 19.5f * 7.2f);
+    EXPECT_FLOAT_EQ(UiCanvas::ReservedTop(scene, screen), 19.5f * 7.2f);
+
+    // A scale punch does not move it; hiding the lowest widget does.
+    bar.GetTransform().SetLocalScale({1.5f, 1.5f, 1});
+    EXPECT_FLOAT_EQ(canvas->ReservedTopIn(screen), 19.5f * 7.2f);
+    bar.GetObject().SetEnabled(false);
+    EXPECT_FLOAT_EQ(canvas->ReservedTopIn(screen), 11.5f * 7.2f);
+
+    hud->SetEnabled(false);
+    EXPECT_EQ(UiCanvas::ReservedTop(scene, screen), 0.0f) << "a hidden UI keeps nothing";
+}
+
+TEST_F(UiCanvasTest, aWidgetIsANodeThatShowsSomething) {
+    UiRect& group = Rect("Group", hud.Get(), {0, 0}, {1, 1}, {}, {});
+    EXPECT_FALSE(IsWidget(group));
+    Label& label = group.GetObject().Add<Label>();
+    EXPECT_FALSE(IsWidget(group)) << "a label without text shows nothing";
+    label.text = "x 3";
+    EXPECT_TRUE(IsWidget(group));
+    group.GetObject().SetEnabled(false);
+    EXPECT_FALSE(IsWidget(group));
+}
+
+} // namespace
+} // namespace Engine

@@ -7,6 +7,7 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/slider.hpp"
+#include "engine/ui/ui_canvas.hpp"
 #include "engine/ui/ui_rect.hpp"
 #include "render/detail/glsl_dialect.hpp"
 
@@ -17,6 +18,8 @@
 #include <epoxy/gl.h>
 #include <filesystem>
 #include <imgui.h>
+#include <string_view>
+#include <vector>
 
 namespace Render {
 namespace {
@@ -29,8 +32,9 @@ constexpr const char* fontCandidates[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
 };
 
-// Fonts are rasterised larger than the base size, so scaled-up labels stay sharp.
-constexpr float fontOversize = 1.5f;
+// Fonts are rasterised larger than the base size, so the large labels (titles at twice the base)
+// stay sharp.
+constexpr float fontOversize = 2.0f;
 
 ImU32 ToColor(const Engine::Color& color, float alphaFactor = 1.0f) {
     return ImGui::ColorConvertFloat4ToU32(
@@ -92,6 +96,120 @@ struct HudRenderer::Textures {
     }
 };
 
+/// Draws one widget after another into Dear ImGui's draw list.
+struct HudRenderer::WidgetPainter {
+    ImDrawList& draw;
+    ImFont& font;
+    Textures& textures;
+    glm::vec2 screen;
+    float baseSize;
+    std::vector<DrawnText>& texts;
+
+    void Paint(const Engine::UiRect& rect) {
+        const Engine::SceneObject& object = rect.GetObject();
+        const Engine::ScreenRect box = rect.ScreenRectIn(screen);
+        if (box.Width() <= 0.0f || box.Height() <= 0.0f) {
+            return;
+        }
+        // Radii are authored in the UI's offset units; a scale punch scales them with the box.
+        const float unit = Engine::UiCanvas::UnitAt(object, screen) * std::abs(rect.ShownScale().y);
+        const Engine::Ref<Engine::Button> button = object.Find<Engine::Button>();
+        const bool isButton = button && button->IsRunning();
+        const float dim = isButton && !button->interactable ? 0.5f : 1.0f;
+        const float buttonRounding = std::min(box.Height() * 0.3f, baseSize * 0.6f);
+
+        bool hasImage = false;
+        for (const Engine::Ref<Engine::Image>& image : object.FindAll<Engine::Image>()) {
+            if (image->IsRunning()) {
+                hasImage = true;
+                const float rounding = image->cornerRadius > 0.0f ? image->cornerRadius * unit
+                                       : isButton                 ? buttonRounding
+                                                                  : 0.0f;
+                PaintImage(*image, box, rounding, dim);
+            }
+        }
+        if (isButton && !hasImage) {
+            draw.AddRectFilled(ToIm(box.min), ToIm(box.max), ToColor({0.96f, 0.62f, 0.16f, 1.0f}, dim),
+                               buttonRounding);
+            draw.AddRect(ToIm(box.min), ToIm(box.max), ToColor({0.45f, 0.25f, 0.05f, 1.0f}, dim),
+                         buttonRounding, 0, std::max(1.0f, baseSize * 0.08f));
+        }
+        for (const Engine::Ref<Engine::Slider>& slider : object.FindAll<Engine::Slider>()) {
+            if (slider->IsRunning()) {
+                PaintSlider(*slider, box);
+            }
+        }
+        for (const Engine::Ref<Engine::Label>& label : object.FindAll<Engine::Label>()) {
+            if (label->IsRunning() && !label->text.empty()) {
+                PaintLabel(*label, box, std::abs(rect.ShownScale().y));
+            }
+        }
+    }
+
+    void PaintImage(const Engine::Image& image, const Engine::ScreenRect& box, float rounding, float dim) {
+        rounding = std::min(rounding, 0.5f * std::min(box.Width(), box.Height()));
+        if (const Engine::Sprite* sprite = image.sprite.Get()) {
+            const auto texture =
+                reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(textures.For(*sprite)));
+            draw.AddImageRounded(texture, ToIm(box.min), ToIm(box.max), ImVec2(0, 0), ImVec2(1, 1),
+                                 ToColor(image.color, dim), rounding);
+        } else {
+            draw.AddRectFilled(ToIm(box.min), ToIm(box.max), ToColor(image.color, dim), rounding);
+        }
+    }
+
+    void PaintSlider(const Engine::Slider& slider, const Engine::ScreenRect& box) {
+        const float radius = box.Height() * 0.5f;
+        draw.AddRectFilled(ToIm(box.min), ToIm(box.max), ToColor({0.08f, 0.1f, 0.16f, 0.55f}), radius);
+        const float fraction = std::clamp(slider.NormalizedValue(), 0.0f, 1.0f);
+        if (fraction > 0.0f) {
+            const glm::vec2 fillMax(box.min.x + std::max(box.Width() * fraction, box.Height()), box.max.y);
+            draw.AddRectFilled(ToIm(box.min), ToIm(fillMax), ToColor(slider.fillColor), radius);
+        }
+    }
+
+    /// Each line of the text aligned across the box on its own; the lines together centred down it.
+    void PaintLabel(const Engine::Label& label, const Engine::ScreenRect& box, float shownScale) {
+        const float size = baseSize * std::max(label.fontScale, 0.0f) * shownScale;
+        if (size < 1.0f) {
+            return;
+        }
+        const std::string_view text = label.text;
+        std::vector<std::string_view> lines;
+        for (std::size_t start = 0;;) {
+            const std::size_t end = text.find('\n', start);
+            lines.push_back(
+                text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+            if (end == std::string_view::npos) {
+                break;
+            }
+            start = end + 1;
+        }
+        const float lineHeight = size;
+        float y = box.Center().y - lineHeight * static_cast<float>(lines.size()) * 0.5f;
+        Engine::ScreenRect drawn{{FLT_MAX, y}, {-FLT_MAX, y + lineHeight * static_cast<float>(lines.size())}};
+        const float shadow = std::max(1.0f, size * 0.06f);
+        for (const std::string_view line : lines) {
+            const char* begin = line.data();
+            const char* end = begin + line.size();
+            const float width = font.CalcTextSizeA(size, FLT_MAX, 0.0f, begin, end).x;
+            float x = box.min.x;
+            if (label.alignment == Engine::Label::Alignment::Center) {
+                x = box.Center().x - width * 0.5f;
+            } else if (label.alignment == Engine::Label::Alignment::Right) {
+                x = box.max.x - width;
+            }
+            draw.AddText(&font, size, ImVec2(x + shadow, y + shadow),
+                         ToColor({0.0f, 0.0f, 0.0f, 0.5f * label.color.a}), begin, end);
+            draw.AddText(&font, size, ImVec2(x, y), ToColor(label.color), begin, end);
+            drawn.min.x = std::min(drawn.min.x, x);
+            drawn.max.x = std::max(drawn.max.x, x + width + shadow);
+            y += lineHeight;
+        }
+        texts.push_back({label.GetObject().Name(), box, drawn});
+    }
+};
+
 HudRenderer::HudRenderer() : _textures(std::make_unique<Textures>()) {
     BW_ASSERT(ImGui::GetCurrentContext() == nullptr, "only one HudRenderer may exist at a time");
     IMGUI_CHECKVERSION();
@@ -110,7 +228,7 @@ HudRenderer::~HudRenderer() {
 }
 
 float HudRenderer::BaseFontSizeFor(glm::ivec2 screen) {
-    return std::clamp(static_cast<float>(screen.y) / 36.0f, 12.0f, 96.0f);
+    return baseFontUnits * Engine::UiCanvas::UnitFor(glm::vec2(screen));
 }
 
 void HudRenderer::EnsureFont(float baseSize) {
@@ -156,81 +274,16 @@ void HudRenderer::Draw(const Engine::Scene& scene, glm::ivec2 screen, float delt
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
 
-    ImDrawList& draw = *ImGui::GetBackgroundDrawList();
-    ImFont* font = ImGui::GetFont();
-    const glm::vec2 screenSize(screen);
+    _drawnTexts.clear();
+    WidgetPainter painter{*ImGui::GetBackgroundDrawList(),
+                          *ImGui::GetFont(),
+                          *_textures,
+                          glm::vec2(screen),
+                          baseSize,
+                          _drawnTexts};
     for (const Engine::Ref<Engine::UiRect>& rect : scene.FindComponents<Engine::UiRect>()) {
-        if (!rect->IsRunning()) {
-            continue;
-        }
-        const Engine::SceneObject& object = rect->GetObject();
-        const Engine::ScreenRect box = rect->ScreenRectIn(screenSize);
-        if (box.Width() <= 0.0f || box.Height() <= 0.0f) {
-            continue;
-        }
-        const glm::vec2 shownScale = rect->ShownScale();
-        const Engine::Ref<Engine::Button> button = object.Find<Engine::Button>();
-        const bool isButton = button && button->IsRunning();
-        const float rounding = isButton ? std::min(box.Height() * 0.3f, baseSize * 0.6f) : 0.0f;
-        const float dim = isButton && !button->interactable ? 0.5f : 1.0f;
-
-        bool hasImage = false;
-        for (const Engine::Ref<Engine::Image>& image : object.FindAll<Engine::Image>()) {
-            if (!image->IsRunning()) {
-                continue;
-            }
-            hasImage = true;
-            if (const Engine::Sprite* sprite = image->sprite.Get()) {
-                const auto texture =
-                    reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(_textures->For(*sprite)));
-                draw.AddImageRounded(texture, ToIm(box.min), ToIm(box.max), ImVec2(0, 0), ImVec2(1, 1),
-                                     ToColor(image->color, dim), rounding);
-            } else {
-                draw.AddRectFilled(ToIm(box.min), ToIm(box.max), ToColor(image->color, dim), rounding);
-            }
-        }
-        if (isButton && !hasImage) {
-            draw.AddRectFilled(ToIm(box.min), ToIm(box.max), ToColor({0.96f, 0.62f, 0.16f, 1.0f}, dim),
-                               rounding);
-            draw.AddRect(ToIm(box.min), ToIm(box.max), ToColor({0.45f, 0.25f, 0.05f, 1.0f}, dim), rounding, 0,
-                         std::max(1.0f, baseSize * 0.08f));
-        }
-        for (const Engine::Ref<Engine::Slider>& slider : object.FindAll<Engine::Slider>()) {
-            if (!slider->IsRunning()) {
-                continue;
-            }
-            const float radius = box.Height() * 0.5f;
-            draw.AddRectFilled(ToIm(box.min), ToIm(box.max), ToColor({0.08f, 0.1f, 0.16f, 0.55f}), radius);
-            const float fraction = std::clamp(slider->NormalizedValue(), 0.0f, 1.0f);
-            if (fraction > 0.0f) {
-                const glm::vec2 fillMax(box.min.x + std::max(box.Width() * fraction, box.Height()),
-                                        box.max.y);
-                draw.AddRectFilled(ToIm(box.min), ToIm(fillMax), ToColor({0.40f, 0.86f, 0.42f, 1.0f}),
-                                   radius);
-            }
-        }
-        for (const Engine::Ref<Engine::Label>& label : object.FindAll<Engine::Label>()) {
-            if (!label->IsRunning() || label->text.empty()) {
-                continue;
-            }
-            const float size = baseSize * std::max(label->fontScale, 0.0f) * std::abs(shownScale.y);
-            if (size < 1.0f) {
-                continue;
-            }
-            const char* begin = label->text.c_str();
-            const char* end = begin + label->text.size();
-            const ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0.0f, begin, end);
-            float x = box.min.x;
-            if (label->alignment == Engine::Label::Alignment::Center) {
-                x = box.Center().x - extent.x * 0.5f;
-            } else if (label->alignment == Engine::Label::Alignment::Right) {
-                x = box.max.x - extent.x;
-            }
-            const float y = box.Center().y - extent.y * 0.5f;
-            const float shadow = std::max(1.0f, size * 0.06f);
-            draw.AddText(font, size, ImVec2(x + shadow, y + shadow),
-                         ToColor({0.0f, 0.0f, 0.0f, 0.45f * label->color.a}), begin, end);
-            draw.AddText(font, size, ImVec2(x, y), ToColor(label->color), begin, end);
+        if (rect->IsRunning()) {
+            painter.Paint(*rect);
         }
     }
 

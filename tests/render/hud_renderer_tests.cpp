@@ -115,6 +115,7 @@ TEST_F(HudRendererTest, TextIsStillDrawnAfterTheScreenChangesSize) {
     auto& label = Node("Title", {0, 0}, {1, 0.5f}).Add<Engine::Label>();
     label.text = "WIN";
     label.color = {1, 1, 0, 1};
+    label.fontScale = 3.0f;
     const auto yellowPixels = [](const Screenshot& shot) {
         int count = 0;
         for (std::size_t i = 0; i < shot.pixels.size(); i += 4) {
@@ -133,12 +134,11 @@ TEST_F(HudRendererTest, InactiveWidgetsAreNotDrawn) {
     EXPECT_EQ(At(DrawAndRead(), 0.5f, 0.5f), glm::ivec3(0, 0, 0));
 }
 
-TEST(HudFontSize, TheBaseFontSizeFollowsTheScreenHeightWithinLimits) {
+TEST(HudFontSize, TheBaseFontSizeIsFourLayoutUnits) {
     const struct {
         glm::ivec2 screen;
         float expected;
-    } cases[] = {
-        {{720, 1280}, 1280.0f / 36.0f}, {{1280, 720}, 20.0f}, {{100, 100}, 12.0f}, {{4000, 8000}, 96.0f}};
+    } cases[] = {{{720, 1280}, 28.8f}, {{1280, 720}, 28.8f}, {{540, 960}, 21.6f}, {{1080, 2340}, 43.2f}};
     for (const auto& c : cases) {
         EXPECT_FLOAT_EQ(HudRenderer::BaseFontSizeFor(c.screen), c.expected)
             << c.screen.x << "x" << c.screen.y;

@@ -123,6 +123,7 @@ void GamePlayController::AddTarget(const Ref<StageObject>& so) {
 bool GamePlayController::RemoveTarget(const Ref<StageObject>& so) {
     const bool wasRegistered = _registry.Remove(so);
     CheckResult(so);
+    _hud->ShowKindsLeft(_registry);
     return wasRegistered;
 }
 
@@ -162,6 +163,7 @@ void GamePlayController::EnterGamePlay(
     currentStage->OnStageEnter();
     _hud->HideResult();
     FillIconLists();
+    _hud->ShowStageEntry(currentStage->DisplayName(), groupCount);
 }
 
 void GamePlayController::FillIconLists() {
@@ -198,6 +200,7 @@ Block GamePlayController::GamePlayTask() {
     hasFirstClick = false;
     lastExplosionTime = -explosionCD;
     _hud->ShowClock(HasFlag(loseCondition, LoseCondition::TimesUp));
+    _hud->ShowTapHint(true);
     _destroyedTargets = _registry.CountDestroyed();
     while (true) {
         // An object destroyed outright (a destroying volume) leaves no removal behind; without this a
@@ -207,6 +210,7 @@ Block GamePlayController::GamePlayTask() {
             if (gameResult == GameResult::None) {
                 CheckResult(Ref<StageObject>());
             }
+            _hud->ShowKindsLeft(_registry);
         }
         if (gameResult == GameResult::TimesUp) {
             break;
@@ -225,6 +229,7 @@ Block GamePlayController::GamePlayTask() {
             lastExplosionTime = gamePlayTime;
             ExplosionAt(input.PointerPosition());
             hasFirstClick = true;
+            _hud->ShowTapHint(false);
         }
         const float delta = Coroutine::Delta();
         if (hasFirstClick) {
@@ -238,6 +243,7 @@ Block GamePlayController::GamePlayTask() {
         }
         co_yield nullptr;
     }
+    _hud->ShowTapHint(false);
     ShowResult(gameResult);
     _hud->SetResultTakesPointer(false);
     co_yield Coroutine::Sleep(resultLockTime);
@@ -426,8 +432,14 @@ void GamePlayController::CheckResult(const Ref<StageObject>& so) {
     if (decision.updatesProgress) {
         _hud->AnimateProgress(GroupProgress());
     }
+    const bool changed = decision.outcome.result != gameResult;
     gameResult = decision.outcome.result;
     resultReason = decision.outcome.reason;
+    // The panel keeps the text it popped in with; its reason and its button follow the result,
+    // which is what a click on the button acts on.
+    if (changed && _hud->ResultShown()) {
+        _hud->ShowResultActions(gameResult, resultReason);
+    }
 }
 
 void GamePlayController::CheckPlaceEndResult() {
@@ -472,7 +484,7 @@ void GamePlayController::UpdateTime(float time) {
 }
 
 void GamePlayController::ShowResult(GameResult result) {
-    _hud->ShowResult(result);
+    _hud->ShowResult(result, resultReason);
 }
 
 void GamePlayController::SetSimulation(bool on) {

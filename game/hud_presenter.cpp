@@ -8,7 +8,10 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/slider.hpp"
+#include "engine/ui/ui_rect.hpp"
 #include "game/detail/hud_format.hpp"
+#include "game/target_registry.hpp"
+#include "game/ui_game_play_hud.hpp"
 #include "game/ui_stage_type_icon_item_list.hpp"
 
 #include <algorithm>
@@ -16,6 +19,7 @@
 
 using Engine::Ref;
 using GameResult = GamePlayController::GameResult;
+using ResultReason = GamePlayController::ResultReason;
 
 namespace {
 
@@ -28,6 +32,59 @@ constexpr float progressSecondsPerUnit = 5.0f;
 void EnableIfPresent(const Ref<Engine::SceneObject>& node, bool enabled) {
     if (node) {
         node->SetEnabled(enabled);
+    }
+}
+
+// The result a reason belongs to: a reason left over from an earlier result says nothing.
+GameResult ResultOf(ResultReason reason) {
+    switch (reason) {
+    case ResultReason::AllCleared:
+    case ResultReason::GroupGoalReached:
+        return GameResult::Win;
+    case ResultReason::StayObjectLost:
+    case ResultReason::ChargesSpent:
+        return GameResult::Lose;
+    case ResultReason::TimeRanOut:
+        return GameResult::TimesUp;
+    case ResultReason::None:
+        break;
+    }
+    return GameResult::None;
+}
+
+const std::string* ReasonText(const UI_GamePlayHud& hud, GameResult result, ResultReason reason) {
+    if (result == GameResult::TimesUp) {
+        return &hud.timeRanOutText;
+    }
+    if (ResultOf(reason) != result) {
+        return nullptr;
+    }
+    switch (reason) {
+    case ResultReason::AllCleared:
+        return &hud.allClearedText;
+    case ResultReason::GroupGoalReached:
+        return &hud.groupGoalText;
+    case ResultReason::StayObjectLost:
+        return &hud.stayLostText;
+    case ResultReason::ChargesSpent:
+        return &hud.chargesSpentText;
+    case ResultReason::TimeRanOut:
+    case ResultReason::None:
+        break;
+    }
+    return nullptr;
+}
+
+void MarkKinds(const Ref<UI_StageTypeIconItemList>& list, const std::vector<StageObjectTypeEnum>& types,
+               StageObjectPurposeEnum purpose, const TargetRegistry& registry) {
+    if (!list) {
+        return;
+    }
+    for (std::size_t i = 0; i < list->list.size() && i < types.size(); ++i) {
+        const bool gone = !registry.AnyOfKind(purpose, types[i]);
+        if (list->list[i] && list->list[i]->IsGone() != gone) {
+            list->list[i]->SetGone(gone);
+        }
     }
 }
 
@@ -135,6 +192,84 @@ void HudPresenter::ShowIconLists(const std::vector<StageObjectTypeEnum>& stay,
     if (_controller.discardItemList) {
         _controller.discardItemList->UpdateData(discardData);
     }
+    _stayTypes = stay;
+    _discardTypes = discard;
+    if (UI_GamePlayHud* hud = Teaching(); hud != nullptr && hud->stayEmptyText) {
+        hud->stayEmptyText->GetObject().SetEnabled(stay.empty());
+    }
+}
+
+void HudPresenter::ShowKindsLeft(const TargetRegistry& registry) {
+    MarkKinds(_controller.stayItemList, _stayTypes, StageObjectPurposeEnum::Stay, registry);
+    MarkKinds(_controller.discardItemList, _discardTypes, StageObjectPurposeEnum::Discard, registry);
+}
+
+UI_GamePlayHud* HudPresenter::Teaching() {
+    if (!_teachingLookedUp && _controller.GetScene() != nullptr) {
+        _teachingLookedUp = true;
+        const auto found = _controller.GetScene()->FindComponents<UI_GamePlayHud>(true);
+        if (!found.empty()) {
+            _teaching = found.front();
+            if (_teaching->stageNamePlate) {
+                _namePlateAlpha = _teaching->stageNamePlate->color.a;
+            }
+        }
+    }
+    return _teaching.Get();
+}
+
+void HudPresenter::ShowStageEntry(const std::string& stageName, std::int32_t groupCount) {
+    UI_GamePlayHud* hud = Teaching();
+    if (hud == nullptr) {
+        return;
+    }
+    EnableIfPresent(hud->progressPanel, groupCount > 0);
+    if (hud->progressGoalMark) {
+        const float goal = std::clamp(_controller.groupWinProgress, 0.0f, 1.0f);
+        hud->progressGoalMark->anchorMin.x = goal;
+        hud->progressGoalMark->anchorMax.x = goal;
+    }
+    if (hud->stageNameText) {
+        hud->stageNameText->text = stageName;
+        const float show = std::max(0.0f, hud->stageNameShowTime);
+        const float total = show + std::max(0.0f, hud->stageNameFadeTime);
+        _nameTween.Kill();
+        FadeStageName(0.0f);
+        // The tween's target is the controller, which owns this presenter: the setter is never
+        // called once they are gone.
+        HudPresenter* self = this;
+        _nameTween = Engine::TweenSystem::For(*_controller.GetScene())
+                         .TweenFloat(
+                             0.0f, total, total, [self](float seconds) { self->FadeStageName(seconds); },
+                             Ref<Engine::Object>(&_controller))
+                         .WithEase(Engine::Ease::Linear);
+    }
+}
+
+void HudPresenter::FadeStageName(float seconds) {
+    UI_GamePlayHud* hud = _teaching.Get();
+    if (hud == nullptr || !hud->stageNameText) {
+        return;
+    }
+    const float show = std::max(0.0f, hud->stageNameShowTime);
+    const float fade = std::max(0.0f, hud->stageNameFadeTime);
+    const float alpha = seconds <= show ? 1.0f
+                        : fade > 0.0f   ? std::clamp(1.0f - (seconds - show) / fade, 0.0f, 1.0f)
+                                        : 0.0f;
+    hud->stageNameText->color.a = alpha;
+    if (hud->stageNamePlate) {
+        hud->stageNamePlate->color.a = _namePlateAlpha * alpha;
+    }
+    Engine::SceneObject& shown =
+        hud->stageNamePlate ? hud->stageNamePlate->GetObject() : hud->stageNameText->GetObject();
+    shown.SetEnabled(seconds < show + fade);
+}
+
+void HudPresenter::ShowTapHint(bool shown) {
+    UI_GamePlayHud* hud = Teaching();
+    if (hud != nullptr && hud->tapHintText) {
+        hud->tapHintText->GetObject().SetEnabled(shown);
+    }
 }
 
 void HudPresenter::HideResult() {
@@ -143,10 +278,11 @@ void HudPresenter::HideResult() {
     }
 }
 
-void HudPresenter::ShowResult(GameResult result) {
+void HudPresenter::ShowResult(GameResult result, ResultReason reason) {
     if (_controller.resultContainer) {
         _controller.resultContainer->GetObject().SetEnabled(true);
     }
+    ShowResultActions(result, reason);
     const std::pair<const Ref<Engine::SceneObject>*, GameResult> texts[] = {
         {&_controller.winText, GameResult::Win},
         {&_controller.loseText, GameResult::Lose},
@@ -173,4 +309,22 @@ void HudPresenter::SetResultTakesPointer(bool takes) {
     if (_controller.resultContainer) {
         _controller.resultContainer->hitTestable = takes;
     }
+}
+
+void HudPresenter::ShowResultActions(GameResult result, ResultReason reason) {
+    UI_GamePlayHud* hud = Teaching();
+    if (hud == nullptr) {
+        return;
+    }
+    if (hud->resultReasonText) {
+        const std::string* text = ReasonText(*hud, result, reason);
+        hud->resultReasonText->text = text != nullptr ? *text : std::string();
+    }
+    if (hud->restartButtonText) {
+        hud->restartButtonText->text = result == GameResult::Win ? hud->nextText : hud->retryText;
+    }
+}
+
+bool HudPresenter::ResultShown() const {
+    return _controller.resultContainer && _controller.resultContainer->GetObject().IsEnabledSelf();
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 BW_DESCRIBE(UI_StageTypeIconItemList, Engine::Component) {
     d.Field("template", &UI_StageTypeIconItemList::itemTemplate)
@@ -18,6 +19,48 @@ BW_DESCRIBE(UI_StageTypeIconItemList, Engine::Component) {
 }
 
 UI_StageTypeIconItemList::~UI_StageTypeIconItemList() = default;
+
+namespace {
+
+/// How items of a list are arranged: how much of their authored size they keep and how many share
+/// a row.
+struct Arrangement {
+    float scale = 1.0f;
+    std::size_t perRow = 0; // 0: one unbounded row
+};
+
+// Items that fit whole into a length: floor((length + spacing) / (item + spacing)), at least 1. The
+// small allowance keeps an exact fit from being lost to rounding.
+std::size_t ItemsAlong(float length, float item, float spacing) {
+    if (!(item + spacing > 0.0f)) {
+        return 1;
+    }
+    return static_cast<std::size_t>(
+        std::max(1.0f, std::floor((length + spacing) / (item + spacing) + 1e-4f)));
+}
+
+/// n items of `size` with `spacing` in a root of `width` and `height` (absent: not fixed).
+Arrangement Arrange(std::size_t n, glm::vec2 size, float spacing, std::optional<float> width,
+                    std::optional<float> height) {
+    if (!width || n == 0) {
+        return {};
+    }
+    float scale = 1.0f;
+    if (height && size.x > 0.0f && size.y > 0.0f) {
+        // The largest scale (at most 1) at which some number of rows fits both ways.
+        scale = 0.0f;
+        for (std::size_t rows = 1; rows <= n; ++rows) {
+            const std::size_t perRow = (n + rows - 1) / rows;
+            const float byWidth = ((*width + spacing) / static_cast<float>(perRow) - spacing) / size.x;
+            const float byHeight = ((*height + spacing) / static_cast<float>(rows) - spacing) / size.y;
+            scale = std::max(scale, std::min({1.0f, byWidth, byHeight}));
+        }
+        scale = std::max(scale, 0.0f);
+    }
+    return {scale, ItemsAlong(*width, size.x * scale, spacing)};
+}
+
+} // namespace
 
 void UI_StageTypeIconItemList::UpdateData(const std::vector<UI_StageTypeIconItem::SendData>& sendDataList) {
     const std::size_t n = sendDataList.size();
@@ -30,7 +73,6 @@ void UI_StageTypeIconItemList::UpdateData(const std::vector<UI_StageTypeIconItem
         Engine::Ref<UI_StageTypeIconItem> item = GetScene()->Instantiate(*itemTemplate, root.Get());
         // The template may be an inactive node of the scene; its copies are shown.
         item->GetObject().SetEnabled(true);
-        PlaceItem(*item, list.size());
         list.push_back(item);
     }
     while (list.size() > n) {
@@ -44,24 +86,40 @@ void UI_StageTypeIconItemList::UpdateData(const std::vector<UI_StageTypeIconItem
             list[i]->UpdateData(sendDataList[i]);
         }
     }
+    LayOutItems();
 }
 
-void UI_StageTypeIconItemList::PlaceItem(UI_StageTypeIconItem& item, std::size_t index) const {
-    auto rect = item.GetObject().Find<Engine::UiRect>();
-    if (!rect) {
+void UI_StageTypeIconItemList::LayOutItems() {
+    const auto templateRect =
+        itemTemplate ? itemTemplate->GetObject().Find<Engine::UiRect>() : Engine::Ref<Engine::UiRect>();
+    if (!templateRect) {
         return;
     }
-    const glm::vec2 size = rect->offsetMax - rect->offsetMin;
-    const glm::vec2 step = size + glm::vec2(itemSpacing);
-    std::size_t perRow = 0; // 0: one unbounded row
-    if (auto rootRect = root ? root->Find<Engine::UiRect>() : Engine::Ref<Engine::UiRect>();
-        rootRect && rootRect->anchorMin.x == rootRect->anchorMax.x && step.x > 0.0f) {
-        const float rootWidth = rootRect->offsetMax.x - rootRect->offsetMin.x;
-        perRow = static_cast<std::size_t>(std::max(1.0f, std::floor((rootWidth + itemSpacing) / step.x)));
+    std::optional<float> width;
+    std::optional<float> height;
+    if (const auto rootRect = root ? root->Find<Engine::UiRect>() : Engine::Ref<Engine::UiRect>()) {
+        const glm::vec2 rootSize = rootRect->offsetMax - rootRect->offsetMin;
+        if (rootRect->anchorMin.x == rootRect->anchorMax.x) {
+            width = rootSize.x;
+        }
+        if (rootRect->anchorMin.y == rootRect->anchorMax.y) {
+            height = rootSize.y;
+        }
     }
-    const std::size_t column = perRow == 0 ? index : index % perRow;
-    const std::size_t row = perRow == 0 ? 0 : index / perRow;
-    const glm::vec2 shift(static_cast<float>(column) * step.x, static_cast<float>(row) * step.y);
-    rect->offsetMin += shift;
-    rect->offsetMax += shift;
+    const glm::vec2 size = templateRect->offsetMax - templateRect->offsetMin;
+    const Arrangement arrangement = Arrange(list.size(), size, itemSpacing, width, height);
+    const glm::vec2 shown = size * arrangement.scale;
+    const glm::vec2 step = shown + glm::vec2(itemSpacing);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const auto rect =
+            list[i] ? list[i]->GetObject().Find<Engine::UiRect>() : Engine::Ref<Engine::UiRect>();
+        if (!rect) {
+            continue;
+        }
+        const std::size_t column = arrangement.perRow == 0 ? i : i % arrangement.perRow;
+        const std::size_t row = arrangement.perRow == 0 ? 0 : i / arrangement.perRow;
+        rect->offsetMin = templateRect->offsetMin +
+                          glm::vec2(static_cast<float>(column) * step.x, static_cast<float>(row) * step.y);
+        rect->offsetMax = rect->offsetMin + shown;
+    }
 }

@@ -13,10 +13,12 @@ class SceneObject;
 /// A HUD row of object-type icons. Items are kept between updates: an update only makes or
 /// destroys the difference in count, then every item shows its entry.
 ///
-/// Copies are laid out in rows: item i is the template's rectangle moved right by its column times
-/// (its width + `itemSpacing`) pixels and down by its row times (its height + `itemSpacing`). A row
-/// holds as many items as fit the width of `root` when that width is fixed in pixels (equal
-/// horizontal anchors), so a stage with many kinds wraps instead of running off the screen.
+/// Copies are laid out in rows from the template's rectangle: item i is moved right by its column
+/// times (its width + `itemSpacing`) and down by its row times (its height + `itemSpacing`). When the
+/// width of `root` is fixed (equal horizontal anchors) a row holds as many items as fit it, so a
+/// stage with many kinds wraps instead of running off the screen; when its height is fixed too, the
+/// items shrink as far as needed for every row to fit inside it. Offsets are in the units of the
+/// UI they are in (pixels, or layout units under a canvas).
 class UI_StageTypeIconItemList : public Engine::Component {
 public:
     /// The item to copy (authored as "template", a word C++ keeps for itself). Editor.
@@ -25,7 +27,7 @@ public:
     Engine::Ref<Engine::SceneObject> root;
     /// The copies shown now, in display order.
     std::vector<Engine::Ref<UI_StageTypeIconItem>> list;
-    /// Pixels between two items of the row.
+    /// Space between two items, in the UI's offset units.
     float itemSpacing = 8.0f;
 
     UI_StageTypeIconItemList() = default;
@@ -38,5 +40,5 @@ public:
     void UpdateData(const std::vector<UI_StageTypeIconItem::SendData>& sendDataList);
 
 private:
-    void PlaceItem(UI_StageTypeIconItem& item, std::size_t index) const;
+    void LayOutItems();
 };

@@ -1,14 +1,17 @@
 #include "engine/core/scene.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/graphics/sprite.hpp"
+#include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/ui_rect.hpp"
 #include "game/ad_simulator.hpp"
+#include "game/ui_game_play_hud.hpp"
 #include "game/ui_stage_type_icon_item_list.hpp"
 #include "game_test_support.hpp"
 
 #include <gmock/gmock.h>
+#include <ostream>
 
 using ::testing::ElementsAre;
 
@@ -22,7 +25,20 @@ std::vector<std::string> IconPaths(const UI_StageTypeIconItemList& list) {
     return paths;
 }
 
-class Hud : public GameTest {};
+using Result = GamePlayController::GameResult;
+
+class Hud : public GameTest {
+protected:
+    UI_GamePlayHud& Teaching() { return *GetScene().FindComponents<UI_GamePlayHud>(true).front(); }
+    bool Shown(const char* name) {
+        const auto object = GetScene().FindObject(name, true);
+        return object && object->IsEnabledInTree();
+    }
+    bool PanelShown() { return Controller().resultContainer->GetObject().IsEnabledSelf(); }
+    const UI_StageTypeIconItem& DiscardIcon(std::size_t i) {
+        return *Controller().discardItemList->list.at(i);
+    }
+};
 
 TEST_F(Hud, theIconListsShowEachTypeOnceInOrderAndAStageWithoutStayObjectsEmptiesItsList) {
     Start({{fixture::mixedTypes, 3}, {fixture::farBox, 3}});
@@ -79,6 +95,145 @@ TEST_F(Hud, openingTheAdvertAgainRestartsTheCountAndOnlyTheNewestActionRuns) {
     EXPECT_THAT(ran, ElementsAre(2));
 }
 
+TEST_F(Hud, theStageNumberAndNameShowOnEntryAndTheNameFadesAway) {
+    Start({{fixture::oneBox, 3}, {fixture::farBox, 3}});
+    Frames(1);
+    EXPECT_EQ(Controller().stageIdText->text, "1");
+    const Engine::Label& name = *Teaching().stageNameText;
+    EXPECT_EQ(name.text, "OneBox") << "a stage without a name of its own shows its object's";
+    EXPECT_TRUE(Shown("StageNameText"));
+    Frames(FramesIn(Teaching().stageNameShowTime) - 2);
+    EXPECT_FLOAT_EQ(name.color.a, 1.0f) << "it stays a while";
+    Frames(FramesIn(Teaching().stageNameFadeTime / 2));
+    EXPECT_GT(name.color.a, 0.1f);
+    EXPECT_LT(name.color.a, 0.9f) << "then fades";
+    Frames(FramesIn(Teaching().stageNameFadeTime));
+    EXPECT_FALSE(Shown("StageNameText")) << "and is gone";
+
+    Controller().gameResult = Result::Win;
+    Controller().restartButton->Click();
+    Frames(1);
+    EXPECT_EQ(Controller().stageIdText->text, "2");
+    EXPECT_EQ(name.text, "Faraway");
+    EXPECT_TRUE(Shown("StageNameText")) << "each stage shows its name on entry";
+    EXPECT_FLOAT_EQ(name.color.a, 1.0f);
+}
+
+TEST_F(Hud, theTapHintShowsUntilTheFirstTapAndAgainForANewAttempt) {
+    Start({{fixture::farBox, 3}});
+    Frames(2);
+    EXPECT_TRUE(Shown("TapHint"));
+    EXPECT_EQ(Teaching().tapHintText->text, "Tap to start");
+    Frames(FramesIn(3.0f));
+    EXPECT_TRUE(Shown("TapHint")) << "the clock waits, and so does the hint";
+    Session().ScheduleTap(Session().FrameNumber() + 1, {360.0f, 5.0f});
+    Frames(1);
+    EXPECT_TRUE(Controller().hasFirstClick);
+    EXPECT_FALSE(Shown("TapHint"));
+    Controller().StartGamePlay();
+    Frames(1);
+    EXPECT_TRUE(Shown("TapHint")) << "a continued attempt waits for its first tap again";
+}
+
+TEST_F(Hud, anIconGreysOutAndIsMarkedWhenTheLastObjectOfItsKindIsGone) {
+    Start({{fixture::mixedTypes, 3}});
+    Frames(2);
+    // Discard kinds in order: box (A1, A2), car (B1), pirate (C1).
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_FALSE(DiscardIcon(i).IsGone()) << i;
+        EXPECT_FALSE(DiscardIcon(i).goneMark->IsEnabledSelf()) << i;
+    }
+    Controller().RemoveTarget(FindStageObject("A1"));
+    EXPECT_FALSE(DiscardIcon(0).IsGone()) << "one box is left";
+    Controller().RemoveTarget(FindStageObject("A2"));
+    EXPECT_TRUE(DiscardIcon(0).IsGone());
+    EXPECT_TRUE(DiscardIcon(0).goneMark->IsEnabledSelf());
+    EXPECT_LT(DiscardIcon(0).icon->color.a, 1.0f) << "greyed out";
+    EXPECT_FALSE(DiscardIcon(1).IsGone());
+
+    GetScene().Destroy(FindStageObject("C1")->GetObject());
+    Frames(1);
+    EXPECT_TRUE(DiscardIcon(2).IsGone()) << "an object destroyed outright is gone too";
+    EXPECT_FALSE(Controller().stayItemList->list.front()->IsGone());
+    EXPECT_FALSE(Shown("StayEmptyText")) << "the row has an icon";
+}
+
+TEST_F(Hud, theGroupBarShowsOnlyOnStagesWithGroupsAndMarksWhereTheStageIsWon) {
+    Start({{fixture::fiveGroups, 3}, {fixture::farBox, 3}});
+    Frames(2);
+    EXPECT_TRUE(Shown("ProgressPanel"));
+    EXPECT_TRUE(Shown("ProgressGoalMark"));
+    EXPECT_FLOAT_EQ(Teaching().progressGoalMark->anchorMin.x, Controller().groupWinProgress);
+    EXPECT_FLOAT_EQ(Teaching().progressGoalMark->anchorMax.x, Controller().groupWinProgress);
+    Controller().gameResult = Result::Win;
+    Controller().restartButton->Click();
+    Frames(2);
+    EXPECT_FALSE(Shown("ProgressPanel")) << "a stage without groups has no group bar";
+    EXPECT_TRUE(Shown("StayEmptyText")) << "and nothing to keep says so";
+}
+
+struct ReasonCase {
+    const char* name;
+    const std::string* stage;
+    int charges;
+    /// What the player does: remove this object at once, or tap it ("" taps the sky, which only
+    /// starts the clock).
+    const char* removed;
+    const char* tapped;
+    Result result;
+    std::string UI_GamePlayHud::*reason;
+    const char* button;
+};
+
+// Test lists show a case by its name.
+void PrintTo(const ReasonCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ResultPanelSays : public Hud, public ::testing::WithParamInterface<ReasonCase> {};
+
+TEST_P(ResultPanelSays, whyTheAttemptEndedAndWhatItsButtonDoes) {
+    const auto& c = GetParam();
+    Start({{*c.stage, c.charges}});
+    Frames(5);
+    if (c.removed != nullptr) {
+        Controller().RemoveTarget(FindStageObject(c.removed));
+    } else if (*c.tapped != '\0') {
+        TapObject(c.tapped);
+    } else {
+        Session().ScheduleTap(Session().FrameNumber() + 1, {360.0f, 5.0f});
+    }
+    ASSERT_TRUE(RunUntil([&] { return PanelShown(); }, FramesIn(20.0f)));
+    EXPECT_EQ(Controller().gameResult, c.result);
+    EXPECT_EQ(Teaching().resultReasonText->text, Teaching().*c.reason);
+    EXPECT_EQ(Teaching().restartButtonText->text, c.button);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResultPanelSays,
+    ::testing::Values(ReasonCase{"aWinSaysAllIsClearedAndLeadsOn", &fixture::stayAtEdge, 3, "FarBox", nullptr,
+                                 Result::Win, &UI_GamePlayHud::allClearedText, "Next"},
+                      ReasonCase{"aLostKeeperSaysSoAndRetries", &fixture::stayAtEdge, 3, "Keeper", nullptr,
+                                 Result::Lose, &UI_GamePlayHud::stayLostText, "Retry"},
+                      ReasonCase{"spentChargesSaySoAndRetry", &fixture::heavyBox, 1, nullptr, "Anvil",
+                                 Result::Lose, &UI_GamePlayHud::chargesSpentText, "Retry"},
+                      ReasonCase{"theClockSaysItRanOutAndRetries", &fixture::farBox, 3, nullptr, "",
+                                 Result::TimesUp, &UI_GamePlayHud::timeRanOutText, "Retry"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Hud, theButtonFollowsAResultThatChangesBehindThePanel) {
+    Start({{fixture::stayAtEdge, 3}});
+    Frames(2);
+    Controller().RemoveTarget(FindStageObject("FarBox"));
+    ASSERT_TRUE(RunUntil([&] { return PanelShown(); }, FramesIn(1.0f)));
+    EXPECT_EQ(Teaching().restartButtonText->text, "Next");
+    Controller().RemoveTarget(FindStageObject("Keeper"));
+    EXPECT_EQ(Controller().gameResult, Result::Lose);
+    EXPECT_EQ(Teaching().restartButtonText->text, "Retry") << "a click now replays the stage";
+    EXPECT_EQ(Teaching().resultReasonText->text, Teaching().stayLostText);
+    EXPECT_TRUE(Controller().winText->IsEnabledSelf()) << "the panel keeps the text it popped in with";
+}
+
 // The list on its own, in a small scene: a 64 x 64 item template and an empty row to fill.
 class IconItemList : public ::testing::Test {
 protected:
@@ -102,12 +257,13 @@ protected:
     Engine::Ref<Engine::SceneObject> row;
 };
 
-// A row as wide as four items (4 x 64 + 3 x 8 = 280 px) wraps the fifth and sixth onto a second row.
+// A row as wide as four items (4 x 64 + 3 x 8 = 280 px) and tall enough for two wraps the fifth
+// and sixth onto a second row.
 TEST_F(IconItemList, wrapsItemsThatDoNotFitTheWidthOfItsRoot) {
     auto& rowRect = row->Add<Engine::UiRect>();
     rowRect.anchorMin = rowRect.anchorMax = {0.0f, 0.0f};
     rowRect.offsetMin = {30.0f, 240.0f};
-    rowRect.offsetMax = {30.0f + 4 * 64.0f + 3 * 8.0f + 5.0f, 304.0f};
+    rowRect.offsetMax = {30.0f + 4 * 64.0f + 3 * 8.0f + 5.0f, 240.0f + 2 * 64.0f + 8.0f};
 
     list->UpdateData(std::vector<UI_StageTypeIconItem::SendData>(6));
 
@@ -118,6 +274,35 @@ TEST_F(IconItemList, wrapsItemsThatDoNotFitTheWidthOfItsRoot) {
     EXPECT_EQ(at(3), glm::vec2(3 * 72.0f, 0.0f));
     EXPECT_EQ(at(4), glm::vec2(0.0f, 72.0f)) << "the fifth starts the second row";
     EXPECT_EQ(at(5), glm::vec2(72.0f, 72.0f));
+}
+
+// A root too short for the rows they need shrinks the items until every row fits inside it.
+TEST_F(IconItemList, shrinksItemsThatWouldNotFitItsRootInRows) {
+    auto& rowRect = row->Add<Engine::UiRect>();
+    rowRect.anchorMin = rowRect.anchorMax = {0.0f, 0.0f};
+    rowRect.offsetMax = {3 * 64.0f + 2 * 8.0f, 64.0f}; // one row of three at full size: 208 x 64
+    const struct {
+        std::size_t count;
+        float size;
+        std::size_t perRow;
+    } cases[] = {
+        {3, 64.0f, 3},                   // they fit as they are
+        {4, (208.0f - 3 * 8.0f) / 4, 4}, // one row of four, narrower
+        {14, 216.0f / 7 - 8.0f, 7},      // two rows of seven, as wide as seven allow
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        list->UpdateData(std::vector<UI_StageTypeIconItem::SendData>(c.count));
+        ASSERT_EQ(list->list.size(), c.count);
+        for (std::size_t i = 0; i < c.count; ++i) {
+            const auto& rect = *list->list[i]->GetObject().Find<Engine::UiRect>();
+            EXPECT_NEAR(rect.offsetMax.x - rect.offsetMin.x, c.size, 1e-3f);
+            EXPECT_NEAR(rect.offsetMax.y - rect.offsetMin.y, c.size, 1e-3f);
+            EXPECT_NEAR(rect.offsetMin.x, static_cast<float>(i % c.perRow) * (c.size + 8.0f), 1e-3f) << i;
+            EXPECT_LE(rect.offsetMax.x, 208.0f + 1e-3f);
+            EXPECT_LE(rect.offsetMax.y, 64.0f + 1e-3f);
+        }
+    }
 }
 
 // Only the difference in count is made or destroyed.

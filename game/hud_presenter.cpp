@@ -15,6 +15,7 @@
 #include "game/ui_stage_type_icon_item_list.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 using Engine::Ref;
@@ -28,6 +29,12 @@ constexpr float popInTime = 0.3f;
 constexpr float punchTime = 0.3f;
 constexpr float lowTimeSeconds = 6.0f;
 constexpr float progressSecondsPerUnit = 5.0f;
+
+// An authored duration in seconds: anything but a finite positive number counts as none, and an
+// hour is plenty.
+float Seconds(float authored) {
+    return std::isfinite(authored) && authored > 0.0f ? std::min(authored, 3600.0f) : 0.0f;
+}
 
 void EnableIfPresent(const Ref<Engine::SceneObject>& node, bool enabled) {
     if (node) {
@@ -231,8 +238,7 @@ void HudPresenter::ShowStageEntry(const std::string& stageName, std::int32_t gro
     }
     if (hud->stageNameText) {
         hud->stageNameText->text = stageName;
-        const float show = std::max(0.0f, hud->stageNameShowTime);
-        const float total = show + std::max(0.0f, hud->stageNameFadeTime);
+        const float total = Seconds(hud->stageNameShowTime) + Seconds(hud->stageNameFadeTime);
         _nameTween.Kill();
         FadeStageName(0.0f);
         // The tween's target is the controller, which owns this presenter: the setter is never
@@ -251,8 +257,8 @@ void HudPresenter::FadeStageName(float seconds) {
     if (hud == nullptr || !hud->stageNameText) {
         return;
     }
-    const float show = std::max(0.0f, hud->stageNameShowTime);
-    const float fade = std::max(0.0f, hud->stageNameFadeTime);
+    const float show = Seconds(hud->stageNameShowTime);
+    const float fade = Seconds(hud->stageNameFadeTime);
     const float alpha = seconds <= show ? 1.0f
                         : fade > 0.0f   ? std::clamp(1.0f - (seconds - show) / fade, 0.0f, 1.0f)
                                         : 0.0f;

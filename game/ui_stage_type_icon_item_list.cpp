@@ -29,14 +29,15 @@ struct Arrangement {
     std::size_t perRow = 0; // 0: one unbounded row
 };
 
-// Items that fit whole into a length: floor((length + spacing) / (item + spacing)), at least 1. The
-// small allowance keeps an exact fit from being lost to rounding.
-std::size_t ItemsAlong(float length, float item, float spacing) {
-    if (!(item + spacing > 0.0f)) {
+// Items that fit whole into a length: floor((length + spacing) / (item + spacing)), at least 1 and
+// at most `most`. The small allowance keeps an exact fit from being lost to rounding.
+std::size_t ItemsAlong(float length, float item, float spacing, std::size_t most) {
+    const float fit = std::floor((length + spacing) / (item + spacing) + 1e-4f);
+    // Also false for NaN: a nonsensical size or spacing gives one item a row.
+    if (!(item + spacing > 0.0f) || !(fit >= 1.0f)) {
         return 1;
     }
-    return static_cast<std::size_t>(
-        std::max(1.0f, std::floor((length + spacing) / (item + spacing) + 1e-4f)));
+    return fit >= static_cast<float>(most) ? most : static_cast<std::size_t>(fit);
 }
 
 /// n items of `size` with `spacing` in a root of `width` and `height` (absent: not fixed).
@@ -57,7 +58,7 @@ Arrangement Arrange(std::size_t n, glm::vec2 size, float spacing, std::optional<
         }
         scale = std::max(scale, 0.0f);
     }
-    return {scale, ItemsAlong(*width, size.x * scale, spacing)};
+    return {scale, ItemsAlong(*width, size.x * scale, spacing, n)};
 }
 
 } // namespace

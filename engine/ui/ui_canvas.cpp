@@ -55,7 +55,8 @@ float UiCanvas::ReservedTopIn(glm::vec2 screenSize) const {
     if (bottom < 0.0f) {
         return 0.0f;
     }
-    return std::min(screenSize.y, bottom + reservedMargin * UnitIn(screenSize));
+    const float margin = std::isfinite(reservedMargin) ? std::max(0.0f, reservedMargin) : 0.0f;
+    return std::min(screenSize.y, bottom + margin * UnitIn(screenSize));
 }
 
 float UiCanvas::ReservedTop(const Scene& scene, glm::vec2 screenSize) {

@@ -11,6 +11,7 @@
 #include "game_test_support.hpp"
 
 #include <gmock/gmock.h>
+#include <limits>
 #include <ostream>
 
 using ::testing::ElementsAre;
@@ -117,6 +118,16 @@ TEST_F(Hud, theStageNumberAndNameShowOnEntryAndTheNameFadesAway) {
     EXPECT_EQ(name.text, "Faraway");
     EXPECT_TRUE(Shown("StageNameText")) << "each stage shows its name on entry";
     EXPECT_FLOAT_EQ(name.color.a, 1.0f);
+}
+
+TEST_F(Hud, aNameTimeThatIsNoNumberOfSecondsCountsAsNone) {
+    Start({{fixture::oneBox, 3}});
+    Frames(1);
+    Teaching().stageNameShowTime = std::numeric_limits<float>::infinity();
+    Teaching().stageNameFadeTime = std::numeric_limits<float>::quiet_NaN();
+    Controller().restartButton->Click();
+    Frames(2);
+    EXPECT_FALSE(Shown("StageNameText")) << "shown for no time at all";
 }
 
 TEST_F(Hud, theTapHintShowsUntilTheFirstTapAndAgainForANewAttempt) {

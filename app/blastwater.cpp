@@ -12,8 +12,8 @@
 #include "engine/util/json_lines_analytics.hpp"
 #include "engine/util/settings_store.hpp"
 #include "game/game_session.hpp"
-#ifdef BW_RENDER_HAS_GAME
-#include "render/windowed_run.hpp"
+#ifdef BW_HAS_WINDOW
+#include "app/window_loader.hpp"
 #endif
 
 #include <CLI/CLI.hpp>
@@ -87,6 +87,7 @@ constexpr const char* dataFolderHelp =
 int main(int argc, char** argv) {
     CLI::App app{"Blastwater: tap objects to place charges and blow the stage into the water."};
     app.footer(dataFolderHelp);
+    app.set_version_flag("--version", std::string("blastwater ") + BW_VERSION, "Print the version and exit");
     CommandLine line;
     app.add_flag("--headless", line.headless, "Run without a window");
     app.add_option("--frames", line.frames, "Frames to run (default 600)")
@@ -100,8 +101,8 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", line.dataDir, "Where the settings and analytics are kept");
     app.add_option(
         "--assets", line.assets,
-        "The assets folder (default: the one beside the program, installed with it, above the working "
-        "folder, or of the source tree it was built from)");
+        "The assets folder (default: the one installed with the program, the one beside or above it, "
+        "or that of the source tree it was built from)");
     app.add_option("--size", line.size,
                    "Screen size WxH in pixels (default 720x1280; a window without --size shrinks to "
                    "the largest 9:16 that fits the display)");
@@ -151,10 +152,10 @@ int main(int argc, char** argv) {
             clicks.push_back(ParseClick(text));
         }
         if (line.assets.empty()) {
-            const auto found = FindAssetsFolder(argv[0]);
+            const auto found = FindAssetsFolder(ProgramFile(argv[0]));
             if (!found) {
-                throw UsageError("no assets folder found beside the program, in its installed place, in "
-                                 "the working folder or in the source tree it was built from; give --assets");
+                throw UsageError("no assets folder found in the program's installed place, beside it or "
+                                 "in the source tree it was built from; give --assets");
             }
             options.assetsDir = *found;
         } else {
@@ -191,7 +192,7 @@ int main(int argc, char** argv) {
     }
 
     if (!headless) {
-#ifndef BW_RENDER_HAS_GAME
+#ifndef BW_HAS_WINDOW
         return Fail(exitBadInput, "this build has no window (render/ was left out); run with --headless");
 #else
         Render::WindowedRunOptions run;
@@ -220,17 +221,26 @@ int main(int argc, char** argv) {
                 return Fail(exitBadInput, "--screenshot wants FRAME:PATH, got " + text);
             }
         }
+        Render::WindowedPlayFunction play = nullptr;
         try {
-            const auto result = Render::RunWindowed(*session, run);
-            Engine::Log::Info("Ran {0} frames", result.frames);
-        } catch (const UnknownNameError& error) {
-            return Fail(exitBadInput, error.what());
-        } catch (const Render::WindowError& error) {
-            return Fail(exitBadInput, std::string("cannot open a window (") + error.what() +
+            play = LoadWindowedPlay(ProgramFile(argv[0]));
+        } catch (const WindowLoadError& error) {
+            return Fail(exitBadInput,
+                        std::string("cannot open a window (") + error.what() + "); run with --headless");
+        }
+        Render::WindowedPlayOutcome outcome;
+        play(*session, run, outcome);
+        switch (outcome.status) {
+        case Render::WindowedPlayStatus::Ran:
+            Engine::Log::Info("Ran {0} frames", outcome.frames);
+            break;
+        case Render::WindowedPlayStatus::UnknownName:
+            return Fail(exitBadInput, outcome.message);
+        case Render::WindowedPlayStatus::NoWindow:
+            return Fail(exitBadInput, "cannot open a window (" + outcome.message +
                                           "); run with --headless, or under xvfb-run");
-        } catch (const std::exception& error) {
-            return Fail(exitFailed, std::string("the game failed at frame ") +
-                                        std::to_string(session->FrameNumber()) + ": " + error.what());
+        case Render::WindowedPlayStatus::Failed:
+            return Fail(exitFailed, outcome.message);
         }
         return 0;
 #endif

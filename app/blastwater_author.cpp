@@ -119,6 +119,8 @@ int main(int argc, char** argv) {
     Arguments arguments;
     CLI::App app("Checks and prepares Blastwater's authored content (the files under assets/).",
                  "blastwater-author");
+    app.set_version_flag("--version", std::string("blastwater-author ") + BW_VERSION,
+                         "Print the version and exit");
     app.require_subcommand(1);
     app.footer("Exit status: 0 done, 1 problems found (or a file that does not load, or no record), "
                "2 bad arguments.");

@@ -94,37 +94,33 @@ ClickRequest ParseClick(std::string_view text) {
     return {frame, std::string(name)};
 }
 
-std::optional<std::filesystem::path> FindAssetsFolder(const std::filesystem::path& executable) {
+std::filesystem::path ProgramFile(const std::filesystem::path& executable) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (error || program.empty()) {
+        program = fs::absolute(executable, error);
+    }
+    return program;
+}
+
+std::optional<std::filesystem::path> FindAssetsFolder(const std::filesystem::path& program) {
     namespace fs = std::filesystem;
     std::error_code error;
     const auto holdsGame = [&error](const fs::path& folder) {
         return fs::is_regular_file(folder / "scenes" / "game.json", error);
     };
-    const auto upwards = [&holdsGame](const fs::path& start) -> std::optional<fs::path> {
-        for (fs::path folder = start; !folder.empty(); folder = folder.parent_path()) {
-            if (holdsGame(folder / "assets")) {
-                return folder / "assets";
-            }
-            if (folder == folder.parent_path()) {
-                break;
-            }
-        }
-        return std::nullopt;
-    };
-    // The program itself, not a link to it or a name looked up on the PATH.
-    fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (error || program.empty()) {
-        program = fs::absolute(executable, error);
-    }
     const fs::path programFolder = program.parent_path();
-    if (auto found = upwards(programFolder)) {
-        return found;
-    }
     if (const fs::path installed = programFolder / ".." / "share" / "blastwater"; holdsGame(installed)) {
         return fs::weakly_canonical(installed, error);
     }
-    if (auto found = upwards(fs::current_path(error))) {
-        return found;
+    for (fs::path folder = programFolder; !folder.empty(); folder = folder.parent_path()) {
+        if (holdsGame(folder / "assets")) {
+            return folder / "assets";
+        }
+        if (folder == folder.parent_path()) {
+            break;
+        }
     }
 #ifdef BW_SOURCE_ASSETS_DIR
     // A build folder outside the source tree: the assets stay where the program was built from.

@@ -37,9 +37,13 @@ TapRequest ParseTap(std::string_view text);
 /// `--click FRAME:NAME`. @throws UsageError.
 ClickRequest ParseClick(std::string_view text);
 
-/// The assets folder to use when none is given, the first folder holding `scenes/game.json` of: an
-/// `assets` folder in the running program's folder or above it; the installed place beside the
-/// program (`../share/blastwater`); an `assets` folder in the working folder or above it; the
-/// assets of the source tree the program was built from. `executable` (argv[0]) stands in for the
-/// running program where the system cannot name it.
-std::optional<std::filesystem::path> FindAssetsFolder(const std::filesystem::path& executable);
+/// The running program's own file: what the system names (not a link to it, nor a name looked up
+/// on the PATH), else `executable` (argv[0]) made absolute.
+std::filesystem::path ProgramFile(const std::filesystem::path& executable);
+
+/// The assets folder to use when none is given, the first folder holding `scenes/game.json` of: the
+/// installed place beside the program (`../share/blastwater` of its folder); an `assets` folder in
+/// the program's folder or above it (a build inside the source tree); the assets of the source tree
+/// the program was built from. Never the working folder: where the player starts the game from says
+/// nothing about which game it is.
+std::optional<std::filesystem::path> FindAssetsFolder(const std::filesystem::path& program);

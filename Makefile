@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),-DBW_WERROR=ON,)
 
-.PHONY: deps play test bench asan tsan debug format clean web web-build serve-web
+.PHONY: deps play test bench package docs asan tsan debug format clean web web-build serve-web
 
 # The browser version (web/) builds in build/web-build into build/web/: configured once with
 # Emscripten's CMake wrapper, then built incrementally like any build folder.
@@ -57,6 +57,11 @@ serve-web: web
 bench: deps
 	$(call build_preset,release)
 	./scripts/run-benches.sh build/release
+
+# The Debian packages of the game and of Velqor::Tarn, into build/release/packages/.
+package: deps
+	$(call build_preset,release)
+	cd build/release && cpack
 
 debug: deps
 	$(call build_preset,debug)

@@ -16,8 +16,7 @@ if(TARGET bw_game)
       set_target_properties(blastwater PROPERTIES ENABLE_EXPORTS ON)
       add_dependencies(blastwater bw_window_module)
       target_link_libraries(blastwater PRIVATE ${CMAKE_DL_LIBS})
-      include(GNUInstallDirs)
-      file(RELATIVE_PATH module_dir "/${CMAKE_INSTALL_BINDIR}" "/${CMAKE_INSTALL_LIBDIR}/blastwater")
+      file(RELATIVE_PATH module_dir "/${CMAKE_INSTALL_BINDIR}" "/${BW_WINDOW_MODULE_INSTALL_DIR}")
       target_compile_definitions(blastwater PRIVATE
         BW_WINDOW_MODULE_FILE="$<TARGET_FILE_NAME:bw_window_module>"
         BW_WINDOW_MODULE_INSTALLED_DIR="${module_dir}")

@@ -20,6 +20,8 @@ packages=(
   xvfb xauth libgl1-mesa-dri libglx-mesa0 mesa-utils
   # the browser build (make web) and its test in a real browser; the HUD's font is packed with it
   emscripten chromium fonts-dejavu-core dpkg-dev
+  # packages and documentation: the Debian package's checks and the API reference
+  file lintian desktop-file-utils doxygen
 )
 # The browser build compiles these from Debian's source packages (web/CMakeLists.txt).
 # Each is pinned to the version of the binary package named beside it, when that one is installed.

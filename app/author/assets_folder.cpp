@@ -60,12 +60,12 @@ fs::path DefaultAssetsFolder() {
     std::error_code error;
     const fs::path program = fs::read_symlink("/proc/self/exe", error);
     if (!error) {
-        if (auto found = FindUpwards(program.parent_path())) {
-            return *found;
-        }
         if (const fs::path installed = program.parent_path() / ".." / "share" / "blastwater";
             fs::is_directory(installed / "settings", error)) {
             return Canonical(installed);
+        }
+        if (auto found = FindUpwards(program.parent_path())) {
+            return *found;
         }
     }
 #ifdef BW_SOURCE_ASSETS_DIR
@@ -74,8 +74,8 @@ fs::path DefaultAssetsFolder() {
         return Canonical(BW_SOURCE_ASSETS_DIR);
     }
 #endif
-    throw AuthorUsageError("no assets folder found here or above, beside the program, or in the source "
-                           "tree it was built from; name one with --assets DIR");
+    throw AuthorUsageError("no assets folder found here or above, installed with the program, beside it, "
+                           "or in the source tree it was built from; name one with --assets DIR");
 }
 
 std::string AssetPathOf(const fs::path& root, const fs::path& file) {

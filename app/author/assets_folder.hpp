@@ -14,9 +14,10 @@ std::filesystem::path AssetsFolderFor(const std::filesystem::path& file,
                                       const std::optional<std::filesystem::path>& given);
 
 /// The assets folder `validate` checks when none is given: the first folder named "assets" that
-/// holds a "settings" folder, looking in the working folder and its parents, then in the folder of
-/// the running program and its parents; then the installed place beside the program
-/// (`../share/blastwater`), then the assets of the source tree the program was built from.
+/// holds a "settings" folder, looking in the working folder and its parents (an author works in
+/// the content's checkout); then the installed place beside the program (`../share/blastwater`);
+/// then an "assets" folder in the folder of the running program and its parents; then the assets
+/// of the source tree the program was built from.
 /// @throws AuthorUsageError when there is none.
 std::filesystem::path DefaultAssetsFolder();
 

@@ -16,18 +16,20 @@ Render::WindowedPlayFunction LoadWindowedPlay([[maybe_unused]] const std::filesy
     }
     const fs::path folder = program.parent_path();
     std::string tried;
-    for (const fs::path& file : {folder / BW_WINDOW_MODULE_FILE,
-                                 folder / BW_WINDOW_MODULE_INSTALLED_DIR / BW_WINDOW_MODULE_FILE}) {
+    for (const fs::path& file :
+         {folder / BW_WINDOW_MODULE_FILE,
+          (folder / BW_WINDOW_MODULE_INSTALLED_DIR / BW_WINDOW_MODULE_FILE).lexically_normal()}) {
         std::error_code error;
         if (!fs::is_regular_file(file, error)) {
-            tried += (tried.empty() ? "" : ", ") + file.lexically_normal().string();
+            tried += (tried.empty() ? "" : ", ") + file.string();
             continue;
         }
         // Everything now, so that a module that does not fit this program fails here, not later.
         void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (module == nullptr) {
             const char* reason = dlerror();
-            throw WindowLoadError("cannot load " + file.string() + ": " + (reason ? reason : "no reason given"));
+            throw WindowLoadError("cannot load " + file.string() + ": " +
+                                  (reason ? reason : "no reason given"));
         }
         void* symbol = dlsym(module, Render::windowedPlaySymbol);
         if (symbol == nullptr) {

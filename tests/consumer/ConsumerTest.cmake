@@ -13,4 +13,5 @@ add_test(NAME coroutines_installed_library_serves_another_project
     -P "${CMAKE_CURRENT_LIST_DIR}/run_consumer_test.cmake")
 set_tests_properties(coroutines_installed_library_serves_another_project PROPERTIES
   LABELS coroutines
+  RESOURCE_LOCK build_folder_install
   TIMEOUT 300)

@@ -1,0 +1,20 @@
+# cmake -P script: installs the game of BUILD_DIR into WORK_DIR/prefix with `cmake --install` and
+# plays it there from an unrelated folder. WORK_DIR goes afterwards.
+#   cmake -DBUILD_DIR=... -DWORK_DIR=... -DVERSION=... -P run_install_test.cmake
+include("${CMAKE_CURRENT_LIST_DIR}/packaging_support.cmake")
+bw_require(BUILD_DIR WORK_DIR VERSION)
+
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}/elsewhere")
+set(prefix "${WORK_DIR}/prefix")
+bw_run("Installing the game" COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
+  --component game)
+foreach(file bin/blastwater bin/blastwater-author share/blastwater/scenes/game.json
+             share/man/man6/blastwater.6.gz share/doc/blastwater/copyright)
+  if(NOT EXISTS "${prefix}/${file}")
+    message(FATAL_ERROR "the install has no ${file}")
+  endif()
+endforeach()
+bw_check_desktop_entry("${prefix}")
+bw_check_installed_game("${prefix}" bin "${WORK_DIR}/elsewhere" "${WORK_DIR}/data")
+file(REMOVE_RECURSE "${WORK_DIR}")

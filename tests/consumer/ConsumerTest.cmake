@@ -1,9 +1,10 @@
-# Installs this build into a temporary prefix, builds tests/consumer against it and runs it: proves that
-# find_package(VelqorTarn) and Velqor::Tarn work for another project.
+# Installs Velqor::Tarn from this build into a temporary prefix and builds against it, as other projects
+# would: tests/consumer with find_package(VelqorTarn) and with pkg-config, and the guide's examples.
 add_test(NAME coroutines_installed_library_serves_another_project
   COMMAND "${CMAKE_COMMAND}"
     "-DBUILD_DIR=${PROJECT_BINARY_DIR}"
     "-DCONSUMER_SOURCE_DIR=${CMAKE_CURRENT_LIST_DIR}"
+    "-DEXAMPLES_SOURCE_DIR=${PROJECT_SOURCE_DIR}/examples/tarn"
     "-DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/consumer_test"
     "-DGENERATOR=${CMAKE_GENERATOR}"
     "-DCXX_COMPILER=${CMAKE_CXX_COMPILER}"

@@ -8,6 +8,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/template.hpp"
+#include "engine/graphics/sprite.hpp"
 #include "stage/stage_controller.hpp"
 #include "stage/stage_object.hpp"
 #include "stage/stage_setting.hpp"
@@ -56,6 +57,7 @@ public:
         for (const std::string& file : JsonFiles()) {
             LoadFile(file);
         }
+        CheckPictures();
         for (const auto& [file, list] : _stageLists) {
             CheckStageList(file, *list);
         }
@@ -83,13 +85,27 @@ private:
         StageObjectPurposeEnum purpose;
     };
 
-    std::vector<std::string> JsonFiles() const {
+    std::vector<std::string> JsonFiles() const { return FilesEndingIn(".json"); }
+
+    // The game decodes a picture only when it first draws it: every one is decoded here, so a
+    // broken one is found before a player meets it.
+    void CheckPictures() {
+        for (const std::string& file : FilesEndingIn(".png")) {
+            try {
+                (void)Engine::Sprite::Load(_store.Root() / file, file)->Pixels();
+            } catch (const std::exception& error) {
+                Add(file, error.what());
+            }
+        }
+    }
+
+    std::vector<std::string> FilesEndingIn(const char* extension) const {
         std::vector<std::string> files;
         std::error_code error;
         const auto options = fs::directory_options::skip_permission_denied;
         for (fs::recursive_directory_iterator it(_store.Root(), options, error), end; !error && it != end;
              it.increment(error)) {
-            if (it->path().extension() == ".json" && it->is_regular_file(error)) {
+            if (it->path().extension() == extension && it->is_regular_file(error)) {
                 files.push_back(it->path().lexically_relative(_store.Root()).generic_string());
             }
         }

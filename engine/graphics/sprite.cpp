@@ -3,6 +3,9 @@
 #include "engine/core/asset_store.hpp"
 #include "engine/core/describe.hpp"
 
+#include <fstream>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -43,20 +46,55 @@ Sprite::Sprite(std::string name, int width, int height, std::vector<std::uint8_t
     }
 }
 
+Sprite::Sprite(FromFile, std::string name, int width, int height, Encoded encoded)
+    : Asset(std::move(name)), _width(width), _height(height), _fromFile(true), _encoded(std::move(encoded)) {}
+
 std::unique_ptr<Sprite> Sprite::Load(const std::filesystem::path& file, std::string name) {
+    Encoded encoded{file, {}};
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error("cannot load image '" + file.string() + "': the file cannot be read");
+    }
+    encoded.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    // The decoder takes an int for the length; a picture that large is no sprite.
+    if (encoded.bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
+        !stbi_info_from_memory(encoded.bytes.data(), static_cast<int>(encoded.bytes.size()), &width, &height,
+                               &channels) ||
+        width <= 0 || height <= 0) {
+        const char* reason = stbi_failure_reason();
+        throw std::runtime_error("cannot load image '" + file.string() +
+                                 "': " + (reason ? reason : "not a picture the decoder knows"));
+    }
+    return std::unique_ptr<Sprite>(
+        new Sprite(FromFile{}, std::move(name), width, height, std::move(encoded)));
+}
+
+const std::vector<std::uint8_t>& Sprite::Pixels() const {
+    if (_fromFile) {
+        std::call_once(_decoded, [this] { _Decode(); });
+    }
+    return _pixels;
+}
+
+void Sprite::_Decode() const {
     int width = 0;
     int height = 0;
     int channels = 0;
     std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
-        stbi_load(file.string().c_str(), &width, &height, &channels, STBI_rgb_alpha), stbi_image_free);
-    if (!pixels) {
-        const char* reason = stbi_failure_reason();
-        throw std::runtime_error("cannot load image '" + file.string() +
+        stbi_load_from_memory(_encoded.bytes.data(), static_cast<int>(_encoded.bytes.size()), &width, &height,
+                              &channels, STBI_rgb_alpha),
+        stbi_image_free);
+    if (!pixels || width != _width || height != _height) {
+        const char* reason = pixels ? "its size differs from its header" : stbi_failure_reason();
+        throw std::runtime_error("cannot decode image '" + _encoded.file.string() +
                                  "': " + (reason ? reason : "unknown decoder error"));
     }
     const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-    return std::make_unique<Sprite>(std::move(name), width, height,
-                                    std::vector<std::uint8_t>(pixels.get(), pixels.get() + size));
+    _pixels.assign(pixels.get(), pixels.get() + size);
+    _encoded = Encoded{};
 }
 
 const std::uint8_t* Sprite::PixelAt(int x, int y) const {
@@ -65,9 +103,9 @@ const std::uint8_t* Sprite::PixelAt(int x, int y) const {
                                 std::to_string(y) + ") is outside its " + std::to_string(_width) + "x" +
                                 std::to_string(_height) + " picture");
     }
-    return &_pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) +
-                     static_cast<std::size_t>(x)) *
-                    4];
+    return &Pixels()[(static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) +
+                      static_cast<std::size_t>(x)) *
+                     4];
 }
 
 } // namespace Engine

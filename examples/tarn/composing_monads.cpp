@@ -62,7 +62,10 @@ int main() {
 
     // A loop: the reducer makes each iteration's monad from the state; Break ends it.
     auto sum = Monad::Loop(
-        [](int total) { return Monad::With(total < 100 ? Loop<>::Continue(total + 7) : Loop<>::Break(total)); }, 0);
+        [](int total) {
+            return Monad::With(total < 100 ? Loop<>::Continue(total + 7) : Loop<>::Break(total));
+        },
+        0);
     Expect(Run(sum) == 1 && sum->Result() == 105, "Loop: 105 within one resume");
 
     // Waiting for a condition, and a completion source that other code completes.
@@ -75,13 +78,15 @@ int main() {
     waiting.Resume(0.1f);
     reply.Accept("pong");
     waiting.Resume(0.1f);
-    Expect(waiting.Finished() && reply.Monad()->Result() == "pong", "a completion source completed from outside");
+    Expect(waiting.Finished() && reply.Monad()->Result() == "pong",
+           "a completion source completed from outside");
 
     // Side by side on one thread: all of them, each outcome, or the first to finish.
     auto all = Monad::WhenAll({After(3, 1), After(1, 2), After(2, 3)});
     Expect(Run(all) == 4 && *all->Result() == std::vector<int>{1, 2, 3}, "WhenAll: every result, in order");
 
-    auto statuses = Monad::WaitAll({After(1, 1), Monad::WithError<int>(std::make_exception_ptr(std::logic_error("no")))});
+    auto statuses =
+        Monad::WaitAll({After(1, 1), Monad::WithError<int>(std::make_exception_ptr(std::logic_error("no")))});
     Run(statuses);
     Expect((*statuses->Result())[0].Result() == 1 && (*statuses->Result())[1].Error() != nullptr,
            "WaitAll: each member's outcome, failures included");

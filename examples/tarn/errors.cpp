@@ -74,8 +74,9 @@ int main() {
     }
 
     // Every member failing: one AggregateException with all their errors, in member order.
-    auto none = Monad::WhenAnyCompleted(Monad::WithError<int>(std::make_exception_ptr(std::runtime_error("a"))),
-                                        Monad::WithError<int>(std::make_exception_ptr(std::runtime_error("b"))));
+    auto none =
+        Monad::WhenAnyCompleted(Monad::WithError<int>(std::make_exception_ptr(std::runtime_error("a"))),
+                                Monad::WithError<int>(std::make_exception_ptr(std::runtime_error("b"))));
     Coroutine(none->Do()).Resume(0.1f);
     try {
         std::rethrow_exception(none->Error());

@@ -29,8 +29,8 @@ Block Blink(int times) {
 // A block that nests others: each co_yield of a block runs it to its end, then goes on.
 Block Lamp() {
     Note("lamp on");
-    co_yield Blink(2);                  // two frames of blinking
-    co_yield Coroutine::Sleep(0.25f);   // a quarter of a second of resume time
+    co_yield Blink(2);                // two frames of blinking
+    co_yield Coroutine::Sleep(0.25f); // a quarter of a second of resume time
     Note("lamp off");
 }
 

@@ -22,8 +22,9 @@ struct TimeoutError : TarnException {
 
 // A monad that fails with TimeoutError after `seconds` of resume time.
 MonadPtr<int> Timeout(float seconds) {
-    return Monad::Then(Monad::Wrap<None>([seconds](ReturnPtr<None>) { return Coroutine::Sleep(seconds); }),
-                       [](const None&) { return Monad::WithError<int>(std::make_exception_ptr(TimeoutError())); });
+    return Monad::Then(
+        Monad::Wrap<None>([seconds](ReturnPtr<None>) { return Coroutine::Sleep(seconds); }),
+        [](const None&) { return Monad::WithError<int>(std::make_exception_ptr(TimeoutError())); });
 }
 
 // Resumes until `monad` has ended, as a game would once per frame (here every millisecond, with a

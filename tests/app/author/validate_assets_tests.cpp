@@ -130,6 +130,14 @@ const BrokenCopy brokenCopies[] = {
          });
      },
      "scenes/game.json", "unknown type \"NoSuchComponent\""},
+    // The header is whole, the picture data cut short: only decoding finds it.
+    {"PictureCutShort",
+     [](const fs::path& assets) {
+         const fs::path icon = assets / "icons/Foods_Donut.png";
+         const auto size = fs::file_size(icon);
+         fs::resize_file(icon, size / 2);
+     },
+     "icons/Foods_Donut.png", "cannot decode image"},
 };
 
 } // namespace

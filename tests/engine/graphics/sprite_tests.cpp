@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
 #include <unistd.h>
+#include <vector>
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
@@ -60,6 +63,34 @@ TEST_F(SpriteTest, AMissingOrUndecodableFileGivesAnErrorNamingIt) {
             EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
         }
     }
+}
+
+// A picture whose header is sound but whose data is cut short loads (its size comes from the header)
+// and fails only when its pixels are first asked for, naming the file; every call tries again.
+TEST_F(SpriteTest, APictureIsDecodedWhenItsPixelsAreFirstAskedFor) {
+    std::vector<unsigned char> rgb(64 * 64 * 3);
+    for (std::size_t i = 0; i < rgb.size(); ++i) {
+        rgb[i] = static_cast<unsigned char>(i * 37);
+    }
+    const auto whole = dir / "whole.png";
+    ASSERT_NE(stbi_write_png(whole.string().c_str(), 64, 64, 3, rgb.data(), 64 * 3), 0);
+    std::ifstream in(whole, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto cut = dir / "cut.png";
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+
+    const auto sprite = Sprite::Load(cut, "cut");
+    EXPECT_EQ(sprite->Width(), 64);
+    EXPECT_EQ(sprite->Height(), 64);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            (void)sprite->Pixels();
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find(cut.string()), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_EQ(Sprite::Load(whole, "whole")->PixelAt(63, 63)[3], 255);
 }
 
 TEST(Sprite, PixelsThatDoNotMatchTheSizeAreRefused) {

@@ -63,6 +63,13 @@ package: deps
 	$(call build_preset,release)
 	cd build/release && cpack
 
+# The API reference of Velqor::Tarn, from its public headers and docs/tarn.md, into
+# build/docs/html/ (any Doxygen warning fails).
+docs: deps
+	@mkdir -p build/docs
+	doxygen docs/Doxyfile
+	@echo "make docs: build/docs/html/index.html"
+
 debug: deps
 	$(call build_preset,debug)
 	ctest --preset debug -j $(JOBS)

@@ -31,6 +31,12 @@ MonadPtr<int> After(int frames, int value) {
     });
 }
 
+// A block that runs a monad: it goes on in the step in which the monad ends.
+Block ShowPrice(MonadPtr<int> price, int& shown) {
+    co_yield price->Do();
+    shown = price->Error() ? -1 : price->Result();
+}
+
 // Runs `monad` to its end on a coroutine of its own, resuming at 0.1 s a frame; the frames it took.
 template <class T>
 int Run(const MonadPtr<T>& monad) {
@@ -50,6 +56,13 @@ int main() {
     auto price = Monad::Then(After(2, 20), [](int base) { return After(1, base + 5); });
     auto label = Monad::Map(price, [](int total) { return "total " + std::to_string(total); });
     Expect(Run(label) == 4 && label->Result() == "total 25", "Then and Map: 25 after four frames");
+    int shown = 0;
+    Executor executor;
+    ExecutorExtensions::Add(executor, ShowPrice(price, shown));
+    while (!executor.Empty()) {
+        executor.Resume(0.1f);
+    }
+    Expect(shown == 25, "a block that yields a monad's run reads its result when it ends");
 
     // Errors travel as values: the first failure skips the rest, Catch turns it into a fallback.
     auto broken = Monad::Then(Monad::WithError<int>(std::make_exception_ptr(std::runtime_error("offline"))),

@@ -3,6 +3,7 @@
 #         -- <program> <arguments...>
 # With COPY_TO the program is copied into that (emptied) folder and run from there, in it: a
 # program away from the source tree, as in a build folder outside it. The folder goes afterwards.
+# RUN_IN runs it in another working folder.
 set(command "")
 set(collecting FALSE)
 foreach(i RANGE ${CMAKE_ARGC})
@@ -21,6 +22,9 @@ if(DEFINED COPY_TO)
   get_filename_component(name "${program}" NAME)
   list(PREPEND command "${COPY_TO}/${name}")
   set(working_folder WORKING_DIRECTORY "${COPY_TO}")
+endif()
+if(DEFINED RUN_IN)
+  set(working_folder WORKING_DIRECTORY "${RUN_IN}")
 endif()
 execute_process(COMMAND ${command} ${working_folder}
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)

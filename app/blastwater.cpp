@@ -46,6 +46,7 @@ struct CommandLine {
     std::vector<std::string> clicks;
     std::vector<std::string> screenshots;
     std::int64_t benchFrames = 0;
+    int samples = -1;
     bool autoplay = false;
     std::string record;
     std::string replay;
@@ -114,6 +115,9 @@ int main(int argc, char** argv) {
     app.add_option("--bench-frames", line.benchFrames, "Time N frames in the window; print the median")
         ->check(NumberExpected(true))
         ->check(CLI::Range(std::int64_t{1}, std::int64_t{100'000'000}));
+    app.add_option("--samples", line.samples,
+                   "Samples per pixel for smooth edges (window mode; default 4, none on a software renderer)")
+        ->check(CLI::Range(0, 16));
     app.add_flag("--autoplay", line.autoplay,
                  "A bot plays every stage in turn (runs headless); one line per stage; exit 1 if one is not "
                  "won");
@@ -209,6 +213,10 @@ int main(int argc, char** argv) {
         // A window taller than the screen would cut the HUD off; --size is taken as it is.
         run.window.fitToDisplay = app.count("--size") == 0 && !run.window.hidden;
         run.benchFrames = line.benchFrames;
+        if (line.samples >= 0) {
+            run.window.multisamples = line.samples;
+            run.window.multisampleInSoftware = true;
+        }
         for (const auto& tap : taps) {
             run.taps.push_back({tap.frame, tap.position, tap.objectName, tap.holdFrames});
         }

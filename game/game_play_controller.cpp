@@ -15,6 +15,7 @@
 #include "game/level_reports.hpp"
 #include "game/outcome_rules.hpp"
 #include "game/ui_stage_type_icon_item_list.hpp"
+#include "stage/game_event_feed.hpp"
 #include "stage/stage_controller.hpp"
 #include "stage/stage_object_split_group.hpp"
 #include "stage/stage_object_tnt.hpp"
@@ -181,6 +182,7 @@ void GamePlayController::StartGamePlay() {
     gamePlayCoroutine = std::make_shared<Coroutine>(GamePlayTask());
     _mainExecutor.Add(gamePlayCoroutine);
     SetSimulation(true);
+    RaiseGameEvent(GetScene(), GameEvent(GameEvent::Kind::AttemptStarted));
 }
 
 void GamePlayController::ClearGamePlay() {
@@ -230,7 +232,10 @@ Block GamePlayController::GamePlayTask() {
             ExplosionAt(input.PointerPosition());
             hasFirstClick = true;
             _hud->ShowTapHint(false);
+        } else if (spent && input.PointerHeld() && !_pointerWasHeld) {
+            AnswerTapWithoutCharge(input.PointerPosition());
         }
+        _pointerWasHeld = input.PointerHeld();
         const float delta = Coroutine::Delta();
         if (hasFirstClick) {
             gamePlayTime += delta;
@@ -338,15 +343,45 @@ void GamePlayController::ExplosionAt(glm::vec2 mousePosition) {
     const auto hit =
         Engine::PhysicsWorld::Of(*GetScene()).Raycast(ray.origin, ray.direction, tapRayLength, tapLayerMask);
     if (!hit) {
+        RaiseTapOnSea(ray);
         return;
     }
-    if (hit->body && _registry.Bodies().contains(hit->body)) {
+    const bool charge = hit->body && _registry.Bodies().contains(hit->body);
+    const bool ground = hit->object && hit->object->Name() == "Base";
+    // Told before the blast, so that the answer to the tap comes ahead of what it sets off.
+    RaiseGameEvent(GetScene(), GameEvent(charge || ground ? GameEvent::Kind::TapTaken : GameEvent::Kind::TapRefused,
+                                         hit->point, 0.0f, TappedObject(*hit)));
+    if (charge) {
         PlaceTNTAt(hit->point);
         SpendPlaceTNTTImes();
     }
-    if (hit->object && hit->object->Name() == "Base") {
+    if (ground) {
         ExplosionAtPoint(hit->point);
     }
+}
+
+void GamePlayController::AnswerTapWithoutCharge(glm::vec2 mousePosition) {
+    if (!gamePlayCamera || GameEventFeed::Find(*GetScene()) == nullptr) {
+        return;
+    }
+    const Engine::Ray ray = gamePlayCamera->RayThroughPixel(mousePosition);
+    const auto hit =
+        Engine::PhysicsWorld::Of(*GetScene()).Raycast(ray.origin, ray.direction, tapRayLength, tapLayerMask);
+    if (hit) {
+        RaiseGameEvent(GetScene(), GameEvent(GameEvent::Kind::TapRefused, hit->point, 0.0f, TappedObject(*hit)));
+    } else {
+        RaiseTapOnSea(ray);
+    }
+}
+
+void GamePlayController::RaiseTapOnSea(const Engine::Ray& ray) {
+    // A tap on the open sea is answered where its ray meets the surface.
+    const float level = water ? water->GetTransform().Position().y : 0.0f;
+    if (!(ray.direction.y < 0.0f) || ray.origin.y < level) {
+        return;
+    }
+    const float along = (level - ray.origin.y) / ray.direction.y;
+    RaiseGameEvent(GetScene(), GameEvent(GameEvent::Kind::TapRefused, ray.origin + ray.direction * along));
 }
 
 void GamePlayController::PlaceTNTAt(const glm::vec3& pos) {
@@ -394,6 +429,7 @@ void GamePlayController::ExplosionAtPoint(const glm::vec3& pos) {
         }
     }
     ExplosionParticle(pos + glm::vec3(0.0f, particleLift, 0.0f));
+    RaiseGameEvent(GetScene(), GameEvent(GameEvent::Kind::Explosion, pos, bombRange));
 }
 
 void GamePlayController::ExplosionParticle(const glm::vec3& pos) {
@@ -453,6 +489,11 @@ void GamePlayController::CheckPlaceEndResult() {
 }
 
 void GamePlayController::OnTriggerObject(const Ref<Engine::RigidBody>& r) {
+    if (r && water) {
+        const glm::vec3 at = r->GetTransform().Position();
+        RaiseGameEvent(GetScene(), GameEvent(GameEvent::Kind::Splash, {at.x, water->GetTransform().Position().y, at.z},
+                                             glm::length(r->Velocity())));
+    }
     const Ref<StageObject> so = _registry.FindByBody(r);
     if (!so) {
         return;
@@ -484,6 +525,12 @@ void GamePlayController::UpdateTime(float time) {
 }
 
 void GamePlayController::ShowResult(GameResult result) {
+    if (result == GameResult::Win) {
+        RaiseGameEvent(GetScene(), GameEvent(GameEvent::Kind::Win));
+    } else if (result == GameResult::Lose || result == GameResult::TimesUp) {
+        RaiseGameEvent(GetScene(),
+                       GameEvent(GameEvent::Kind::Loss, glm::vec3(0.0f), 0.0f, {}, LossReasonOf(resultReason)));
+    }
     _hud->ShowResult(result, resultReason);
 }
 

@@ -290,6 +290,8 @@ private:
     void LevelContinueRewardVideoRewardReceivedEvent(const std::string& level);
 
     void ExplosionAt(glm::vec2 mousePosition);
+    void AnswerTapWithoutCharge(glm::vec2 mousePosition);
+    void RaiseTapOnSea(const Engine::Ray& ray);
     void PlaceTNTAt(const glm::vec3& pos);
     void SpendPlaceTNTTImes();
     void ExplosionParticle(const glm::vec3& pos);
@@ -311,6 +313,9 @@ private:
     std::optional<float> _timeSinceExplosion;
     // Registered entries destroyed outright, as last counted by the gameplay task.
     std::size_t _destroyedTargets = 0;
+    // For the game's event feed only (no rule reads it): whether the pointer was held in the last
+    // frame, so that a press with no charge left is answered once.
+    bool _pointerWasHeld = false;
 };
 
 /// True when `flags` holds every bit of `flag` (and `flag` is not `None`).

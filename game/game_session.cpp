@@ -10,6 +10,8 @@
 #include "engine/util/random.hpp"
 #include "engine/util/settings_store.hpp"
 #include "game/game_play_controller.hpp"
+#include "stage/camera_target_point.hpp"
+#include "stage/game_event_feed.hpp"
 #include "stage/stage_setting.hpp"
 
 #include <cmath>
@@ -31,9 +33,14 @@ GameSession::GameSession(GameSessionOptions options) : _options(std::move(option
         _scene = std::make_unique<Engine::Scene>();
         Engine::PhysicsWorld::Of(*_scene);
         Engine::TweenSystem::For(*_scene);
+        GameEventFeed::Of(*_scene);
         _assets->LoadScene(_options.scenePath, *_scene);
         for (const auto& camera : _scene->FindComponents<Engine::Camera>(true)) {
             camera->SetScreenSize(_options.screenSize);
+        }
+        // The stage is framed for this screen from the start, so screen positions hold before frame 1.
+        for (const auto& framing : _scene->FindComponents<CameraTargetPoint>(true)) {
+            framing->FrameStage();
         }
         CheckScene();
     } catch (...) {
@@ -88,6 +95,9 @@ void GameSession::SetScreenSize(glm::vec2 pixels) {
     _options.screenSize = pixels;
     for (const auto& camera : _scene->FindComponents<Engine::Camera>(true)) {
         camera->SetScreenSize(pixels);
+    }
+    for (const auto& framing : _scene->FindComponents<CameraTargetPoint>(true)) {
+        framing->FrameStage();
     }
 }
 

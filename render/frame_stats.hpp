@@ -4,7 +4,7 @@ namespace Render {
 
 /// What drawing one frame took, for benchmarks and tests.
 struct FrameStats {
-    /// OpenGL draw calls of the frame: shadow pass, meshes, water, particles and HUD.
+    /// OpenGL draw calls of the frame: shadow pass, sky, meshes, water, particles and HUD.
     int drawCalls = 0;
     /// Mesh views drawn (water included).
     int meshObjects = 0;
@@ -12,6 +12,10 @@ struct FrameStats {
     int batches = 0;
     /// Particle quads drawn.
     int particles = 0;
+    /// Share of the shadow map's texels drawn again this frame, 0..1 (0 when nothing moved).
+    float shadowRedrawn = 0.0f;
+    /// Draw calls of the shadow pass.
+    int shadowDrawCalls = 0;
 };
 
 } // namespace Render

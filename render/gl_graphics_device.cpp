@@ -166,6 +166,37 @@ unsigned int GlGraphicsDevice::VertexArrayFor(Engine::DeviceMeshHandle mesh, Col
     return array;
 }
 
+unsigned int GlGraphicsDevice::DepthArrayFor(Engine::DeviceMeshHandle mesh) {
+    if (_shutDown) {
+        return 0;
+    }
+    // Keyed apart from the colour arrays by a source no `ColorSource` has.
+    const ArrayKey key{mesh, -1, 0};
+    if (const auto found = _arrays.find(key); found != _arrays.end()) {
+        return found->second;
+    }
+    const MeshBuffers* buffers = Find(mesh);
+    if (buffers == nullptr) {
+        return 0;
+    }
+    GLuint array = 0;
+    glGenVertexArrays(1, &array);
+    glBindVertexArray(array);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers->vertexBuffer);
+    glEnableVertexAttribArray(positionAttribute);
+    glVertexAttribPointer(positionAttribute, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+    for (unsigned int i = 0; i < 4; ++i) {
+        glEnableVertexAttribArray(firstInstanceAttribute + i);
+        glVertexAttribDivisor(firstInstanceAttribute + i, 1);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers->indexBuffer);
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    _arrays.emplace(key, array);
+    return array;
+}
+
 void GlGraphicsDevice::FreeArraysOf(Engine::DeviceMeshHandle handle) noexcept {
     for (auto it = _arrays.begin(); it != _arrays.end();) {
         if (it->first.mesh == handle || it->first.colorMesh == handle) {

@@ -73,6 +73,12 @@ public:
     unsigned int VertexArrayFor(Engine::DeviceMeshHandle mesh, ColorSource source,
                                 Engine::DeviceMeshHandle colorMesh = 0);
 
+    /// A vertex array that reads only the positions of `mesh` (and its indices), for depth-only
+    /// passes; the four model-matrix columns at `firstInstanceAttribute` are enabled with divisor 1
+    /// and the caller points them. Made on first use and kept until the mesh is released. Returns 0
+    /// when `mesh` is not on the device.
+    unsigned int DepthArrayFor(Engine::DeviceMeshHandle mesh);
+
     /// The buffer the caller's instance attributes read from while `VertexArrayFor` arrays are set
     /// up; the scene renderer fills it each frame.
     unsigned int InstanceBuffer() const { return _instanceBuffer; }

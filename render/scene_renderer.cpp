@@ -1,56 +1,122 @@
 #include "render/scene_renderer.hpp"
 
 #include "engine/core/assert.hpp"
-#include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/graphics/headless_graphics_device.hpp"
 #include "engine/graphics/mesh_view.hpp"
 #include "engine/graphics/particle_effect.hpp"
 #include "engine/graphics/primitive_meshes.hpp"
+#include "engine/graphics/water_surface.hpp"
 #include "engine/util/camera.hpp"
 #include "render/detail/gl_program.hpp"
 #include "render/detail/instance_layout.hpp"
 #include "render/detail/low_detail_primitives.hpp"
 #include "render/detail/particle_billboards.hpp"
 #include "render/detail/shaders.hpp"
-#include "render/water_surface.hpp"
+#include "render/detail/shadow_map.hpp"
+#include "render/scene_feedback.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <epoxy/gl.h>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <limits>
+#include <numbers>
 
 namespace Render {
 
 using detail::Billboard;
+using detail::LowDetailPrimitives;
 using detail::MeshInstance;
+using detail::ShadowCaster;
 using ColorSource = GlGraphicsDevice::ColorSource;
 
 namespace {
 constexpr int opaquePass = 0;
 constexpr int waterPass = 1;
 constexpr int translucentPass = 2;
-// Round shapes narrower than this on the screen are drawn with their coarse meshes.
+// A sea to the horizon is drawn opaque over its deep colour (blending a whole screen of water is
+// what a software renderer spends most on); what lies wholly below it is then drawn over it,
+// fading with depth, in its own pass.
+constexpr int seaPass = 3;
+constexpr int underwaterPass = 4;
+// Round shapes narrower than these on the screen are drawn with their coarse and coarsest meshes.
 constexpr float lowDetailBelowPixels = 128.0f;
+constexpr float lowestDetailBelowPixels = 40.0f;
+// Below this many clarity lengths under the surface the water hides an object completely.
+constexpr float hiddenBelowClarities = 5.0f;
+// Without a region, the shadow map's box is the casters' grown to whole steps of this, so small
+// moves do not change the light's view (and with it the whole map).
+constexpr float regionStep = 2.0f;
+
+/// The sea out to the horizon: rings round the centre, close together near it (where waves show)
+/// and ever wider out to `farthest`, facing up.
+std::shared_ptr<Engine::Mesh> BuildSea() {
+    constexpr int segments = 48;
+    const float radii[] = {0.0f,  2.0f,  4.0f,  6.0f,   8.0f,   11.0f,  14.0f,  18.0f,  23.0f, 30.0f,
+                           40.0f, 55.0f, 75.0f, 100.0f, 140.0f, 200.0f, 300.0f, 450.0f, 700.0f};
+    std::vector<glm::vec3> positions;
+    std::vector<glm::vec3> normals;
+    std::vector<std::uint32_t> indices;
+    for (const float radius : radii) {
+        for (int s = 0; s < segments; ++s) {
+            const float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(s) / segments;
+            positions.emplace_back(radius * std::cos(angle), 0.0f, radius * std::sin(angle));
+            normals.emplace_back(0.0f, 1.0f, 0.0f);
+        }
+    }
+    const auto ring = static_cast<std::uint32_t>(segments);
+    for (std::uint32_t k = 0; k + 1 < std::size(radii); ++k) {
+        for (std::uint32_t s = 0; s < ring; ++s) {
+            const std::uint32_t a = k * ring + s, b = k * ring + (s + 1) % ring;
+            const std::uint32_t c = a + ring, d = b + ring;
+            // Counter-clockwise seen from above.
+            indices.insert(indices.end(), {a, c, b, b, c, d});
+        }
+    }
+    auto mesh = std::make_shared<Engine::Mesh>("sea");
+    mesh->SetPositions(std::move(positions));
+    mesh->SetNormals(std::move(normals));
+    mesh->SetIndices(std::move(indices));
+    return mesh;
+}
+
+void SetCommonUniforms(const detail::GlProgram& program, const SceneLighting& lighting,
+                       const glm::vec3& camera) {
+    const glm::vec3 toLight = -glm::normalize(lighting.lightDirection);
+    glUniform3fv(program.Uniform("uLightDirection"), 1, glm::value_ptr(toLight));
+    glUniform3fv(program.Uniform("uLightColor"), 1, glm::value_ptr(lighting.lightColor));
+    glUniform3fv(program.Uniform("uSkyColor"), 1, glm::value_ptr(lighting.skyColor));
+    glUniform3fv(program.Uniform("uGroundColor"), 1, glm::value_ptr(lighting.groundColor));
+    glUniform3fv(program.Uniform("uCameraPosition"), 1, glm::value_ptr(camera));
+    glUniform3fv(program.Uniform("uFogColor"), 1, glm::value_ptr(lighting.horizonColor));
+    glUniform1f(program.Uniform("uFogStart"), lighting.fogStart);
+    glUniform1f(program.Uniform("uFogDensity"), std::max(lighting.fogDensity, 0.0f));
+    glUniform3fv(program.Uniform("uHorizonColor"), 1, glm::value_ptr(lighting.horizonColor));
+    glUniform3fv(program.Uniform("uZenithColor"), 1, glm::value_ptr(lighting.zenithColor));
+    glUniform1i(program.Uniform("uShadowMap"), 0);
+}
+
 } // namespace
 
 struct SceneRenderer::Programs {
     detail::GlProgram mesh;
     detail::GlProgram water;
-    detail::GlProgram shadow;
+    detail::GlProgram sky;
     detail::GlProgram particle;
     GLuint particleArray = 0;
     GLuint particleCorners = 0;
     GLuint particleInstances = 0;
-    GLuint shadowTexture = 0;
-    GLuint shadowFramebuffer = 0;
-    int shadowSize = 0;
-    // What the shadow map was last drawn from: while no caster moves, the map is reused.
-    std::uint64_t shadowContent = 0;
-    glm::mat4 lightViewProjection{1.0f};
+    GLuint emptyArray = 0;
+    detail::ShadowMap shadowMap;
+    bool shadowReady = false;
+    std::shared_ptr<Engine::Mesh> sea;
     glm::vec3 cameraPosition{0.0f};
+    glm::vec3 cameraForward{0.0f, 0.0f, 1.0f};
     float time = 0.0f;
+    double lastRealTime = -1.0;
     // Screen pixels covered by one world unit at distance one: the projection's vertical scale.
     float pixelsPerUnitAtOne = 1.0f;
 };
@@ -60,9 +126,10 @@ SceneRenderer::SceneRenderer(std::shared_ptr<GlGraphicsDevice> device, SceneLigh
     BW_ASSERT(_device != nullptr, "SceneRenderer needs a graphics device");
     _gl->mesh = detail::GlProgram("mesh", detail::meshVertexShader, detail::meshFragmentShader);
     _gl->water = detail::GlProgram("water", detail::waterVertexShader, detail::waterFragmentShader);
-    _gl->shadow = detail::GlProgram("shadow", detail::shadowVertexShader, detail::shadowFragmentShader);
+    _gl->sky = detail::GlProgram("sky", detail::skyVertexShader, detail::skyFragmentShader);
     _gl->particle =
         detail::GlProgram("particle", detail::particleVertexShader, detail::particleFragmentShader);
+    _gl->sea = BuildSea();
 
     const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
     glGenVertexArrays(1, &_gl->particleArray);
@@ -74,14 +141,16 @@ SceneRenderer::SceneRenderer(std::shared_ptr<GlGraphicsDevice> device, SceneLigh
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
     glGenBuffers(1, &_gl->particleInstances);
     glBindBuffer(GL_ARRAY_BUFFER, _gl->particleInstances);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Billboard),
-                          reinterpret_cast<const void*>(offsetof(Billboard, center)));
-    glVertexAttribDivisor(1, 1);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Billboard),
-                          reinterpret_cast<const void*>(offsetof(Billboard, color)));
-    glVertexAttribDivisor(2, 1);
+    const auto instanceAttribute = [](GLuint index, GLint components, std::size_t offset) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, components, GL_FLOAT, GL_FALSE, sizeof(Billboard),
+                              reinterpret_cast<const void*>(offset));
+        glVertexAttribDivisor(index, 1);
+    };
+    instanceAttribute(1, 4, offsetof(Billboard, center));
+    instanceAttribute(2, 4, offsetof(Billboard, color));
+    instanceAttribute(3, 4, offsetof(Billboard, shape));
+    glGenVertexArrays(1, &_gl->emptyArray);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
@@ -89,15 +158,13 @@ SceneRenderer::SceneRenderer(std::shared_ptr<GlGraphicsDevice> device, SceneLigh
 SceneRenderer::~SceneRenderer() {
     _gl->mesh.Destroy();
     _gl->water.Destroy();
-    _gl->shadow.Destroy();
+    _gl->sky.Destroy();
     _gl->particle.Destroy();
     glDeleteVertexArrays(1, &_gl->particleArray);
+    glDeleteVertexArrays(1, &_gl->emptyArray);
     glDeleteBuffers(1, &_gl->particleCorners);
     glDeleteBuffers(1, &_gl->particleInstances);
-    if (_gl->shadowFramebuffer != 0) {
-        glDeleteFramebuffers(1, &_gl->shadowFramebuffer);
-        glDeleteTextures(1, &_gl->shadowTexture);
-    }
+    _gl->shadowMap.Destroy();
     for (const auto& [source, handle] : _adopted) {
         _device->ReleaseMesh(handle);
     }
@@ -143,15 +210,42 @@ void SceneRenderer::SweepAdopted() {
     }
 }
 
-bool SceneRenderer::ShowsSmall(Engine::PrimitiveKind kind, const glm::mat4& model) const {
-    const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                                  glm::length(glm::vec3(model[2]))});
-    const float radius = detail::LowDetailPrimitives::BoundingRadius(kind) * scale;
+float SceneRenderer::PixelsAcross(float radius, const glm::mat4& model) const {
     const float distance = glm::length(glm::vec3(model[3]) - _gl->cameraPosition);
     if (distance <= radius) {
-        return false;
+        return std::numeric_limits<float>::max();
     }
-    return 2.0f * radius / distance * _gl->pixelsPerUnitAtOne < lowDetailBelowPixels;
+    return 2.0f * radius / distance * _gl->pixelsPerUnitAtOne;
+}
+
+float SceneRenderer::RadiusOf(Engine::PrimitiveKind kind, const Engine::Mesh& mesh,
+                              Engine::DeviceMeshHandle handle) {
+    if (kind != Engine::PrimitiveKind::None) {
+        return LowDetailPrimitives::BoundingRadius(kind);
+    }
+    if (const auto found = _radii.find(handle); found != _radii.end()) {
+        return found->second;
+    }
+    float radius = 1.0f;
+    if (mesh.IsReadable()) {
+        radius = 0.0f;
+        for (const glm::vec3& p : mesh.Positions()) {
+            radius = std::max(radius, glm::length(p));
+        }
+    }
+    _radii.emplace(handle, radius);
+    return radius;
+}
+
+glm::mat4 SceneRenderer::Wobbled(const Engine::SceneObject& object, const glm::mat4& model) const {
+    glm::mat4 result = model;
+    for (const Engine::SceneObject* node = &object; node != nullptr; node = node->Parent()) {
+        if (const auto wobble = _feedback->WobbleOf(*node)) {
+            result = glm::translate(glm::mat4(1.0f), wobble->pivot) * glm::mat4_cast(wobble->rotation) *
+                     glm::translate(glm::mat4(1.0f), -wobble->pivot) * result;
+        }
+    }
+    return result;
 }
 
 void SceneRenderer::Collect(Engine::Scene& scene) {
@@ -164,8 +258,43 @@ void SceneRenderer::Collect(Engine::Scene& scene) {
         }
     }
     _billboards.clear();
+    _casters.clear();
+    _water.reset();
 
-    for (const Engine::Ref<Engine::MeshView>& view : scene.FindComponents<Engine::MeshView>()) {
+    const auto views = scene.FindComponents<Engine::MeshView>();
+    // The water first: what lies below it is tinted, or not drawn at all when it is hidden.
+    for (const Engine::Ref<Engine::MeshView>& view : views) {
+        if (!view->IsRunning()) {
+            continue;
+        }
+        const Engine::SceneObject& object = view->GetObject();
+        const Engine::Ref<Engine::WaterSurface> surface = object.Find<Engine::WaterSurface>();
+        if (!surface && object.Name() != "Water") {
+            continue;
+        }
+        const Engine::WaterSurface defaults;
+        const Engine::WaterSurface& settings = surface ? *surface : defaults;
+        Water water;
+        water.level = object.GetTransform().Position().y;
+        water.deepColor = glm::vec3(settings.deepColor.ToVec4());
+        water.clarity = std::max(settings.clarity, 0.01f);
+        water.toHorizon = settings.reachesHorizon;
+        water.opacity = std::clamp(settings.opacity, 0.0f, 1.0f);
+        // No shore: one far away, so no foam shows anywhere near.
+        water.shore = glm::vec4(1e5f, 1e5f, 1.0f, 1.0f);
+        if (const Engine::Ref<Engine::SceneObject> shore = settings.shore) {
+            // The box's footprint as drawn: its centre and half its size across x and z.
+            const glm::mat4& toWorld = shore->GetTransform().WorldMatrix();
+            const glm::vec3 half = 0.5f * (glm::abs(glm::vec3(toWorld[0])) + glm::abs(glm::vec3(toWorld[1])) +
+                                           glm::abs(glm::vec3(toWorld[2])));
+            water.shore = glm::vec4(toWorld[3].x, toWorld[3].z, half.x, half.z);
+        }
+        _water = water;
+        break;
+    }
+    const bool wobbles = _feedback && _feedback->AnyWobble();
+
+    for (const Engine::Ref<Engine::MeshView>& view : views) {
         if (!view->IsRunning()) {
             continue;
         }
@@ -174,15 +303,51 @@ void SceneRenderer::Collect(Engine::Scene& scene) {
         if (mesh == nullptr || mesh->IndexCount() == 0) {
             continue;
         }
-        const glm::mat4& model = object.GetTransform().WorldMatrix();
+        const Engine::Ref<Engine::WaterSurface> surface = object.Find<Engine::WaterSurface>();
+        const bool isWater = surface || object.Name() == "Water";
+        glm::mat4 model = object.GetTransform().WorldMatrix();
+        if (isWater && surface && surface->reachesHorizon) {
+            mesh = _gl->sea.get();
+            model = glm::translate(glm::mat4(1.0f), object.GetTransform().Position());
+        } else if (wobbles) {
+            model = Wobbled(object, model);
+        }
         const Engine::PrimitiveKind kind = view->primitive;
         const bool isPrimitive = kind != Engine::PrimitiveKind::None && !view->mesh &&
                                  mesh == Engine::PrimitiveMeshes::Get(kind).get();
         const bool streamColors = view->UsesColourStreamFor(*mesh);
         const Engine::DeviceMeshHandle fullHandle = HandleOf(*mesh);
+        if (fullHandle == 0) {
+            continue;
+        }
+        const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                      glm::length(glm::vec3(model[2]))});
+        const float radius =
+            RadiusOf(isPrimitive ? kind : Engine::PrimitiveKind::None, *mesh, fullHandle) * scale;
+        const glm::vec3 centre(model[3]);
+        // The highest point of the object: of its box for the built-in shapes (all but the capsule
+        // and the cylinder reach half a unit up, those one unit), else of its bounding sphere.
+        float top = centre.y + radius;
+        if (isPrimitive && kind != Engine::PrimitiveKind::Plane) {
+            const float reach =
+                kind == Engine::PrimitiveKind::Capsule || kind == Engine::PrimitiveKind::Cylinder ? 1.0f
+                                                                                                  : 0.5f;
+            const float halfX = 0.5f, halfZ = 0.5f;
+            top = centre.y + std::abs(model[0].y) * halfX + std::abs(model[1].y) * reach +
+                  std::abs(model[2].y) * halfZ;
+        }
+        if (!isWater && _water && top < _water->level - hiddenBelowClarities * _water->clarity) {
+            continue;
+        }
         Engine::DeviceMeshHandle meshHandle = fullHandle;
-        if (isPrimitive && ShowsSmall(kind, model)) {
-            if (const Engine::Mesh* coarse = detail::LowDetailPrimitives::Get(kind)) {
+        if (isPrimitive && !isWater) {
+            const float pixels = PixelsAcross(radius, model);
+            const Engine::Mesh* coarse =
+                pixels < lowestDetailBelowPixels
+                    ? LowDetailPrimitives::Get(kind, LowDetailPrimitives::Level::Coarsest)
+                : pixels < lowDetailBelowPixels ? LowDetailPrimitives::Get(kind)
+                                                : nullptr;
+            if (coarse != nullptr) {
                 meshHandle = HandleOf(*coarse);
             }
         }
@@ -203,6 +368,7 @@ void SceneRenderer::Collect(Engine::Scene& scene) {
                 // Colours that vary per vertex belong to the full mesh's vertices.
                 meshHandle = fullHandle;
                 buffers = _device->Find(meshHandle);
+                key.mesh = meshHandle;
             }
         }
         if (colors == nullptr) {
@@ -217,19 +383,22 @@ void SceneRenderer::Collect(Engine::Scene& scene) {
             key.colorMesh = colorHandle;
         }
 
-        const Engine::Ref<WaterSurface> water = object.Find<WaterSurface>();
-        if (water || object.Name() == "Water") {
-            const WaterSurface defaults;
-            const WaterSurface& settings = water ? *water : defaults;
-            key.pass = waterPass;
+        bool castsShadow = false;
+        if (isWater) {
+            const Engine::WaterSurface defaults;
+            const Engine::WaterSurface& settings = surface ? *surface : defaults;
+            key.pass = settings.reachesHorizon ? seaPass : waterPass;
             key.waveHeight = settings.waveHeight;
-            key.castsShadow = false;
             if (color.a >= 1.0f) {
                 color.a = settings.opacity;
             }
         } else {
             key.pass = color.a < 1.0f ? translucentPass : opaquePass;
-            key.castsShadow = view->castsShadow;
+            if (key.pass == opaquePass && _water && _water->toHorizon && top < _water->level) {
+                key.pass = underwaterPass;
+            }
+            // Below the surface a shadow would fall on nothing that shows it.
+            castsShadow = view->castsShadow && key.pass == opaquePass && !(_water && top < _water->level);
         }
         key.takesShadow = view->takesShadow;
         key.mirrored = glm::determinant(glm::mat3(model)) < 0.0f;
@@ -240,6 +409,22 @@ void SceneRenderer::Collect(Engine::Scene& scene) {
         instance.normal = glm::inverseTranspose(glm::mat3(instance.model));
         _batches[key].instances.push_back(instance);
         ++_stats.meshObjects;
+
+        if (castsShadow) {
+            ShadowCaster caster;
+            caster.id = view->InstanceId();
+            caster.mesh = fullHandle;
+            if (isPrimitive) {
+                if (const Engine::Mesh* coarsest =
+                        LowDetailPrimitives::Get(kind, LowDetailPrimitives::Level::Coarsest)) {
+                    caster.mesh = HandleOf(*coarsest);
+                }
+            }
+            caster.model = model;
+            caster.center = centre;
+            caster.radius = radius;
+            _casters.push_back(caster);
+        }
     }
 
     for (const Engine::Ref<Engine::ParticleEffect>& effect : scene.FindComponents<Engine::ParticleEffect>()) {
@@ -247,6 +432,40 @@ void SceneRenderer::Collect(Engine::Scene& scene) {
             detail::AppendBillboards(*effect, _billboards);
         }
     }
+    if (_feedback) {
+        _feedback->AppendBillboards(_billboards);
+    }
+}
+
+void SceneRenderer::UpdateShadows(int& drawCalls) {
+    _gl->shadowReady = false;
+    if (!_lighting.shadows || _casters.empty()) {
+        return;
+    }
+    glm::vec3 low, high;
+    if (_lighting.shadowRegion) {
+        low = glm::min(_lighting.shadowRegion->min, _lighting.shadowRegion->max);
+        high = glm::max(_lighting.shadowRegion->min, _lighting.shadowRegion->max);
+    } else {
+        low = glm::vec3(std::numeric_limits<float>::max());
+        high = glm::vec3(std::numeric_limits<float>::lowest());
+        for (const ShadowCaster& caster : _casters) {
+            low = glm::min(low, caster.center - glm::vec3(caster.radius));
+            high = glm::max(high, caster.center + glm::vec3(caster.radius));
+        }
+        low = glm::floor(low / regionStep) * regionStep;
+        high = glm::ceil(high / regionStep) * regionStep;
+    }
+    detail::ShadowUpdate update;
+    const int size = std::clamp(_lighting.shadowMapSize, 256, 4096);
+    if (!_gl->shadowMap.Update(*_device, _casters, _lighting.lightDirection, low, high, size, update)) {
+        _lighting.shadows = false;
+        return;
+    }
+    _gl->shadowReady = true;
+    _stats.shadowRedrawn = update.redrawn;
+    _stats.shadowDrawCalls = update.drawCalls;
+    drawCalls += update.drawCalls;
 }
 
 void SceneRenderer::Draw(Engine::Scene& scene, glm::ivec2 viewport) {
@@ -268,15 +487,25 @@ void SceneRenderer::Draw(Engine::Scene& scene, glm::ivec2 viewport) {
     glViewport(0, 0, viewport.x, viewport.y);
     glDepthMask(GL_TRUE);
     glClearColor(_lighting.clearColor.r, _lighting.clearColor.g, _lighting.clearColor.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (camera == nullptr) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         return;
     }
     if (camera->ScreenSize() != glm::vec2(viewport)) {
         camera->SetScreenSize(glm::vec2(viewport));
     }
 
+    const double now = scene.Clock().RealTime();
+    const float elapsed =
+        _gl->lastRealTime < 0.0 ? 0.0f : static_cast<float>(std::clamp(now - _gl->lastRealTime, 0.0, 0.25));
+    _gl->lastRealTime = now;
+    if (_feedback) {
+        _feedback->Advance(elapsed);
+    }
+    const float desaturate = _feedback ? std::clamp(_feedback->Desaturation(), 0.0f, 1.0f) : 0.0f;
+
     _gl->cameraPosition = camera->GetTransform().Position();
+    _gl->cameraForward = camera->GetTransform().Forward();
     _gl->pixelsPerUnitAtOne =
         static_cast<float>(viewport.y) * 0.5f / std::tan(glm::radians(camera->FieldOfView()) * 0.5f);
     SweepAdopted();
@@ -298,43 +527,63 @@ void SceneRenderer::Draw(Engine::Scene& scene, glm::ivec2 viewport) {
         batch.offset = all.size() * sizeof(MeshInstance);
         all.insert(all.end(), batch.instances.begin(), batch.instances.end());
     }
+    UpdateShadows(drawCalls);
     glBindBuffer(GL_ARRAY_BUFFER, _device->InstanceBuffer());
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(MeshInstance)), all.data(),
                  GL_STREAM_DRAW);
     // Arrays without colours read this value for the colour attribute.
     glVertexAttrib4f(GlGraphicsDevice::colorAttribute, 1.0f, 1.0f, 1.0f, 1.0f);
-
-    glm::mat4 lightViewProjection(1.0f);
-    DrawShadowMap(drawCalls, lightViewProjection);
-    _gl->lightViewProjection = lightViewProjection;
-    _gl->time = static_cast<float>(scene.Clock().RealTime());
+    _gl->time = static_cast<float>(now);
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, viewport.x, viewport.y);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
 
     const glm::mat4 view = camera->ViewMatrix();
-    const glm::mat4 viewProjection = camera->ProjectionMatrix() * view;
+    glm::mat4 projection = camera->ProjectionMatrix();
+    if (_feedback) {
+        // The shake slides the whole picture, as the lens shift does; taps still meet the camera's rays.
+        projection = glm::translate(glm::mat4(1.0f), glm::vec3(_feedback->Shake(), 0.0f)) * projection;
+    }
+    const glm::mat4 viewProjection = projection * view;
+    // Under a sea that reaches the horizon the background is its deep water, seen through the surface.
+    if (_lighting.sky && _water && _water->toHorizon) {
+        glClearColor(_water->deepColor.r, _water->deepColor.g, _water->deepColor.b, 1.0f);
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (_lighting.sky) {
+        DrawSky(viewProjection, desaturate, drawCalls);
+    }
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+
+    const bool shadowed = _gl->shadowReady;
+    const float texelWorld = shadowed ? _gl->shadowMap.TexelWorld() : 0.0f;
     for (detail::GlProgram* program : {&_gl->mesh, &_gl->water}) {
         program->Use();
-        const glm::vec3 toLight = -glm::normalize(_lighting.lightDirection);
+        SetCommonUniforms(*program, _lighting, _gl->cameraPosition);
         glUniformMatrix4fv(program->Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
         glUniformMatrix4fv(program->Uniform("uLightViewProjection"), 1, GL_FALSE,
-                           glm::value_ptr(_gl->lightViewProjection));
-        glUniform3fv(program->Uniform("uLightDirection"), 1, glm::value_ptr(toLight));
-        glUniform3fv(program->Uniform("uLightColor"), 1, glm::value_ptr(_lighting.lightColor));
-        glUniform3fv(program->Uniform("uSkyColor"), 1, glm::value_ptr(_lighting.skyColor));
-        glUniform3fv(program->Uniform("uGroundColor"), 1, glm::value_ptr(_lighting.groundColor));
-        glUniform1i(program->Uniform("uShadowMap"), 0);
-        glUniform3fv(program->Uniform("uCameraPosition"), 1, glm::value_ptr(_gl->cameraPosition));
+                           glm::value_ptr(_gl->shadowMap.LightViewProjection()));
+        glUniform1f(program->Uniform("uShadowTexel"),
+                    shadowed ? 1.0f / static_cast<float>(_gl->shadowMap.Size()) : 0.0f);
+        glUniform1f(program->Uniform("uShadowNormalShift"), 1.5f * texelWorld);
         glUniform1f(program->Uniform("uTime"), _gl->time);
+        glUniform1f(program->Uniform("uDesaturate"), desaturate);
+        glUniform1f(program->Uniform("uWaterLevel"), _water ? _water->level : 0.0f);
+        glUniform1f(program->Uniform("uClarity"), _water ? _water->clarity : 0.0f);
+        glUniform3fv(program->Uniform("uDeepColor"), 1,
+                     glm::value_ptr(_water ? _water->deepColor : glm::vec3(0.0f)));
+        glUniform4fv(program->Uniform("uShore"), 1,
+                     glm::value_ptr(_water ? _water->shore : glm::vec4(1e5f, 1e5f, 1.0f, 1.0f)));
+        glUniform1f(program->Uniform("uSurfaceOpacity"), _water ? _water->opacity : 0.0f);
+        glUniform1f(program->Uniform("uUnderwater"), 0.0f);
+        glUniform1f(program->Uniform("uOverDeep"), 0.0f);
     }
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, _gl->shadowTexture);
+    glBindTexture(GL_TEXTURE_2D, shadowed ? _gl->shadowMap.Texture() : 0);
 
     // Solid meshes are closed, so faces turned away are hidden behind front faces: skipping them
     // halves the triangles a software rasteriser sets up.
@@ -344,14 +593,28 @@ void SceneRenderer::Draw(Engine::Scene& scene, glm::ivec2 viewport) {
     DrawBatches(opaquePass, drawCalls);
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
+    // The sea writes no depth, so what lies below it can still be drawn over it.
+    glDepthMask(GL_FALSE);
+    _gl->water.Use();
+    glUniform1f(_gl->water.Uniform("uOverDeep"), 1.0f);
+    DrawBatches(seaPass, drawCalls);
+    glUniform1f(_gl->water.Uniform("uOverDeep"), 0.0f);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    _gl->mesh.Use();
+    glUniform1f(_gl->mesh.Uniform("uUnderwater"), 1.0f);
+    DrawBatches(underwaterPass, drawCalls);
+    glUniform1f(_gl->mesh.Uniform("uUnderwater"), 0.0f);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
     glDepthMask(GL_FALSE);
     _gl->water.Use();
     DrawBatches(waterPass, drawCalls);
     _gl->mesh.Use();
     DrawBatches(translucentPass, drawCalls);
-    DrawParticles(viewProjection, view, drawCalls);
+    DrawParticles(viewProjection, view, desaturate, drawCalls);
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -362,8 +625,45 @@ void SceneRenderer::Draw(Engine::Scene& scene, glm::ivec2 viewport) {
     _stats.drawCalls = drawCalls;
 }
 
+void SceneRenderer::DrawSky(const glm::mat4& viewProjection, float desaturate, int& drawCalls) {
+    // Over a sea that reaches the horizon only the sky above it (and a band below, where the sea
+    // ends in the haze) needs drawing: the rest is covered, and was cleared to the deep colour.
+    float bottom = -1.0f;
+    const bool sea = _water && _water->toHorizon;
+    if (sea) {
+        glm::vec3 level(_gl->cameraForward.x, 0.0f, _gl->cameraForward.z);
+        if (glm::length(level) < 1e-4f) {
+            level = glm::vec3(0.0f, 0.0f, 1.0f);
+        }
+        const glm::vec4 far =
+            viewProjection * glm::vec4(_gl->cameraPosition + glm::normalize(level) * 1e4f, 1.0f);
+        bottom = far.w > 0.0f ? far.y / far.w - 0.08f : -1.0f;
+        if (bottom >= 1.0f) {
+            return;
+        }
+        bottom = std::max(bottom, -1.0f);
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    _gl->sky.Use();
+    const glm::mat4 inverse = glm::inverse(viewProjection);
+    glUniformMatrix4fv(_gl->sky.Uniform("uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform3fv(_gl->sky.Uniform("uCameraPosition"), 1, glm::value_ptr(_gl->cameraPosition));
+    glUniform3fv(_gl->sky.Uniform("uHorizonColor"), 1, glm::value_ptr(_lighting.horizonColor));
+    glUniform3fv(_gl->sky.Uniform("uZenithColor"), 1, glm::value_ptr(_lighting.zenithColor));
+    glUniform3fv(_gl->sky.Uniform("uDeepColor"), 1,
+                 glm::value_ptr(_water ? _water->deepColor : _lighting.horizonColor));
+    glUniform1f(_gl->sky.Uniform("uSea"), sea ? 1.0f : 0.0f);
+    glUniform1f(_gl->sky.Uniform("uBottom"), bottom);
+    glUniform1f(_gl->sky.Uniform("uDesaturate"), desaturate);
+    glBindVertexArray(_gl->emptyArray);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    ++drawCalls;
+}
+
 void SceneRenderer::DrawBatches(int pass, int& drawCalls) {
-    const GLuint program = static_cast<GLuint>(pass == waterPass ? _gl->water.Id() : _gl->mesh.Id());
+    const bool water = pass == waterPass || pass == seaPass;
+    const GLuint program = static_cast<GLuint>(water ? _gl->water.Id() : _gl->mesh.Id());
     const GLint receive = glGetUniformLocation(program, "uTakesShadow");
     const GLint wave = glGetUniformLocation(program, "uWaveHeight");
     for (const auto& [key, batch] : _batches) {
@@ -376,7 +676,7 @@ void SceneRenderer::DrawBatches(int pass, int& drawCalls) {
         if (array == 0 || buffers == nullptr) {
             continue;
         }
-        glUniform1f(receive, key.takesShadow && _gl->shadowSize > 0 ? 1.0f : 0.0f);
+        glUniform1f(receive, key.takesShadow && _gl->shadowReady ? 1.0f : 0.0f);
         glUniform1f(wave, key.waveHeight);
         glFrontFace(key.mirrored ? GL_CW : GL_CCW);
         glBindVertexArray(array);
@@ -389,130 +689,16 @@ void SceneRenderer::DrawBatches(int pass, int& drawCalls) {
     }
 }
 
-void SceneRenderer::DrawShadowMap(int& drawCalls, glm::mat4& lightViewProjection) {
-    if (!_lighting.shadows) {
-        _gl->shadowSize = 0;
-        return;
-    }
-    // The light's view is fitted to the casters' bounding sphere, so the map's texels go where
-    // the objects are, whatever the stage's size.
-    glm::vec3 low(std::numeric_limits<float>::max());
-    glm::vec3 high(std::numeric_limits<float>::lowest());
-    bool any = false;
-    // FNV-1a over what the map depends on: the casters' meshes and poses, the light, the map size.
-    std::uint64_t content = 14695981039346656037ULL;
-    const auto mix = [&content](const void* data, std::size_t bytes) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < bytes; ++i) {
-            content = (content ^ p[i]) * 1099511628211ULL;
-        }
-    };
-    mix(&_lighting.lightDirection, sizeof(_lighting.lightDirection));
-    mix(&_lighting.shadowMapSize, sizeof(_lighting.shadowMapSize));
-    for (const auto& [key, batch] : _batches) {
-        if (!key.castsShadow || key.pass == waterPass) {
-            continue;
-        }
-        mix(&key.mesh, sizeof(key.mesh));
-        for (const MeshInstance& instance : batch.instances) {
-            mix(&instance.model, sizeof(instance.model));
-            const glm::vec3 center(instance.model[3]);
-            const float reach = glm::length(glm::vec3(instance.model[0])) +
-                                glm::length(glm::vec3(instance.model[1])) +
-                                glm::length(glm::vec3(instance.model[2]));
-            low = glm::min(low, center - glm::vec3(reach));
-            high = glm::max(high, center + glm::vec3(reach));
-            any = true;
-        }
-    }
-    if (!any) {
-        _gl->shadowSize = 0;
-        return;
-    }
-    const int size = std::clamp(_lighting.shadowMapSize, 256, 4096);
-    if (_gl->shadowFramebuffer == 0 || _gl->shadowSize != size) {
-        if (_gl->shadowFramebuffer == 0) {
-            glGenFramebuffers(1, &_gl->shadowFramebuffer);
-            glGenTextures(1, &_gl->shadowTexture);
-        }
-        glBindTexture(GL_TEXTURE_2D, _gl->shadowTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glBindFramebuffer(GL_FRAMEBUFFER, _gl->shadowFramebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _gl->shadowTexture, 0);
-        const GLenum none = GL_NONE;
-        glDrawBuffers(1, &none);
-        glReadBuffer(GL_NONE);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            Engine::Log::Error("shadow map framebuffer is incomplete; drawing without shadows");
-            _lighting.shadows = false;
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            _gl->shadowSize = 0;
-            return;
-        }
-        _gl->shadowSize = size;
-        _gl->shadowContent = 0;
-    }
-    if (content == _gl->shadowContent) {
-        lightViewProjection = _gl->lightViewProjection;
-        return;
-    }
-    _gl->shadowContent = content;
-
-    const glm::vec3 center = (low + high) * 0.5f;
-    const float radius = std::max(glm::length(high - low) * 0.5f, 0.01f);
-    const glm::vec3 direction = glm::normalize(_lighting.lightDirection);
-    const glm::vec3 up = std::abs(direction.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-    const glm::mat4 lightView = glm::lookAt(center - direction * radius * 2.0f, center, up);
-    const glm::mat4 lightProjection =
-        glm::ortho(-radius, radius, -radius, radius, radius * 0.5f, radius * 3.5f);
-    lightViewProjection = lightProjection * lightView;
-
-    glBindFramebuffer(GL_FRAMEBUFFER, _gl->shadowFramebuffer);
-    glViewport(0, 0, size, size);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    // Back faces in the map keep lit faces from shadowing themselves.
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_FRONT);
-    _gl->shadow.Use();
-    glUniformMatrix4fv(_gl->shadow.Uniform("uLightViewProjection"), 1, GL_FALSE,
-                       glm::value_ptr(lightViewProjection));
-    for (const auto& [key, batch] : _batches) {
-        if (!key.castsShadow || key.pass == waterPass || batch.instances.empty()) {
-            continue;
-        }
-        const GLuint array =
-            _device->VertexArrayFor(key.mesh, static_cast<ColorSource>(key.source), key.colorMesh);
-        const GlGraphicsDevice::MeshBuffers* buffers = _device->Find(key.mesh);
-        if (array == 0 || buffers == nullptr) {
-            continue;
-        }
-        glFrontFace(key.mirrored ? GL_CW : GL_CCW);
-        glBindVertexArray(array);
-        glBindBuffer(GL_ARRAY_BUFFER, _device->InstanceBuffer());
-        detail::InstanceLayout::Point(GlGraphicsDevice::firstInstanceAttribute, batch.offset);
-        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(buffers->indexCount), GL_UNSIGNED_INT,
-                                nullptr, static_cast<GLsizei>(batch.instances.size()));
-        ++drawCalls;
-    }
-    glCullFace(GL_BACK);
-    glDisable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
-}
-
-void SceneRenderer::DrawParticles(const glm::mat4& viewProjection, const glm::mat4& view, int& drawCalls) {
+void SceneRenderer::DrawParticles(const glm::mat4& viewProjection, const glm::mat4& view, float desaturate,
+                                  int& drawCalls) {
     if (_billboards.empty()) {
         return;
     }
+    // Those that cover first, then those that add light over them.
+    const auto firstAdding = std::stable_partition(_billboards.begin(), _billboards.end(),
+                                                   [](const Billboard& b) { return !b.Adds(); });
+    const auto covering = static_cast<GLsizei>(firstAdding - _billboards.begin());
+    const auto adding = static_cast<GLsizei>(_billboards.end() - firstAdding);
     // The camera's right and up in world space are the first two rows of the view rotation.
     const glm::vec3 right(view[0][0], view[1][0], view[2][0]);
     const glm::vec3 up(view[0][1], view[1][1], view[2][1]);
@@ -520,15 +706,34 @@ void SceneRenderer::DrawParticles(const glm::mat4& viewProjection, const glm::ma
     glUniformMatrix4fv(_gl->particle.Uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
     glUniform3fv(_gl->particle.Uniform("uCameraRight"), 1, glm::value_ptr(right));
     glUniform3fv(_gl->particle.Uniform("uCameraUp"), 1, glm::value_ptr(up));
+    glUniform1f(_gl->particle.Uniform("uDesaturate"), desaturate);
     glBindVertexArray(_gl->particleArray);
     glBindBuffer(GL_ARRAY_BUFFER, _gl->particleInstances);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_billboards.size() * sizeof(Billboard)),
                  _billboards.data(), GL_STREAM_DRAW);
-    // Glows add light: overlapping particles brighten instead of hiding each other.
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(_billboards.size()));
+    const auto point = [](std::size_t first) {
+        const std::size_t base = first * sizeof(Billboard);
+        glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Billboard),
+                              reinterpret_cast<const void*>(base + offsetof(Billboard, center)));
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Billboard),
+                              reinterpret_cast<const void*>(base + offsetof(Billboard, color)));
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Billboard),
+                              reinterpret_cast<const void*>(base + offsetof(Billboard, shape)));
+    };
+    if (covering > 0) {
+        point(0);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, covering);
+        ++drawCalls;
+    }
+    if (adding > 0) {
+        point(static_cast<std::size_t>(covering));
+        // Glows add light: overlapping particles brighten instead of hiding each other.
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, adding);
+        ++drawCalls;
+    }
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    ++drawCalls;
     _stats.particles = static_cast<int>(_billboards.size());
 }
 

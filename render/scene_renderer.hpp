@@ -10,62 +10,96 @@
 #include <glm/vec3.hpp>
 #include <map>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace Engine {
 class Mesh;
 class Scene;
+class SceneObject;
 } // namespace Engine
 
 namespace Render {
 
+class SceneFeedback;
+
 namespace detail {
 struct MeshInstance;
 struct Billboard;
+struct ShadowCaster;
 } // namespace detail
 
 /// The light and the look of the 3D scene.
+///
+/// The defaults keep authored colours recognisable: the lit top of an object shows about 10%
+/// brighter than its colour, a side turned from the sun 40% darker, and a soft shoulder bends what
+/// would pass white back below it, so nothing clips.
 struct SceneLighting {
-    /// Direction the sunlight travels (downwards), need not be unit length.
-    glm::vec3 lightDirection{-0.4f, -1.0f, 0.35f};
-    glm::vec3 lightColor{0.85f, 0.82f, 0.75f};
+    /// Direction the sunlight travels (downwards), need not be unit length: from 50 degrees up and to
+    /// the side.
+    glm::vec3 lightDirection{-0.55f, -0.766f, 0.33f};
+    glm::vec3 lightColor{0.66f, 0.62f, 0.56f};
     /// Ambient light from above and from below (hemisphere ambient): faces turned to the ground
-    /// are darker, so stacked objects stand apart.
-    glm::vec3 skyColor{0.55f, 0.62f, 0.72f};
-    glm::vec3 groundColor{0.22f, 0.22f, 0.26f};
-    /// The background.
+    /// are darker, so stacked objects stand apart; from below it is the sea's colour.
+    glm::vec3 skyColor{0.60f, 0.62f, 0.66f};
+    glm::vec3 groundColor{0.44f, 0.52f, 0.55f};
+    /// The background where nothing is drawn, when there is no camera or no sky.
     glm::vec3 clearColor{0.62f, 0.80f, 0.93f};
+    /// A sky behind everything: a gradient from `horizonColor` to `zenithColor`, and, below the
+    /// horizon of a sea that reaches it, the sea's deep colour.
+    bool sky = true;
+    glm::vec3 horizonColor{0.80f, 0.89f, 0.95f};
+    glm::vec3 zenithColor{0.30f, 0.56f, 0.86f};
+    /// Distance haze: from `fogStart` world units from the camera on, colours fade into the
+    /// horizon's at `fogDensity` per world unit.
+    float fogStart = 40.0f;
+    float fogDensity = 0.012f;
     /// Shadows from the sunlight (a shadow map); off makes a frame cheaper.
     bool shadows = true;
     /// Shadow map edge in texels, a power of two from 256 to 4096.
     int shadowMapSize = 1024;
+    /// The box the shadow map covers (the stage, say); none: the box of everything that casts.
+    struct Region {
+        glm::vec3 min{0.0f};
+        glm::vec3 max{0.0f};
+    };
+    std::optional<Region> shadowRegion;
 };
 
-/// Draws a scene's 3D content with OpenGL: every running `MeshView` with its mesh,
-/// water surfaces, particle effects, seen by the scene's camera.
+/// Draws a scene's 3D content with OpenGL: every active mesh renderer with its filter's mesh,
+/// water surfaces, particle effects, seen by the scene's camera, with what a `SceneFeedback` adds.
 ///
-/// *Meshes.* Material colour times vertex colours; a view's colour stream replaces
-/// the mesh's colours (when it fits, see `MeshView::UsesColourStreamFor`). Lighting is one
-/// directional light with diffuse shading, a shadow map and hemisphere ambient.
+/// *Meshes.* Material colour times vertex colours; a renderer's additional vertex stream replaces
+/// the mesh's colours (when it fits, see `MeshRenderer::UsesStreamColorsFor`). Lighting is one
+/// directional light with diffuse shading, a filtered shadow map and hemisphere ambient, then haze
+/// with distance and, below a water surface, the water's deep colour with depth.
 ///
-/// *Detail.* Spheres, capsules, cylinders and cones that cover fewer than 48 pixels of the screen are
-/// drawn with coarser meshes of the same shape (unless per-vertex stream colours tie them to the full
-/// mesh): a software renderer's cost follows the vertex count.
+/// *Detail.* Spheres, capsules, cylinders and cones that cover fewer than 128 pixels of the screen
+/// are drawn with coarser meshes of the same shape, below 40 pixels with the coarsest (unless
+/// per-vertex stream colours tie them to the full mesh): a software renderer's cost follows the
+/// vertex count. Objects sunk so deep that the water hides them are not drawn.
+///
+/// *Shadows.* The map covers `SceneLighting::shadowRegion`, draws round shapes with their coarsest
+/// meshes from positions alone, and is drawn again only where a caster moved (`detail::ShadowMap`).
 ///
 /// *Batching.* Objects are grouped by mesh and colour source; each group is one instanced draw with
 /// a per-instance model matrix and colour. Streams whose colours are all equal (as the vertex
 /// colouring of stage objects makes them) fold into the instance colour, so recoloured objects
 /// batch with the others that share their mesh.
 ///
-/// *Water.* Mesh views whose object carries a `WaterSurface`, or is named "Water", are drawn
-/// after the solid objects, translucent and animated on real time. Translucent materials (alpha
-/// below 1) are drawn after the water, without depth writes.
+/// *Water.* Mesh renderers whose object carries a `WaterSurface`, or is named "Water", are drawn
+/// after the solid objects, translucent and animated on real time; one that reaches the horizon is
+/// drawn as a sea out to it at the object's height. Translucent materials (alpha below 1) are drawn
+/// after the water, without depth writes.
 ///
-/// *Particles.* Every playing `ParticleEffect` becomes camera-facing quads, all in one draw.
+/// *Particles.* Every playing `ParticleEffect` and the feedback's particles become quads in two
+/// draws: those that cover, then those that add light.
 ///
-/// *Camera.* The first running camera of the scene; its screen size is set to the viewport each
-/// frame, so its aspect follows the window. Without a camera only the background is drawn.
+/// *Camera.* The first active camera of the scene; its screen size is set to the viewport each
+/// frame, so its aspect follows the window. The feedback's shake moves the picture, not the camera.
+/// Without a camera only the background is drawn.
 ///
 /// @warning Needs the OpenGL context current for its whole life, including destruction; its
 /// device must be the current graphics device while drawing (checked), so that meshes upload to it.
@@ -78,7 +112,7 @@ public:
 
     /// Clears the viewport and draws the scene into the bound framebuffer.
     /// @param viewport pixels, both > 0 (checked).
-    /// Cost: linear in the scene's mesh views and particles; GPU work per batch.
+    /// Cost: linear in the scene's mesh renderers and particles; GPU work per batch.
     void Draw(Engine::Scene& scene, glm::ivec2 viewport);
 
     /// What the last `Draw` did.
@@ -86,13 +120,15 @@ public:
 
     SceneLighting& Lighting() { return _lighting; }
 
+    /// Adds `feedback`'s particles, shake, wobbles and colour to every frame; nullptr removes it.
+    void SetFeedback(std::shared_ptr<SceneFeedback> feedback) { _feedback = std::move(feedback); }
+
 private:
     struct BatchKey {
         Engine::DeviceMeshHandle mesh = 0;
         int source = 0;
         Engine::DeviceMeshHandle colorMesh = 0;
-        int pass = 0; // 0 opaque, 1 water, 2 translucent
-        bool castsShadow = true;
+        int pass = 0; // see the pass constants in scene_renderer.cpp
         bool takesShadow = true;
         bool mirrored = false; // a negative scale turns the triangles' winding round
         float waveHeight = 0.0f;
@@ -102,24 +138,42 @@ private:
         std::vector<detail::MeshInstance> instances;
         std::size_t offset = 0;
     };
+    /// The first water surface of the frame: what the other passes need to know of it.
+    struct Water {
+        float level = 0.0f;
+        glm::vec3 deepColor{0.0f};
+        float clarity = 0.0f;
+        bool toHorizon = false;
+        float opacity = 1.0f;
+        glm::vec4 shore{0.0f}; // centre x, z and half size x, z of the shore's footprint
+    };
 
     Engine::DeviceMeshHandle HandleOf(const Engine::Mesh& mesh);
-    bool ShowsSmall(Engine::PrimitiveKind kind, const glm::mat4& model) const;
+    float PixelsAcross(float radius, const glm::mat4& model) const;
+    float RadiusOf(Engine::PrimitiveKind kind, const Engine::Mesh& mesh, Engine::DeviceMeshHandle handle);
+    glm::mat4 Wobbled(const Engine::SceneObject& object, const glm::mat4& model) const;
     void Collect(Engine::Scene& scene);
-    void DrawShadowMap(int& drawCalls, glm::mat4& lightViewProjection);
+    void UpdateShadows(int& drawCalls);
+    void DrawSky(const glm::mat4& viewProjection, float desaturate, int& drawCalls);
     void DrawBatches(int pass, int& drawCalls);
-    void DrawParticles(const glm::mat4& viewProjection, const glm::mat4& view, int& drawCalls);
+    void DrawParticles(const glm::mat4& viewProjection, const glm::mat4& view, float desaturate,
+                       int& drawCalls);
     void SweepAdopted();
 
     std::shared_ptr<GlGraphicsDevice> _device;
     SceneLighting _lighting;
     FrameStats _stats;
+    std::shared_ptr<SceneFeedback> _feedback;
     std::map<BatchKey, Batch> _batches;
     std::vector<detail::Billboard> _billboards;
+    std::vector<detail::ShadowCaster> _casters;
+    std::optional<Water> _water;
     // Meshes whose data went to the headless device before this renderer's device was current
     // (streams released right after upload): copies on this device, by the headless handle.
     std::map<std::pair<const Engine::GraphicsDevice*, Engine::DeviceMeshHandle>, Engine::DeviceMeshHandle>
         _adopted;
+    // Bounding radius of meshes that are not built-in shapes, in their own units, by device handle.
+    std::unordered_map<Engine::DeviceMeshHandle, float> _radii;
     struct Programs;
     std::unique_ptr<Programs> _gl;
 };

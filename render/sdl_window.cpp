@@ -12,6 +12,21 @@ namespace {
     throw WindowError(what + ": " + SDL_GetError());
 }
 
+// Whether the current context draws on the CPU: there every sample costs as much as a pixel.
+bool RendersInSoftware() {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (renderer == nullptr) {
+        return false;
+    }
+    const std::string name(renderer);
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "SwiftShader"}) {
+        if (name.find(software) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 SdlWindow::SdlWindow(const WindowSettings& settings) {
@@ -53,11 +68,35 @@ SdlWindow::SdlWindow(const WindowSettings& settings) {
     if (fit) {
         size = FitPortraitWindow({usable.w, usable.h}, size);
     }
-    _window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
-                               size.y, flags);
+    // Multisampled first; where the platform has no such surface, or draws on the CPU (where every
+    // sample costs what a pixel does), the same window without.
+    bool contextFailed = false;
+    for (const int samples : {settings.multisamples > 1 ? settings.multisamples : 0, 0}) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        _window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   size.x, size.y, flags);
+        if (_window != nullptr) {
+            _context = SDL_GL_CreateContext(_window);
+            contextFailed = _context == nullptr;
+            if (_context != nullptr &&
+                (samples == 0 || settings.multisampleInSoftware || !RendersInSoftware())) {
+                break;
+            }
+            if (_context != nullptr) {
+                SDL_GL_DeleteContext(_context);
+                _context = nullptr;
+            }
+            SDL_DestroyWindow(_window);
+            _window = nullptr;
+        }
+        if (samples == 0) {
+            break;
+        }
+    }
     if (_window == nullptr) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        Fail("cannot open a window");
+        Fail(contextFailed ? "cannot make an OpenGL 3.3 core context" : "cannot open a window");
     }
     // The frame (title bar, borders) is known once the window is shown; the drawing area shrinks
     // to leave room for it, so the whole window stays on the screen.
@@ -74,12 +113,6 @@ SdlWindow::SdlWindow(const WindowSettings& settings) {
             SDL_SetWindowPosition(_window, usable.x + left + (room.x - inner.x) / 2,
                                   usable.y + top + (room.y - inner.y) / 2);
         }
-    }
-    _context = SDL_GL_CreateContext(_window);
-    if (_context == nullptr) {
-        SDL_DestroyWindow(_window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        Fail("cannot make an OpenGL 3.3 core context");
     }
     SDL_GL_MakeCurrent(_window, _context);
     SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);

@@ -32,6 +32,12 @@ struct WindowSettings {
     bool hidden = false;
     /// Waits for the display's refresh on `SwapBuffers` (off for benchmarks).
     bool vsync = true;
+    /// Samples per pixel for smooth edges, where the platform offers them (0 or 1: none); a window
+    /// that cannot have them opens without.
+    int multisamples = 4;
+    /// Also multisample on a software rasteriser (Mesa's llvmpipe and the like), where it more than
+    /// doubles the cost of every frame; by default such a window draws without.
+    bool multisampleInSoftware = false;
 };
 
 /// The window size for a display whose usable area is `usable` pixels: `preferred` when it fits,

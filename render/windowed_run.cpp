@@ -3,18 +3,21 @@
 #include "engine/core/log.hpp"
 #include "engine/graphics/graphics_device.hpp"
 #include "game/game_session.hpp"
+#include "render/feedback_effects.hpp"
 #include "render/gl_graphics_device.hpp"
 #include "render/hud_renderer.hpp"
 #include "render/scene_renderer.hpp"
 #include "render/screenshot.hpp"
 #include "render/sdl_window.hpp"
 #include "render/ui_first_pointer.hpp"
+#include "stage/camera_target_point.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <epoxy/gl.h>
 #include <fmt/format.h>
 #include <map>
+#include <optional>
 #include <thread>
 
 namespace Render {
@@ -61,6 +64,17 @@ double Median(std::vector<double> values) {
     return *middle;
 }
 
+/// The stage the camera frames, grown a little, is where the shadows fall; none while nothing is framed.
+std::optional<SceneLighting::Region> ShadowRegionOf(const Engine::Scene& scene) {
+    for (const auto& framing : scene.FindComponents<CameraTargetPoint>()) {
+        if (const auto& box = framing->StageBox()) {
+            const glm::vec3 around(0.5f, 0.0f, 0.5f);
+            return SceneLighting::Region{box->min - around, box->max + around};
+        }
+    }
+    return std::nullopt;
+}
+
 double Milliseconds(Clock::duration duration) {
     return std::chrono::duration<double, std::milli>(duration).count();
 }
@@ -95,6 +109,7 @@ WindowedGame::WindowedGame(GameSession& session, Window& window, const WindowedR
     : _state(std::make_unique<State>(session, window, options)) {
     State& s = *_state;
     session.GetScene().GetInput().SetSource(s.live);
+    s.sceneRenderer.SetFeedback(std::make_shared<FeedbackEffects>(session.GetScene()));
     for (const ScriptedTap& tap : s.options.taps) {
         if (tap.position) {
             s.script.Tap(tap.frame, *tap.position, tap.holdFrames);
@@ -163,6 +178,7 @@ void WindowedGame::Step() {
     session.Frame();
 
     const Clock::time_point drawStart = Clock::now();
+    s.sceneRenderer.Lighting().shadowRegion = ShadowRegionOf(scene);
     s.sceneRenderer.Draw(scene, drawable);
     s.hud.Draw(scene, drawable, 1.0f / s.fps);
     s.result.drawCalls = s.sceneRenderer.Stats().drawCalls + s.hud.DrawCalls();

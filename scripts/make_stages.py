@@ -46,6 +46,70 @@ def part(name, prim, pos, scale, colour, rot=None, override=None):
     return node
 
 
+def mesh_part(name, mesh, pos, scale, colour, rot=None):
+    """A visible piece drawn with one of the meshes this script writes (see MESHES)."""
+    node = {"name": name, "layer": TAP_LAYER, "position": list(pos), "scale": list(scale),
+            "components": [{"type": "MeshView", "mesh": f"meshes/{mesh}.mesh", "colour": rgb(colour)}]}
+    if rot:
+        node["rotation"] = list(rot)
+    return node
+
+
+def flat_mesh(faces):
+    """A mesh with a flat normal per face: `faces` are lists of corners, counter-clockwise seen from
+    outside; each becomes a fan of triangles with vertices of its own."""
+    positions, normals, indices = [], [], []
+    for face in faces:
+        a, b, c = face[0], face[1], face[2]
+        u = [b[i] - a[i] for i in range(3)]
+        v = [c[i] - a[i] for i in range(3)]
+        n = [u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]]
+        length = sum(x * x for x in n) ** 0.5
+        n = [round(x / length, 5) for x in n]
+        first = len(positions)
+        for corner in face:
+            positions.append([round(x, 5) for x in corner])
+            normals.append(n)
+        for k in range(1, len(face) - 1):
+            indices += [first, first + k, first + k + 1]
+    return {"positions": positions, "normals": normals, "indices": indices}
+
+
+def prism(profile):
+    """A prism along z (-0.5..0.5) of the polygon `profile` in x, y (counter-clockwise seen from +z)."""
+    front = [(x, y, 0.5) for x, y in profile]
+    back = [(x, y, -0.5) for x, y in reversed(profile)]
+    faces = [front, back]
+    for i in range(len(profile)):
+        (x0, y0), (x1, y1) = profile[i], profile[(i + 1) % len(profile)]
+        faces.append([(x0, y0, 0.5), (x0, y0, -0.5), (x1, y1, -0.5), (x1, y1, 0.5)])
+    return flat_mesh(faces)
+
+
+def gem(sides=8):
+    """A cut stone in a unit box: a flat table on top, the crown sloping out to the girdle, the pavilion
+    down to a point."""
+    import math
+    ring = lambda r, y: [(r * math.cos(2 * math.pi * k / sides), y, r * math.sin(2 * math.pi * k / sides))
+                         for k in range(sides)]
+    table, girdle = ring(0.28, 0.5), ring(0.5, 0.12)
+    faces = [list(reversed(table))]
+    for k in range(sides):
+        j = (k + 1) % sides
+        faces.append([table[k], table[j], girdle[j], girdle[k]][::-1])
+        faces.append([girdle[k], girdle[j], (0.0, -0.5, 0.0)][::-1])
+    return flat_mesh(faces)
+
+
+# The meshes the kinds below are drawn with, in unit boxes: the gable roof, the cheese's wedge, a
+# half roof (one slope) and a cut gem.
+MESHES = {
+    "roof": lambda: prism([(-0.5, -0.5), (0.5, -0.5), (0.0, 0.5)]),
+    "wedge": lambda: prism([(-0.5, -0.5), (0.5, -0.5), (0.5, 0.5)]),
+    "gem": gem,
+}
+
+
 def hit_box(size, centre=(0, 0, 0)):
     return {"name": "Hit", "layer": TAP_LAYER, "position": list(centre),
             "components": [{"type": "BoxShape", "size": list(size)}]}
@@ -130,6 +194,19 @@ def tower(type_name, x, z, count, prefix, level=0.0, **kw):
 
 # --- the kinds -------------------------------------------------------------------------------------
 
+def candy_hook():
+    """The crook of a candy cane: short pieces round a half circle over the stick, red and white in turn."""
+    import math
+    pieces, radius, count = [], 0.15, 6
+    for i in range(count):
+        angle = math.pi * (i + 0.5) / count  # from the stick's top over to the other side
+        x, y = radius - radius * math.cos(angle), 0.28 + radius * math.sin(angle)
+        pieces.append(part(f"Crook{i + 1}", CYLINDER, (round(x, 4), round(y, 4), 0), (0.15, 0.05, 0.15),
+                           "#d62c2c" if i % 2 == 0 else "#f3f3f3", rot=(0, 0, round(-math.degrees(angle), 2))))
+    pieces.append(part("Tip", SPHERE, (2 * radius, 0.24, 0), (0.15, 0.15, 0.15), "#d62c2c"))
+    return pieces
+
+
 def define_kinds():
     # Geometry
     kind("Geometry_Box", [part("Cube", BOX, (0, 0, 0), (1, 1, 1), "#eb8c28")], hit_box((1, 1, 1)))
@@ -159,9 +236,10 @@ def define_kinds():
     kind("Foods_Toast", [part("Bread", BOX, (0, 0, 0), (1.0, 0.25, 1.0), "#e8c07a"),
                          part("Crust", BOX, (0, 0, 0), (1.04, 0.2, 1.04), "#a8692b")],
          hit_box((1.04, 0.25, 1.04)), height=0.25, mass=0.5)
-    kind("Foods_Cheese", [part("Wedge", BOX, (0, 0, 0), (1.0, 0.5, 0.7), "#f6c83a"),
-                          part("Hole1", SPHERE, (0.3, 0.1, -0.36), (0.16, 0.16, 0.05), "#c99a1a"),
-                          part("Hole2", SPHERE, (-0.2, -0.1, -0.36), (0.12, 0.12, 0.05), "#c99a1a")],
+    kind("Foods_Cheese", [mesh_part("Wedge", "wedge", (0, 0, 0), (1.0, 0.5, 0.7), "#f6c83a"),
+                          part("Hole1", SPHERE, (0.3, -0.05, -0.35), (0.16, 0.16, 0.05), "#c99a1a"),
+                          part("Hole2", SPHERE, (0.05, -0.15, -0.35), (0.11, 0.11, 0.05), "#c99a1a"),
+                          part("Hole3", SPHERE, (0.35, 0.12, 0.35), (0.12, 0.12, 0.05), "#c99a1a")],
          hit_box((1.0, 0.5, 0.7)), height=0.5, mass=0.8)
     kind("Foods_Donut", [part("Ring", CYLINDER, (0, 0, 0), (0.9, 0.12, 0.9), "#c98a4b"),
                          part("Icing", CYLINDER, (0, 0.08, 0), (0.82, 0.05, 0.82), "#f27bb8"),
@@ -202,10 +280,11 @@ def define_kinds():
           part("Cap", CYLINDER, (0, 0.37, 0), (0.18, 0.05, 0.18), "#d4af37")],
          hit_sphere(0.35), height=0.7, mass=0.5)
     kind("Christmas_ChristmasCandy_04",
-         [part("Stick", CYLINDER, (0, -0.1, 0), (0.16, 0.45, 0.16), "#f3f3f3"),
-          part("Stripe1", CYLINDER, (0, -0.3, 0), (0.17, 0.05, 0.17), "#d62c2c"),
-          part("Stripe2", CYLINDER, (0, 0.0, 0), (0.17, 0.05, 0.17), "#d62c2c"),
-          part("Hook", CAPSULE, (0.12, 0.38, 0), (0.16, 0.1, 0.16), "#d62c2c", rot=(0, 0, 90))],
+         [part("Stick", CYLINDER, (0, -0.12, 0), (0.15, 0.4, 0.15), "#f3f3f3"),
+          part("Stripe1", CYLINDER, (0, -0.4, 0), (0.16, 0.04, 0.16), "#d62c2c"),
+          part("Stripe2", CYLINDER, (0, -0.16, 0), (0.16, 0.04, 0.16), "#d62c2c"),
+          part("Stripe3", CYLINDER, (0, 0.08, 0), (0.16, 0.04, 0.16), "#d62c2c")] +
+         candy_hook(),
          hit_box((0.4, 1.1, 0.3)), height=1.1, mass=0.4)
     kind("Christmas_ChristmasTree_V1_03",
          [part("Trunk", CYLINDER, (0, -0.85, 0), (0.35, 0.2, 0.35), "#7a4a24"),
@@ -217,10 +296,11 @@ def define_kinds():
 
     # Buildings
     kind("Building_House_01",
-         [part("Walls", BOX, (0, -0.25, 0), (1.6, 1.1, 1.6), "#f1e4c8"),
-          part("Roof", BOX, (0, 0.5, 0), (1.25, 1.25, 1.8), "#c0392b", rot=(0, 0, 45)),
-          part("Door", BOX, (0, -0.45, -0.81), (0.35, 0.7, 0.04), "#7a4a24"),
-          part("Window", BOX, (0.45, -0.15, -0.81), (0.3, 0.3, 0.04), "#7fc8f8")],
+         [part("Walls", BOX, (0, -0.3, 0), (1.6, 1.1, 1.6), "#f1e4c8"),
+          mesh_part("Roof", "roof", (0, 0.55, 0), (1.9, 0.75, 1.75), "#c0392b"),
+          part("Chimney", BOX, (0.45, 0.7, 0.35), (0.2, 0.45, 0.2), "#8e2a1f"),
+          part("Door", BOX, (-0.3, -0.5, -0.81), (0.35, 0.7, 0.04), "#7a4a24"),
+          part("Window", BOX, (0.35, -0.2, -0.81), (0.34, 0.34, 0.04), "#7fc8f8")],
          hit_box((1.7, 1.9, 1.7), (0, 0.1, 0)), height=2.0, mass=10.0)
     kind("Building_Car",
          [part("Body", BOX, (0, -0.1, 0), (1.4, 0.4, 0.75), "#a83cbe"),
@@ -251,15 +331,16 @@ def define_kinds():
          hit_box((1.8, 0.9, 1.8)), height=0.9, mass=2.0)
     kind("CubeElement", [part("Cube", BOX, (0, 0, 0), (0.9, 0.9, 0.9), "#9aaaf0")], hit_box((0.9, 0.9, 0.9)),
          height=0.9, mass=1.0)
-    # The roof of the grouped house: a split group of two roof halves.
-    KINDS["RoofHalf"] = Kind("CubeElement", {
-        "name": "RoofHalf", "layer": TAP_LAYER,
-        "components": [{"type": "RigidBody", "mass": 1.0},
-                       {"type": "StageObject", "stageObjectType": "CubeElement", "stageObjectPurpose": "Discard"}],
-        "children": [hit_box((0.9, 0.7, 1.8)),
-                     part("Slope", BOX, (0, 0, 0), (0.9, 0.7, 1.8), "#c0392b")]}, 0.7, icon=False)
+    # The roof of the grouped house: a split group of two roof halves, each one slope of a gable.
+    for side, turn in (("RoofLeft", None), ("RoofRight", (0, 180, 0))):
+        KINDS[side] = Kind("CubeElement", {
+            "name": side, "layer": TAP_LAYER,
+            "components": [{"type": "RigidBody", "mass": 1.0},
+                           {"type": "StageObject", "stageObjectType": "CubeElement", "stageObjectPurpose": "Discard"}],
+            "children": [hit_box((0.9, 0.7, 1.8)),
+                         mesh_part("Slope", "wedge", (0, 0, 0), (0.9, 0.7, 1.8), "#c0392b", rot=turn)]}, 0.7, icon=False)
     group_kind("Building_House_01_F3", hit_box((1.8, 0.7, 1.8)),
-               [("RoofHalf", (-0.45, 0, 0), None), ("RoofHalf", (0.45, 0, 0), None)],
+               [("RoofLeft", (-0.45, 0, 0), None), ("RoofRight", (0.45, 0, 0), None)],
                mass=2.0, height=0.7, split_force=1000.0, click_times=1)
     group_kind("Grouped_Building_House_01", hit_box((1.8, 2.5, 1.8)),
                [("Building_House_01_F1", (0, -0.8, 0), None), ("Building_House_01_F2", (0, 0.1, 0), None),
@@ -287,15 +368,33 @@ def define_kinds():
                 ("Foods_Watermelon", (0, 0.4, 0), None)],
                mass=4.0, height=1.7, split_force=4.0, click_times=1)
 
-    # A dog built of cubes.
+    # A dog built of cubes: a body of three with legs under the ends and a tail, and a head on top of
+    # the front with a snout, an ear and an eye. Each cube is a CubeElement that falls off on its own.
+    def dog_cube(name, extras):
+        KINDS[name] = Kind("CubeElement", {
+            "name": name, "layer": TAP_LAYER,
+            "components": [{"type": "RigidBody", "mass": 1.0},
+                           {"type": "StageObject", "stageObjectType": "CubeElement", "stageObjectPurpose": "Discard"}],
+            "children": [hit_box((0.9, 0.9, 0.9)), part("Cube", BOX, (0, 0, 0), (0.9, 0.9, 0.9), "#9aaaf0")] + extras},
+            0.9, icon=False)
+    leg = lambda name, x, z: part(name, BOX, (x, -0.45, z), (0.22, 0.24, 0.22), "#6f7fc8")
+    dog_cube("DogRear", [leg("LegL", -0.2, -0.25), leg("LegR", -0.2, 0.25),
+                         part("Tail", BOX, (-0.5, 0.35, 0), (0.24, 0.12, 0.12), "#6f7fc8", rot=(0, 0, 35))])
+    dog_cube("DogMiddle", [])
+    dog_cube("DogFront", [leg("LegL", 0.2, -0.25), leg("LegR", 0.2, 0.25)])
+    dog_cube("DogHead", [part("Snout", BOX, (0.55, -0.15, 0), (0.3, 0.3, 0.42), "#c5cff7"),
+                         part("Nose", BOX, (0.71, -0.08, 0), (0.06, 0.1, 0.14), "#222222"),
+                         part("EarL", BOX, (-0.15, 0.5, -0.3), (0.2, 0.22, 0.1), "#6f7fc8"),
+                         part("EarR", BOX, (-0.15, 0.5, 0.3), (0.2, 0.22, 0.1), "#6f7fc8"),
+                         part("EyeL", BOX, (0.3, 0.15, -0.46), (0.1, 0.12, 0.03), "#111111"),
+                         part("EyeR", BOX, (0.3, 0.15, 0.46), (0.1, 0.12, 0.03), "#111111")])
     group_kind("Grouped_Cube_Dog", hit_box((2.7, 1.8, 0.9), (0.0, 0.0, 0)),
-               [("CubeElement", (-0.9, -0.45, 0), None), ("CubeElement", (0.0, -0.45, 0), None),
-                ("CubeElement", (0.9, -0.45, 0), None), ("CubeElement", (0.9, 0.45, 0), None)],
+               [("DogRear", (-0.9, -0.45, 0), None), ("DogMiddle", (0.0, -0.45, 0), None),
+                ("DogFront", (0.9, -0.45, 0), None), ("DogHead", (0.9, 0.45, 0), None)],
                mass=4.0, height=1.8, split_force=4.5, click_times=1)
 
     # Gems and targets
-    kind("Gems_Diamond", [part("Crown", CONE, (0, 0.15, 0), (0.7, 0.3, 0.7), "#8fe3ff", rot=(180, 0, 0)),
-                          part("Pavilion", CONE, (0, -0.2, 0), (0.7, 0.4, 0.7), "#55c8f0", rot=(180, 0, 0))],
+    kind("Gems_Diamond", [mesh_part("Stone", "gem", (0, 0, 0), (0.7, 0.7, 0.7), "#6fd6f8")],
          hit_box((0.6, 0.7, 0.6)), height=0.7, mass=0.5, component="StageObject_Treasure")
     kind("Gems_Heart", [part("LobeL", SPHERE, (-0.17, 0.12, 0), (0.42, 0.42, 0.3), "#e8336d"),
                         part("LobeR", SPHERE, (0.17, 0.12, 0), (0.42, 0.42, 0.3), "#e8336d"),
@@ -544,6 +643,9 @@ def write(path, data):
 
 
 def main():
+    os.makedirs(os.path.join(ROOT, "meshes"), exist_ok=True)
+    for name, build in MESHES.items():
+        write(os.path.join(ROOT, "meshes", f"{name}.mesh"), build())
     define_kinds()
     used = set()
     stage_list = []

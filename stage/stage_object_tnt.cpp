@@ -7,6 +7,7 @@
 #include "engine/core/scene_object.hpp"
 #include "engine/tween/tween_system.hpp"
 #include "engine/util/random.hpp"
+#include "stage/game_event_feed.hpp"
 #include "stage/i_game_play_controller.hpp"
 
 #include <algorithm>
@@ -50,6 +51,8 @@ void StageObject_TNT::Fire() {
         tweens.PunchScale(view, glm::vec3(punchScale), delay, punchVibrato, punchElasticity);
         tweens.PunchRotation(view, random.UnitVector() * punchDegrees, delay, punchVibrato, punchElasticity);
     }
+    RaiseGameEvent(GetScene(), GameEvent(GameEvent::Kind::FuseLit, GetTransform().Position(), 0.0f,
+                                         Engine::Ref<Engine::SceneObject>(GetObject())));
 }
 
 Velqor::Tarn::Block StageObject_TNT::Explosion(Engine::Ref<StageObject_TNT> owner, float delay) {

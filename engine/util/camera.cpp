@@ -51,6 +51,11 @@ void Camera::SetScreenSize(glm::vec2 pixels) {
     _screenSize = pixels;
 }
 
+void Camera::SetLensShift(glm::vec2 shift) {
+    BW_ASSERT(std::isfinite(shift.x) && std::isfinite(shift.y), "a camera's lens shift must be finite");
+    _lensShift = shift;
+}
+
 glm::mat4 Camera::ViewMatrix() const {
     const Transform& transform = GetTransform();
     const glm::mat4 cameraToWorld =
@@ -60,13 +65,16 @@ glm::mat4 Camera::ViewMatrix() const {
 
 glm::mat4 Camera::ProjectionMatrix() const {
     const float farClip = std::max(_farClip, _nearClip * 1.0001f);
-    return glm::perspective(glm::radians(_fieldOfView), Aspect(), _nearClip, farClip);
+    // A translation in clip space moves every point by the shift times its w: the same shift in
+    // normalised device units at every depth.
+    return glm::translate(glm::mat4(1.0f), glm::vec3(_lensShift, 0.0f)) *
+           glm::perspective(glm::radians(_fieldOfView), Aspect(), _nearClip, farClip);
 }
 
 Ray Camera::RayThroughPixel(glm::vec2 pixel) const {
     const float tanHalf = std::tan(glm::radians(_fieldOfView) * 0.5f);
-    const float ndcX = 2.0f * pixel.x / _screenSize.x - 1.0f;
-    const float ndcY = 1.0f - 2.0f * pixel.y / _screenSize.y;
+    const float ndcX = 2.0f * pixel.x / _screenSize.x - 1.0f - _lensShift.x;
+    const float ndcY = 1.0f - 2.0f * pixel.y / _screenSize.y - _lensShift.y;
     // The point on the plane one unit in front, in the camera's local axes (right is local -X).
     const glm::vec3 local(-ndcX * tanHalf * Aspect(), ndcY * tanHalf, 1.0f);
     const Transform& transform = GetTransform();
@@ -86,6 +94,8 @@ glm::vec3 Camera::PixelOf(const glm::vec3& world) const {
         ndcX = -local.x / (depth * tanHalf * Aspect());
         ndcY = local.y / (depth * tanHalf);
     }
+    ndcX += _lensShift.x;
+    ndcY += _lensShift.y;
     return {(ndcX + 1.0f) * 0.5f * _screenSize.x, (1.0f - ndcY) * 0.5f * _screenSize.y, depth};
 }
 

@@ -51,6 +51,15 @@ public:
     /// Width over height.
     float Aspect() const { return _screenSize.x / _screenSize.y; }
 
+    /// Slides the picture across the screen without turning the camera, as a shifted lens does: the
+    /// point straight ahead shows at `shift` in normalised screen units (-1..1 from the left or bottom
+    /// edge to the right or top edge) instead of the centre. Used to frame a scene in part of the
+    /// screen (below a HUD) while the camera keeps looking at its aim. Default (0, 0); not stored.
+    /// Rays, screen points and the projection all follow it.
+    glm::vec2 LensShift() const { return _lensShift; }
+    /// @pre both finite (checked).
+    void SetLensShift(glm::vec2 shift);
+
     /// World to eye space (see the class comment). Cost: a matrix inverse of a rigid motion.
     glm::mat4 ViewMatrix() const;
     /// Eye space to OpenGL clip space (depth -1..1 from near to far).
@@ -76,6 +85,7 @@ private:
     float _nearClip = 0.3f;
     float _farClip = 1000.0f;
     glm::vec2 _screenSize = defaultScreenSize;
+    glm::vec2 _lensShift{0.0f};
 };
 
 } // namespace Engine

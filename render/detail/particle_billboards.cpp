@@ -28,6 +28,11 @@ constexpr float gravity = 9.81f;
 
 } // namespace
 
+float Scatter(std::uint32_t seed, std::uint32_t index) {
+    std::uint32_t state = Mix(seed ^ Mix(index * 0x165667b1U + 0x27d4eb2dU));
+    return Unit(state);
+}
+
 void AppendBillboards(const Engine::ParticleEffect& effect, std::vector<Billboard>& out) {
     if (!effect.IsPlaying() || effect.size <= 0.0f) {
         return;
@@ -38,9 +43,11 @@ void AppendBillboards(const Engine::ParticleEffect& effect, std::vector<Billboar
     const float fade = 1.0f - progress;
 
     if (effect.kind == Engine::ParticleEffect::Kind::Flash) {
-        out.push_back({effect.Origin(),
-                       effect.size * (1.0f + 3.0f * progress),
-                       {base.r, base.g, base.b, base.a * fade * fade}});
+        Billboard flash;
+        flash.center = effect.Origin();
+        flash.size = effect.size * (1.0f + 3.0f * progress);
+        flash.color = {base.r, base.g, base.b, base.a * fade * fade};
+        out.push_back(flash);
         return;
     }
     const int count = std::max(effect.count, 0);
@@ -56,9 +63,11 @@ void AppendBillboards(const Engine::ParticleEffect& effect, std::vector<Billboar
         const float speed = effect.speed * (0.5f + 0.5f * Unit(state));
         const glm::vec3 position = effect.Origin() + direction * speed * time -
                                    glm::vec3(0.0f, 0.5f * gravity * 0.3f * time * time, 0.0f);
-        out.push_back({position,
-                       effect.size * (0.6f + 0.8f * Unit(state)) * (1.0f - 0.5f * progress),
-                       {base.r, base.g, base.b, base.a * fade}});
+        Billboard particle;
+        particle.center = position;
+        particle.size = effect.size * (0.6f + 0.8f * Unit(state)) * (1.0f - 0.5f * progress);
+        particle.color = {base.r, base.g, base.b, base.a * fade};
+        out.push_back(particle);
     }
 }
 

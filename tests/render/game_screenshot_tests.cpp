@@ -44,16 +44,16 @@ std::size_t DistinctColours(const Engine::Sprite& picture) {
     return colours.size();
 }
 
-// The island's sand, lit: bright and warm.
+// The island's sand, lit: bright and warm, and not blown out to white.
 bool IsSand(const std::uint8_t* p) {
-    return p[0] > 220 && p[1] > 220 && p[2] > 170 && p[2] < 235;
+    return p[0] > 180 && p[0] < 250 && p[1] > 160 && p[2] > 110 && p[0] > p[2] + 35;
 }
-// The result panel's dim slate veil over the sky, where nothing else of the stage is drawn.
-bool IsPanelVeil(const std::uint8_t* p) {
-    return p[0] < 100 && p[1] < 120 && p[2] < 140 && p[2] > p[0];
+// Open water: blue-green, clearly bluer than it is red.
+bool IsSea(const std::uint8_t* p) {
+    return p[2] > p[0] + 30 && p[1] > p[0] + 20;
 }
 
-// Pixels of the bottom strip of the screen (below the island: sky, or the panel's veil over it).
+// Pixels of the bottom strip of the screen (below the island: the sea, or the panel's veil over it).
 std::size_t CountInBottomStrip(const Engine::Sprite& picture, bool (*test)(const std::uint8_t*)) {
     std::size_t count = 0;
     for (int y = picture.Height() - 200; y < picture.Height(); ++y) {
@@ -62,6 +62,18 @@ std::size_t CountInBottomStrip(const Engine::Sprite& picture, bool (*test)(const
         }
     }
     return count;
+}
+
+// The mean brightness (0..255) of the bottom strip.
+double BottomStripBrightness(const Engine::Sprite& picture) {
+    double sum = 0.0;
+    for (int y = picture.Height() - 200; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            const std::uint8_t* p = picture.PixelAt(x, y);
+            sum += (p[0] + p[1] + p[2]) / 3.0;
+        }
+    }
+    return sum / (200.0 * picture.Width());
 }
 
 TEST(GameScreenshots, theProgramPlaysTheFirstStageToAWinAndItsPicturesShowTheStageThenTheResultPanel) {
@@ -100,9 +112,9 @@ TEST(GameScreenshots, theProgramPlaysTheFirstStageToAWinAndItsPicturesShowTheSta
     }
     EXPECT_GT(CountPixels(*first, IsSand), 720u * 1280u / 10) << "the first picture shows the island";
     const std::size_t strip = 720u * 200u;
-    EXPECT_LT(CountInBottomStrip(*first, IsPanelVeil), strip / 10) << "no result panel while playing";
-    EXPECT_GT(CountInBottomStrip(*result, IsPanelVeil), strip * 9 / 10)
-        << "the last picture shows the result panel's colour";
+    EXPECT_GT(CountInBottomStrip(*first, IsSea), strip * 9 / 10) << "the sea below the island while playing";
+    EXPECT_LT(BottomStripBrightness(*result), 0.6 * BottomStripBrightness(*first))
+        << "the last picture shows the result panel's dark veil over the sea";
     EXPECT_LT(CountPixels(*result, IsSand), CountPixels(*first, IsSand) / 4)
         << "the panel dims the stage behind it";
 

@@ -4,13 +4,16 @@
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
 
 namespace Render::detail {
 namespace {
 
 using Engine::PrimitiveKind;
 
-class LowDetailPrimitive : public ::testing::TestWithParam<PrimitiveKind> {
+using Level = LowDetailPrimitives::Level;
+
+class LowDetailPrimitive : public ::testing::TestWithParam<std::tuple<PrimitiveKind, Level>> {
 protected:
     static glm::vec3 Extent(const Engine::Mesh& mesh, glm::vec3& low) {
         low = glm::vec3(1e9f);
@@ -24,8 +27,9 @@ protected:
 };
 
 TEST_P(LowDetailPrimitive, HasFewerVerticesThanTheFullShapeAndTheSameBounds) {
-    const Engine::Mesh* coarse = LowDetailPrimitives::Get(GetParam());
-    const auto& full = Engine::PrimitiveMeshes::Get(GetParam());
+    const auto [kind, level] = GetParam();
+    const Engine::Mesh* coarse = LowDetailPrimitives::Get(kind, level);
+    const auto& full = Engine::PrimitiveMeshes::Get(kind);
     ASSERT_NE(coarse, nullptr);
     EXPECT_LT(coarse->VertexCount() * 2, full->VertexCount());
     glm::vec3 coarseLow, fullLow;
@@ -35,12 +39,15 @@ TEST_P(LowDetailPrimitive, HasFewerVerticesThanTheFullShapeAndTheSameBounds) {
     EXPECT_NEAR(coarseLow.y, fullLow.y, 1e-4f);
     EXPECT_NEAR(coarseHigh.x, fullHigh.x, 1e-4f);
     for (const glm::vec3& p : coarse->Positions()) {
-        EXPECT_LE(glm::length(p), LowDetailPrimitives::BoundingRadius(GetParam()) + 1e-4f);
+        EXPECT_LE(glm::length(p), LowDetailPrimitives::BoundingRadius(kind) + 1e-4f);
+    }
+    if (level == Level::Coarsest) {
+        EXPECT_LT(coarse->IndexCount(), LowDetailPrimitives::Get(kind, Level::Coarse)->IndexCount());
     }
 }
 
 TEST_P(LowDetailPrimitive, HasWhiteColoursUnitNormalsAndTrianglesFacingOutwards) {
-    const Engine::Mesh& mesh = *LowDetailPrimitives::Get(GetParam());
+    const Engine::Mesh& mesh = *LowDetailPrimitives::Get(std::get<0>(GetParam()), std::get<1>(GetParam()));
     ASSERT_EQ(mesh.Colors().size(), mesh.VertexCount());
     for (const Engine::Color& c : mesh.Colors()) {
         EXPECT_EQ(c, Engine::Color::White());
@@ -62,19 +69,22 @@ TEST_P(LowDetailPrimitive, HasWhiteColoursUnitNormalsAndTrianglesFacingOutwards)
     }
 }
 
-std::string KindName(const ::testing::TestParamInfo<PrimitiveKind>& info) {
+std::string KindName(const ::testing::TestParamInfo<std::tuple<PrimitiveKind, Level>>& info) {
     static const std::string names[] = {"None", "Box", "Sphere", "Capsule", "Cylinder", "Cone", "Plane"};
-    return names[static_cast<int>(info.param)];
+    return names[static_cast<int>(std::get<0>(info.param))] +
+           (std::get<1>(info.param) == Level::Coarse ? "Coarse" : "Coarsest");
 }
 
 INSTANTIATE_TEST_SUITE_P(RoundShapes, LowDetailPrimitive,
-                         ::testing::Values(PrimitiveKind::Sphere, PrimitiveKind::Capsule,
-                                           PrimitiveKind::Cylinder, PrimitiveKind::Cone),
+                         ::testing::Combine(::testing::Values(PrimitiveKind::Sphere, PrimitiveKind::Capsule,
+                                                              PrimitiveKind::Cylinder, PrimitiveKind::Cone),
+                                            ::testing::Values(Level::Coarse, Level::Coarsest)),
                          KindName);
 
 TEST(LowDetailPrimitives, ShapesThatAreAlreadyCoarseHaveNoCoarserMesh) {
     for (PrimitiveKind kind : {PrimitiveKind::None, PrimitiveKind::Box, PrimitiveKind::Plane}) {
         EXPECT_EQ(LowDetailPrimitives::Get(kind), nullptr) << static_cast<int>(kind);
+        EXPECT_EQ(LowDetailPrimitives::Get(kind, Level::Coarsest), nullptr) << static_cast<int>(kind);
     }
 }
 

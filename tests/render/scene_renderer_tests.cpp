@@ -4,9 +4,9 @@
 #include "engine/graphics/mesh_view.hpp"
 #include "engine/graphics/particle_effect.hpp"
 #include "engine/graphics/primitive_meshes.hpp"
+#include "engine/graphics/water_surface.hpp"
 #include "engine/util/camera.hpp"
 #include "render/scene_renderer.hpp"
-#include "render/water_surface.hpp"
 
 #include <set>
 
@@ -91,6 +91,7 @@ TEST_F(SceneRendererTest, AMirroredObjectLooksLikeItsUnmirroredTwin) {
 }
 
 TEST_F(SceneRendererTest, APictureWithAnObjectIsNotOneColourAndTheBackgroundShowsAroundIt) {
+    renderer->Lighting().sky = false;
     AddBox("Box", {0, 0, 0}, {1, 1, 1}, {1, 1, 1, 1});
     const Screenshot shot = DrawAndRead();
     std::set<int> colours;
@@ -161,6 +162,7 @@ TEST_F(SceneRendererTest, ObjectsSharingAMeshAreOneInstancedDrawWhateverTheirFla
         box.SetColourStream(stream);
     }
     renderer->Lighting().shadows = false;
+    renderer->Lighting().sky = false;
     renderer->Draw(scene, window->DrawableSize());
     EXPECT_EQ(renderer->Stats().meshObjects, 100);
     EXPECT_EQ(renderer->Stats().batches, 1);
@@ -191,7 +193,7 @@ TEST_F(SceneRendererTest, WaterIsTranslucentSoWhatLiesBelowItShowsThrough) {
 
 TEST_F(SceneRendererTest, AWaterSurfaceComponentMarksWaterWhateverTheName) {
     auto& sea = AddBox("Sea", {0, 0, 0}, {3, 3, 0.1f}, {0.1f, 0.3f, 0.8f, 1.0f});
-    sea.GetObject().Add<WaterSurface>().opacity = 0.4f;
+    sea.GetObject().Add<Engine::WaterSurface>().opacity = 0.4f;
     const Rgb middle = PixelAt(DrawAndRead(), size.x / 2, size.y / 2);
     const glm::vec3 clear = renderer->Lighting().clearColor * 255.0f;
     EXPECT_GT(middle.r, 0.3f * clear.r) << "the background shows through";

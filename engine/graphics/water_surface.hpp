@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/core/color.hpp"
+#include "engine/core/component.hpp"
+#include "engine/core/ref.hpp"
+
+namespace Engine {
+
+class SceneObject;
+
+/// Marks an object's mesh as water: a renderer draws it as a translucent, moving surface (after
+/// every opaque object, with waves and highlights) instead of a lit solid. The mesh renderer's
+/// colour gives the water its tint near by and its opacity (alpha).
+///
+/// *Below the surface* everything is tinted towards `deepColor` with its depth under the surface,
+/// so a body that sinks fades out within a few `clarity` lengths, and the sea's depths show that
+/// colour.
+///
+/// Authored as "WaterSurface". An object named "Water" that carries no `WaterSurface` is drawn as
+/// water too, with the defaults below.
+class WaterSurface : public Component {
+public:
+    /// Height of the waves' vertex displacement, world units, >= 0 (0: flat, only shaded ripples).
+    float waveHeight = 0.04f;
+    /// Opacity used when the mesh renderer's colour is fully opaque, 0..1.
+    float opacity = 0.72f;
+    /// The colour of deep water, and of what lies deep below the surface.
+    Color deepColor{0.05f, 0.22f, 0.34f, 1.0f};
+    /// Depth below the surface, world units (> 0), at which what lies there is two thirds deep
+    /// colour; smaller is murkier.
+    float clarity = 0.8f;
+    /// Draws the surface out to the horizon at the object's height instead of the object's own mesh.
+    bool reachesHorizon = false;
+    /// An object (a unit box scaled to its size, as the island is) along whose sides the water
+    /// shows a thin line of foam; none for open water.
+    Ref<SceneObject> shore;
+};
+
+} // namespace Engine

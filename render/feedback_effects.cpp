@@ -177,24 +177,28 @@ void FeedbackEffects::Advance(float seconds) {
 }
 
 glm::vec2 FeedbackEffects::Shake() const {
-    glm::vec2 shake(0.0f);
+    // Blasts close together add up (a chain shakes harder), never beyond `shakeMost`; the swing
+    // follows the newest blast.
     float total = 0.0f;
+    const Effect* newest = nullptr;
     for (const Effect& effect : _effects) {
         const float age = Age(effect);
         if (effect.look != Look::Blast || age > shakeTime) {
             continue;
         }
         const float fade = 1.0f - age / shakeTime;
-        const float amplitude = shakePerBlast * std::clamp(effect.strength / 3.0f, 0.3f, 2.0f) * fade * fade;
-        const float phase = tau * Scatter(effect.seed, 99);
-        shake += amplitude * glm::vec2(std::sin(age * 71.0f + phase), std::cos(age * 57.0f + phase * 1.7f));
-        total += amplitude;
+        total += shakePerBlast * std::clamp(effect.strength / 3.0f, 0.3f, 2.0f) * fade * fade;
+        if (newest == nullptr || effect.start > newest->start) {
+            newest = &effect;
+        }
     }
-    // Chains add up, but never so far that the stage leaves the screen.
-    if (total > shakeMost) {
-        shake *= shakeMost / total;
+    if (newest == nullptr) {
+        return glm::vec2(0.0f);
     }
-    return shake;
+    const float age = Age(*newest);
+    const float phase = tau * Scatter(newest->seed, 99);
+    return std::min(total, shakeMost) *
+           glm::vec2(std::sin(age * 71.0f + phase), std::cos(age * 57.0f + phase));
 }
 
 float FeedbackEffects::Desaturation() const {

@@ -68,11 +68,11 @@ struct SceneLighting {
     std::optional<Region> shadowRegion;
 };
 
-/// Draws a scene's 3D content with OpenGL: every active mesh renderer with its filter's mesh,
+/// Draws a scene's 3D content with OpenGL: every running `MeshView` with its mesh,
 /// water surfaces, particle effects, seen by the scene's camera, with what a `SceneFeedback` adds.
 ///
-/// *Meshes.* Material colour times vertex colours; a renderer's additional vertex stream replaces
-/// the mesh's colours (when it fits, see `MeshRenderer::UsesStreamColorsFor`). Lighting is one
+/// *Meshes.* Material colour times vertex colours; a view's colour stream replaces
+/// the mesh's colours (when it fits, see `MeshView::UsesColourStreamFor`). Lighting is one
 /// directional light with diffuse shading, a filtered shadow map and hemisphere ambient, then haze
 /// with distance and, below a water surface, the water's deep colour with depth.
 ///
@@ -89,7 +89,7 @@ struct SceneLighting {
 /// colouring of stage objects makes them) fold into the instance colour, so recoloured objects
 /// batch with the others that share their mesh.
 ///
-/// *Water.* Mesh renderers whose object carries a `WaterSurface`, or is named "Water", are drawn
+/// *Water.* Mesh views whose object carries a `WaterSurface`, or is named "Water", are drawn
 /// after the solid objects, translucent and animated on real time; one that reaches the horizon is
 /// drawn as a sea out to it at the object's height. Translucent materials (alpha below 1) are drawn
 /// after the water, without depth writes.
@@ -97,7 +97,7 @@ struct SceneLighting {
 /// *Particles.* Every playing `ParticleEffect` and the feedback's particles become quads in two
 /// draws: those that cover, then those that add light.
 ///
-/// *Camera.* The first active camera of the scene; its screen size is set to the viewport each
+/// *Camera.* The first running camera of the scene; its screen size is set to the viewport each
 /// frame, so its aspect follows the window. The feedback's shake moves the picture, not the camera.
 /// Without a camera only the background is drawn.
 ///
@@ -112,7 +112,7 @@ public:
 
     /// Clears the viewport and draws the scene into the bound framebuffer.
     /// @param viewport pixels, both > 0 (checked).
-    /// Cost: linear in the scene's mesh renderers and particles; GPU work per batch.
+    /// Cost: linear in the scene's mesh views and particles; GPU work per batch.
     void Draw(Engine::Scene& scene, glm::ivec2 viewport);
 
     /// What the last `Draw` did.

@@ -9,7 +9,7 @@ namespace Engine {
 class SceneObject;
 
 /// Marks an object's mesh as water: a renderer draws it as a translucent, moving surface (after
-/// every opaque object, with waves and highlights) instead of a lit solid. The mesh renderer's
+/// every opaque object, with waves and highlights) instead of a lit solid. The `MeshView`'s
 /// colour gives the water its tint near by and its opacity (alpha).
 ///
 /// *Below the surface* everything is tinted towards `deepColor` with its depth under the surface,
@@ -22,7 +22,7 @@ class WaterSurface : public Component {
 public:
     /// Height of the waves' vertex displacement, world units, >= 0 (0: flat, only shaded ripples).
     float waveHeight = 0.04f;
-    /// Opacity used when the mesh renderer's colour is fully opaque, 0..1.
+    /// Opacity used when the mesh view's colour is fully opaque, 0..1.
     float opacity = 0.72f;
     /// The colour of deep water, and of what lies deep below the surface.
     Color deepColor{0.05f, 0.22f, 0.34f, 1.0f};

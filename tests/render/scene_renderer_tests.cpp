@@ -242,3 +242,162 @@ TEST_F(SceneRendererTest, AnObjectShadowsWhatLiesBelowIt) {
 
 } // namespace
 } // namespace Render
+
+namespace Render {
+namespace {
+
+class LookTest : public SceneRendererTest {
+protected:
+    Rgb MiddleOf(const Screenshot& shot) const { return PixelAt(shot, size.x / 2, size.y / 2); }
+};
+
+TEST_F(LookTest, ALitTopKeepsItsAuthoredColourAtMostATenthBrighterAndASideTurnedAwayIsAboutTwoFifthsDarker) {
+    const Engine::Color sand{0.85f, 0.78f, 0.6f, 1.0f};
+    AddBox("Slab", {0, -0.5f, 0}, {6, 1, 6}, sand);
+    camera->GetTransform().SetPosition({0, 6, -0.01f});
+    camera->LookAt({0, 0, 0});
+    const Rgb top = MiddleOf(DrawAndRead());
+    const float authored[] = {sand.r * 255.0f, sand.g * 255.0f, sand.b * 255.0f};
+    const int lit[] = {top.r, top.g, top.b};
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_GE(lit[c], authored[c] * 0.98f) << "channel " << c;
+        EXPECT_LE(lit[c], authored[c] * 1.12f) << "channel " << c;
+    }
+    // The sun comes from +x (and above): the face towards -x has only the sky's and the sea's light.
+    camera->GetTransform().SetPosition({-6, -0.5f, 0});
+    camera->LookAt({0, -0.5f, 0});
+    const Rgb side = MiddleOf(DrawAndRead());
+    const int shaded[] = {side.r, side.g, side.b};
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_GE(shaded[c], authored[c] * 0.48f) << "channel " << c;
+        EXPECT_LE(shaded[c], authored[c] * 0.66f) << "channel " << c;
+    }
+}
+
+TEST_F(LookTest, AWhiteTopIsBrightButNeverClipsToWhite) {
+    AddBox("Slab", {0, -0.5f, 0}, {6, 1, 6}, {1, 1, 1, 1});
+    camera->GetTransform().SetPosition({0, 6, -0.01f});
+    camera->LookAt({0, 0, 0});
+    const Rgb top = MiddleOf(DrawAndRead());
+    for (const int channel : {top.r, top.g, top.b}) {
+        EXPECT_GT(channel, 215);
+        EXPECT_LT(channel, 250);
+    }
+}
+
+TEST_F(LookTest, TheSkyIsPaleAtTheHorizonAndDeeperBlueAbove) {
+    camera->GetTransform().SetPosition({0, 0, 0});
+    camera->LookAt({0, 0, 10});
+    const Screenshot shot = DrawAndRead();
+    const Rgb horizon = PixelAt(shot, size.x / 2, size.y / 2);
+    const Rgb high = PixelAt(shot, size.x / 2, 0);
+    EXPECT_GT(horizon.r, high.r + 20) << "paler low";
+    EXPECT_GT(high.b, high.r + 40) << "blue high";
+}
+
+// A sea to the horizon seen from above, with a red box under its surface at `depth`.
+class SeaTest : public SceneRendererTest {
+protected:
+    void SetUp() override {
+        SceneRendererTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        camera->GetTransform().SetPosition({0, 8, -4});
+        camera->LookAt({0, 0, 0});
+        auto sea = scene.CreateObject("Sea");
+        auto& view = sea->Add<Engine::MeshView>();
+        view.primitive = Engine::PrimitiveKind::Plane;
+        view.colour = {0.2f, 0.56f, 0.64f, 1.0f};
+        auto& surface = sea->Add<Engine::WaterSurface>();
+        surface.reachesHorizon = true;
+        surface.opacity = 0.5f;
+        surface.clarity = 0.7f;
+        surface.waveHeight = 0.0f;
+    }
+    Rgb AtBoxUnder(float depth) {
+        auto& box = AddBox("Body", {0, -depth - 0.5f, 0}, {2, 1, 2}, {0.9f, 0.1f, 0.1f, 1});
+        const Rgb seen = PixelAt(DrawAndRead(), size.x / 2, size.y / 2);
+        scene.Destroy(box.GetObject());
+        return seen;
+    }
+};
+
+TEST_F(SeaTest, ABodyJustUnderTheSurfaceShowsThroughAndOneSunkDeepIsGone) {
+    const Rgb open = PixelAt(DrawAndRead(), size.x / 2, size.y / 2);
+    EXPECT_GT(open.b, open.r + 30) << "open water is blue-green";
+    const Rgb shallow = AtBoxUnder(0.1f);
+    EXPECT_GT(shallow.r, open.r + 40) << "the red body shows through";
+    const Rgb deep = AtBoxUnder(4.0f);
+    EXPECT_NEAR(deep.r, open.r, 4);
+    EXPECT_NEAR(deep.g, open.g, 4);
+    EXPECT_NEAR(deep.b, open.b, 4);
+}
+
+TEST_F(SeaTest, TheSeaFillsTheViewBelowTheHorizonWithSkyAboveIt) {
+    camera->GetTransform().SetPosition({0, 10, -30});
+    camera->LookAt({0, 8, 0});
+    const Screenshot shot = DrawAndRead();
+    const Rgb low = PixelAt(shot, size.x / 2, size.y - 2);
+    const Rgb high = PixelAt(shot, size.x / 2, 1);
+    EXPECT_GT(low.b, low.r + 30) << "sea at the bottom";
+    EXPECT_GT(high.r, low.r + 40) << "sky at the top, paler than the sea";
+}
+
+// A floor with casters on it, lit from above at a slant.
+class ShadowRedrawTest : public SceneRendererTest {
+protected:
+    void SetUp() override {
+        SceneRendererTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        camera->GetTransform().SetPosition({0, 7, -6});
+        camera->LookAt({0, 0, 0});
+        AddBox("Floor", {0, -0.1f, 0}, {12, 0.2f, 12}, {0.9f, 0.9f, 0.85f, 1});
+        for (int i = 0; i < 9; ++i) {
+            const glm::vec3 at(static_cast<float>(i % 3) * 2.0f - 2.0f, 0.5f,
+                               static_cast<float>(i / 3) * 2.0f - 2.0f);
+            AddBox("Caster" + std::to_string(i), at, {0.8f, 1.0f, 0.8f}, {0.3f, 0.5f, 0.9f, 1});
+        }
+        renderer->Lighting().shadowRegion = SceneLighting::Region{{-6, -0.2f, -6}, {6, 3, 6}};
+    }
+};
+
+TEST_F(ShadowRedrawTest, OnlyTheTexelsAroundAMovedCasterAreDrawnAgainAndThePictureIsThatOfAFullRedraw) {
+    DrawAndRead();
+    EXPECT_EQ(renderer->Stats().shadowRedrawn, 1.0f) << "the first frame draws the whole map";
+    const Screenshot still = DrawAndRead();
+    EXPECT_EQ(renderer->Stats().shadowRedrawn, 0.0f) << "nothing moved, nothing drawn";
+    EXPECT_EQ(renderer->Stats().shadowDrawCalls, 0);
+
+    scene.FindObject("Caster4")->GetTransform().SetPosition({0.4f, 1.2f, 0.3f});
+    const Screenshot moved = DrawAndRead();
+    EXPECT_GT(renderer->Stats().shadowRedrawn, 0.0f);
+    EXPECT_LT(renderer->Stats().shadowRedrawn, 0.2f);
+    EXPECT_NE(still.pixels, moved.pixels) << "the shadow moved with its caster";
+
+    SceneRenderer fresh(device, renderer->Lighting());
+    fresh.Draw(scene, window->DrawableSize());
+    EXPECT_EQ(fresh.Stats().shadowRedrawn, 1.0f);
+    const Screenshot full = Read();
+    ASSERT_EQ(full.pixels.size(), moved.pixels.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < full.pixels.size(); ++i) {
+        differing += full.pixels[i] != moved.pixels[i] ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0u) << "a partly redrawn map gives the picture a full redraw gives";
+}
+
+TEST_F(ShadowRedrawTest, AnObjectThatGoesAwayTakesItsShadowWithIt) {
+    DrawAndRead();
+    scene.Destroy(*scene.FindObject("Caster0"));
+    const Screenshot partial = DrawAndRead();
+    EXPECT_LT(renderer->Stats().shadowRedrawn, 0.2f);
+    SceneRenderer fresh(device, renderer->Lighting());
+    fresh.Draw(scene, window->DrawableSize());
+    EXPECT_EQ(Read().pixels, partial.pixels);
+}
+
+} // namespace
+} // namespace Render

@@ -120,6 +120,26 @@ TEST_F(CameraTest, TheMatricesAgreeWithTheScreenMapping) {
     EXPECT_GT(glm::determinant(glm::mat3(camera.ViewMatrix())), 0.0f);
 }
 
+TEST_F(CameraTest, ALensShiftSlidesThePictureAndRaysPixelsAndMatricesAllFollowIt) {
+    object->GetTransform().SetPosition({0, 4, -9});
+    camera.LookAt({0, 1, 0});
+    camera.SetLensShift({0.25f, -0.5f});
+    // The point ahead shows a quarter of the half-width to the right and half the half-height down.
+    const glm::vec3 ahead = camera.PixelOf({0, 1, 0});
+    EXPECT_NEAR(ahead.x, 100.0f + 0.25f * 100.0f, 1e-3f);
+    EXPECT_NEAR(ahead.y, 50.0f + 0.5f * 50.0f, 1e-3f);
+    for (const glm::vec2 pixel : {glm::vec2(0, 0), glm::vec2(125, 75), glm::vec2(190, 10)}) {
+        const Ray ray = camera.RayThroughPixel(pixel);
+        const glm::vec3 point = ray.GetPoint(12.0f);
+        const glm::vec3 screen = camera.PixelOf(point);
+        EXPECT_NEAR(screen.x, pixel.x, 1e-2f);
+        EXPECT_NEAR(screen.y, pixel.y, 1e-2f);
+        const glm::vec4 clip = camera.ProjectionMatrix() * camera.ViewMatrix() * glm::vec4(point, 1.0f);
+        EXPECT_NEAR((clip.x / clip.w + 1.0f) * 0.5f * 200.0f, pixel.x, 1e-2f);
+        EXPECT_NEAR((1.0f - clip.y / clip.w) * 0.5f * 100.0f, pixel.y, 1e-2f);
+    }
+}
+
 TEST_F(CameraTest, OutOfRangeSettingsAreRefused) {
     EXPECT_THROW(camera.SetFieldOfView(0.0f), std::invalid_argument);
     EXPECT_THROW(camera.SetFieldOfView(180.0f), std::invalid_argument);

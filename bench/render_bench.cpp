@@ -130,6 +130,8 @@ void DrawFrames(benchmark::State& state, bool shadows) {
         }
         state.counters["draw_calls"] = renderer.Stats().drawCalls + hud.DrawCalls();
         state.counters["objects"] = renderer.Stats().meshObjects;
+        // Share of the shadow map drawn again in the last frame (0 when nothing moved).
+        state.counters["shadow_redrawn"] = renderer.Stats().shadowRedrawn;
         state.counters["fps"] =
             benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
         device->Shutdown();

@@ -319,7 +319,7 @@ void FeedbackEffects::AppendBlast(const Effect& effect, std::vector<Billboard>& 
                                glm::vec4(color, 0.95f * fade)));
         }
         out.push_back(Make(BillboardShape::Glow, centre, (1.0f + 1.2f * EaseOut(t)) * scale,
-                           glm::vec4(1.0f, 0.8f, 0.35f, 0.9f * (1.0f - t))));
+                           glm::vec4(1.0f, 0.75f, 0.3f, 0.5f * (1.0f - t))));
     }
     if (age < flashTime) {
         out.push_back(

@@ -51,8 +51,8 @@ constexpr float hiddenBelowClarities = 5.0f;
 // moves do not change the light's view (and with it the whole map).
 constexpr float regionStep = 2.0f;
 
-/// The sea out to the horizon: rings round the centre, close together near it (where waves show)
-/// and ever wider out to `farthest`, facing up.
+/// The sea out to the horizon: rings round the centre, close together near it (where the shallows
+/// and waves show, worked out per vertex) and ever wider out to 700 units, facing up.
 std::shared_ptr<Engine::Mesh> BuildSea() {
     constexpr int segments = 48;
     const float radii[] = {0.0f,  2.0f,  4.0f,  6.0f,   8.0f,   11.0f,  14.0f,  18.0f,  23.0f, 30.0f,
@@ -276,7 +276,9 @@ void SceneRenderer::Collect(Engine::Scene& scene) {
         const Engine::WaterSurface& settings = surface ? *surface : defaults;
         Water water;
         water.level = object.GetTransform().Position().y;
-        water.deepColor = glm::vec3(settings.deepColor.ToVec4());
+        water.deepColor = glm::vec3(settings.deepColour.ToVec4());
+        water.shallowColor = glm::vec3(settings.shallowColour.ToVec4());
+        water.shallowWidth = std::max(settings.shallowWidth, 0.0f);
         water.clarity = std::max(settings.clarity, 0.01f);
         water.toHorizon = settings.reachesHorizon;
         water.opacity = std::clamp(settings.opacity, 0.0f, 1.0f);
@@ -341,7 +343,11 @@ void SceneRenderer::Collect(Engine::Scene& scene) {
         }
         Engine::DeviceMeshHandle meshHandle = fullHandle;
         if (isPrimitive && !isWater) {
-            const float pixels = PixelsAcross(radius, model);
+            // How round a shape looks depends on how wide it shows across its axis (its circles
+            // are one unit across, in its x and z): that decides how many segments it needs.
+            const float across =
+                0.5f * std::max(glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[2])));
+            const float pixels = PixelsAcross(across, model);
             const Engine::Mesh* coarse =
                 pixels < lowestDetailBelowPixels
                     ? LowDetailPrimitives::Get(kind, LowDetailPrimitives::Level::Coarsest)
@@ -574,6 +580,9 @@ void SceneRenderer::Draw(Engine::Scene& scene, glm::ivec2 viewport) {
         glUniform1f(program->Uniform("uDesaturate"), desaturate);
         glUniform1f(program->Uniform("uWaterLevel"), _water ? _water->level : 0.0f);
         glUniform1f(program->Uniform("uClarity"), _water ? _water->clarity : 0.0f);
+        glUniform3fv(program->Uniform("uShallowColor"), 1,
+                     glm::value_ptr(_water ? _water->shallowColor : glm::vec3(0.0f)));
+        glUniform1f(program->Uniform("uShallowWidth"), _water ? _water->shallowWidth : 0.0f);
         glUniform3fv(program->Uniform("uDeepColor"), 1,
                      glm::value_ptr(_water ? _water->deepColor : glm::vec3(0.0f)));
         glUniform4fv(program->Uniform("uShore"), 1,

@@ -76,8 +76,8 @@ struct SceneLighting {
 /// directional light with diffuse shading, a filtered shadow map and hemisphere ambient, then haze
 /// with distance and, below a water surface, the water's deep colour with depth.
 ///
-/// *Detail.* Spheres, capsules, cylinders and cones that cover fewer than 128 pixels of the screen
-/// are drawn with coarser meshes of the same shape, below 40 pixels with the coarsest (unless
+/// *Detail.* Spheres, capsules, cylinders and cones whose round width covers fewer than 128 pixels of
+/// the screen are drawn with coarser meshes of the same shape, below 40 pixels with the coarsest (unless
 /// per-vertex stream colours tie them to the full mesh): a software renderer's cost follows the
 /// vertex count. Objects sunk so deep that the water hides them are not drawn.
 ///
@@ -142,6 +142,8 @@ private:
     struct Water {
         float level = 0.0f;
         glm::vec3 deepColor{0.0f};
+        glm::vec3 shallowColor{0.0f};
+        float shallowWidth = 0.0f;
         float clarity = 0.0f;
         bool toHorizon = false;
         float opacity = 1.0f;

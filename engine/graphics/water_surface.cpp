@@ -7,10 +7,12 @@ namespace Engine {
 BW_DESCRIBE(WaterSurface, Component) {
     d.Field("waveHeight", &WaterSurface::waveHeight)
         .Field("opacity", &WaterSurface::opacity)
-        .Field("deepColor", &WaterSurface::deepColor)
+        .Field("deepColour", &WaterSurface::deepColour)
         .Field("clarity", &WaterSurface::clarity)
         .Field("reachesHorizon", &WaterSurface::reachesHorizon)
-        .Field("shore", &WaterSurface::shore);
+        .Field("shore", &WaterSurface::shore)
+        .Field("shallowColour", &WaterSurface::shallowColour)
+        .Field("shallowWidth", &WaterSurface::shallowWidth);
 }
 
 } // namespace Engine

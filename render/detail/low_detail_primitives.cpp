@@ -144,11 +144,13 @@ float LowDetailPrimitives::BoundingRadius(Engine::PrimitiveKind kind) {
     case Engine::PrimitiveKind::Box:
         return 0.8661f;
     case Engine::PrimitiveKind::Capsule:
+        return 1.0f;
     case Engine::PrimitiveKind::Cylinder:
         return 1.1181f;
     case Engine::PrimitiveKind::Cone:
-    case Engine::PrimitiveKind::Sphere:
         return 0.7072f;
+    case Engine::PrimitiveKind::Sphere:
+        return 0.5f;
     case Engine::PrimitiveKind::Plane:
         return 7.0711f;
     default:

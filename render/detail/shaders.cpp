@@ -60,8 +60,10 @@ namespace Render::detail {
     "        color = mix(color, uDeepColor, 1.0 - exp(-below / uClarity));\n"                                \
     "    }\n"                                                                                                \
     "    color = Shoulder(mix(color, uFogColor, fog));\n"                                                    \
-    "    float grey = dot(color, vec3(0.299, 0.587, 0.114));\n"                                              \
-    "    return mix(color, vec3(grey), uDesaturate);\n"                                                      \
+    "    if (uDesaturate > 0.0) {\n"                                                                         \
+    "        color = mix(color, vec3(dot(color, vec3(0.299, 0.587, 0.114))), uDesaturate);\n"              \
+    "    }\n"                                                                                                \
+    "    return color;\n"                                                                                    \
     "}\n"
 
 // Haze grows slowly with distance: worked out per vertex, it looks the same and costs far less.
@@ -128,6 +130,9 @@ const char* const waterVertexShader =
     "uniform vec3 uZenithColor;\n"
     "uniform float uOverDeep;\n" /* 1: opaque, over the deep colour (a sea to the horizon) */
     "uniform vec3 uDeepColor;\n"
+    "uniform vec3 uShallowColor;\n"
+    "uniform float uShallowWidth;\n"
+    "uniform vec4 uShore;\n" /* the shore box: centre (x, z) and half size (x, z), world units */
     "out highp vec2 vPlace;\n"
     "out vec4 vColor;\n"
     "out vec2 vGlintRipple;\n"
@@ -150,7 +155,10 @@ const char* const waterVertexShader =
     "    color = mix(color, uFogColor, fog);\n"
     "    alpha = max(alpha, fog);\n"
     "    if (uOverDeep > 0.5) {\n"
-    "        color = mix(uDeepColor, color, alpha);\n"
+    /* by the shore the sand shows through, fading out over the shallows */
+    "        vec2 outside = max(abs(world.xz - uShore.xy) - uShore.zw, 0.0);\n"
+    "        float shallow = 1.0 - smoothstep(0.0, max(uShallowWidth, 0.001), length(outside));\n"
+    "        color = mix(mix(uDeepColor, uShallowColor, shallow * shallow), color, alpha);\n"
     "        alpha = 1.0;\n"
     "    }\n"
     "    vColor = vec4(color, alpha);\n"
@@ -188,8 +196,10 @@ const char* const waterFragmentShader =
     "    vec2 outside = max(abs(vPlace - uShore.xy) - uShore.zw, 0.0);\n"
     "    float foam = 1.0 - smoothstep(0.03, 0.2, length(outside) + 0.05 * ca * cb);\n"
     "    color = mix(min(color, vec3(1.0)), vec3(0.96, 0.98, 1.0), foam * 0.85);\n"
-    "    float grey = dot(color, vec3(0.299, 0.587, 0.114));\n"
-    "    fragColor = vec4(mix(color, vec3(grey), uDesaturate), max(vColor.a, foam * 0.9));\n"
+    "    if (uDesaturate > 0.0) {\n"
+    "        color = mix(color, vec3(dot(color, vec3(0.299, 0.587, 0.114))), uDesaturate);\n"
+    "    }\n"
+    "    fragColor = vec4(color, max(vColor.a, foam * 0.9));\n"
     "}\n";
 
 // Depth only, for the shadow map: positions and the model matrix are all it reads.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the README's pictures (docs/*.png) with the game itself: stages in play at the phone's
-# 720x1280 (a splash, a blast, the win panel, three stages), one landscape and one tall-phone view.
+# 720x1280 (a splash, a blast, the win panel, three stages), one landscape and one tall-phone view,
+# and, when the browser version is built (make web) and chromium is here, the browser test's picture.
 # The taps are the shipped winning replays' at 720x1280, and taps at named objects elsewhere.
 #
 #   scripts/make_screenshots.sh [BUILD_DIR]    (default build/release; needs the game built)
@@ -56,5 +57,12 @@ shoot 6 720x1280 8 "" stage06:5
 shoot 8 720x1280 8 "" stage08:5
 shoot 11 720x1280 8 "" stage11:5
 shoot 8 1280x720 110 "--tap 20:@PresentA --tap 35:@BallRed --tap 50:@Candy" landscape:82
-shoot 11 1080x2340 110 "--tap 20:@MelonLeft --tap 40:@CubeDog" tall-phone:70
+shoot 11 1080x2340 110 "--tap 20:@MelonLeft --tap 40:@CubeDog" tall-phone:86
+if [ -f "$root/build/web/blastwater.wasm" ] && command -v node >/dev/null && command -v chromium >/dev/null; then
+  (cd "$root" && node tests/web/browser_test.mjs --web build/web --chromium "$(command -v chromium)" \
+    --replay assets/replays/stage01.replay --pictures "$work/browser" > "$work/browser.log" 2>&1) ||
+    { cat "$work/browser.log"; exit 1; }
+  cp "$work/browser/stage02.png" "$out/browser.png"
+  echo "the browser version: browser"
+fi
 echo "pictures in $out"

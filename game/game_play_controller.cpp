@@ -43,6 +43,26 @@ int PositiveModulo(int value, int count) {
     return remainder < 0 ? remainder + count : remainder;
 }
 
+// What a tap met, as a whole: the object of the body the collider belongs to, else the collider's own.
+Ref<Engine::SceneObject> TappedObject(const Engine::RaycastHit& hit) {
+    return hit.body ? Ref<Engine::SceneObject>(&hit.body->GetObject()) : hit.object;
+}
+
+// Why an attempt was lost, in the words of the game's event feed.
+GameEvent::LossReason LossReasonOf(GamePlayController::ResultReason reason) {
+    using Reason = GamePlayController::ResultReason;
+    switch (reason) {
+    case Reason::StayObjectLost:
+        return GameEvent::LossReason::StayObjectLost;
+    case Reason::ChargesSpent:
+        return GameEvent::LossReason::OutOfCharges;
+    case Reason::TimeRanOut:
+        return GameEvent::LossReason::TimesUp;
+    default:
+        return GameEvent::LossReason::None;
+    }
+}
+
 } // namespace
 
 // Creation and the per-frame resume.
@@ -349,8 +369,9 @@ void GamePlayController::ExplosionAt(glm::vec2 mousePosition) {
     const bool charge = hit->body && _registry.Bodies().contains(hit->body);
     const bool ground = hit->object && hit->object->Name() == "Base";
     // Told before the blast, so that the answer to the tap comes ahead of what it sets off.
-    RaiseGameEvent(GetScene(), GameEvent(charge || ground ? GameEvent::Kind::TapTaken : GameEvent::Kind::TapRefused,
-                                         hit->point, 0.0f, TappedObject(*hit)));
+    RaiseGameEvent(GetScene(),
+                   GameEvent(charge || ground ? GameEvent::Kind::TapTaken : GameEvent::Kind::TapRefused,
+                             hit->point, 0.0f, TappedObject(*hit)));
     if (charge) {
         PlaceTNTAt(hit->point);
         SpendPlaceTNTTImes();
@@ -368,7 +389,8 @@ void GamePlayController::AnswerTapWithoutCharge(glm::vec2 mousePosition) {
     const auto hit =
         Engine::PhysicsWorld::Of(*GetScene()).Raycast(ray.origin, ray.direction, tapRayLength, tapLayerMask);
     if (hit) {
-        RaiseGameEvent(GetScene(), GameEvent(GameEvent::Kind::TapRefused, hit->point, 0.0f, TappedObject(*hit)));
+        RaiseGameEvent(GetScene(),
+                       GameEvent(GameEvent::Kind::TapRefused, hit->point, 0.0f, TappedObject(*hit)));
     } else {
         RaiseTapOnSea(ray);
     }
@@ -491,8 +513,9 @@ void GamePlayController::CheckPlaceEndResult() {
 void GamePlayController::OnTriggerObject(const Ref<Engine::RigidBody>& r) {
     if (r && water) {
         const glm::vec3 at = r->GetTransform().Position();
-        RaiseGameEvent(GetScene(), GameEvent(GameEvent::Kind::Splash, {at.x, water->GetTransform().Position().y, at.z},
-                                             glm::length(r->Velocity())));
+        RaiseGameEvent(GetScene(),
+                       GameEvent(GameEvent::Kind::Splash, {at.x, water->GetTransform().Position().y, at.z},
+                                 glm::length(r->Velocity())));
     }
     const Ref<StageObject> so = _registry.FindByBody(r);
     if (!so) {
@@ -528,8 +551,8 @@ void GamePlayController::ShowResult(GameResult result) {
     if (result == GameResult::Win) {
         RaiseGameEvent(GetScene(), GameEvent(GameEvent::Kind::Win));
     } else if (result == GameResult::Lose || result == GameResult::TimesUp) {
-        RaiseGameEvent(GetScene(),
-                       GameEvent(GameEvent::Kind::Loss, glm::vec3(0.0f), 0.0f, {}, LossReasonOf(resultReason)));
+        RaiseGameEvent(GetScene(), GameEvent(GameEvent::Kind::Loss, glm::vec3(0.0f), 0.0f, {},
+                                             LossReasonOf(resultReason)));
     }
     _hud->ShowResult(result, resultReason);
 }

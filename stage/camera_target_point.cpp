@@ -1,9 +1,11 @@
 #include "stage/camera_target_point.hpp"
 
 #include "engine/core/describe.hpp"
+#include "engine/core/scene.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/graphics/mesh_view.hpp"
+#include "engine/ui/ui_canvas.hpp"
 #include "engine/util/camera.hpp"
 #include "stage/stage_controller.hpp"
 
@@ -62,6 +64,11 @@ Box LocalBoxOf(const Engine::Mesh& mesh) {
 CameraTargetPoint::~CameraTargetPoint() = default;
 
 float CameraTargetPoint::HudBandPixels(glm::vec2 screen) const {
+    if (const Engine::Scene* scene = GetScene()) {
+        if (const float reserved = Engine::UiCanvas::ReservedTop(*scene, screen); reserved > 0.0f) {
+            return std::min(reserved, screen.y);
+        }
+    }
     return std::clamp(hudBand, 0.0f, 1.0f) * std::min(screen.x, screen.y);
 }
 

@@ -28,7 +28,7 @@ class SceneObject;
 /// framed roots, measured when a new stage appears below them (a new `StageController`), grown by
 /// `margin` all round and by `headroom` above, for what explosions throw up. The camera keeps the
 /// direction from the aim point in which it was authored and moves along it, as near as it can while
-/// the box still fits across the screen and between the HUD's band at the top (`hudBand`) and the
+/// the box still fits across the screen and between the HUD's band at the top (`HudBandPixels`) and the
 /// strip at the bottom (`bottomBand`); its lens shift then centres the box in that free area. So a
 /// wider or taller screen moves the camera instead of cropping the island, and the aim point stays
 /// where the camera looks. The fit follows the camera's screen size every frame it changes.
@@ -53,8 +53,8 @@ public:
     float margin = 0.25f;
     /// World units kept in view above the stage's box, for objects thrown up, >= 0. Stored.
     float headroom = 1.5f;
-    /// The height the HUD takes at the top of the screen, as a fraction of the screen's shorter side
-    /// (the HUD's layout unit sets it), 0..1. Stored.
+    /// The height the HUD takes at the top of the screen, as a fraction of the screen's shorter side,
+    /// 0..1, for a scene whose UI reserves no top band of its own (`Engine::UiCanvas`). Stored.
     float hudBand = 0.0f;
     /// The height kept free at the bottom of the screen, as a fraction of the screen's height, 0..1. Stored.
     float bottomBand = 0.0f;
@@ -71,7 +71,9 @@ public:
     /// nothing without `framedRoots` or either reference.
     void FrameStage();
 
-    /// The HUD band in pixels on a screen of `screen` pixels.
+    /// The HUD's band at the top in pixels on a screen of `screen` pixels: the top area the scene's UI
+    /// canvases reserve (`Engine::UiCanvas::ReservedTop`), or `hudBand` when they reserve none.
+    /// The framing reads it when it frames: a band that changes during an attempt moves no camera.
     float HudBandPixels(glm::vec2 screen) const;
 
     /// Places `camera` for `box` (world units) seen from `aim` along the unit `direction` (from the aim

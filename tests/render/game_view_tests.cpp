@@ -28,6 +28,10 @@ namespace fs = std::filesystem;
 bool IsSea(const std::uint8_t* p) {
     return p[2] > p[0] + 30 && p[1] > p[0] + 20;
 }
+// The sky: pale blue.
+bool IsSky(const std::uint8_t* p) {
+    return p[0] > 140 && p[2] > 200 && p[2] > p[0] + 15;
+}
 // The island's sand, lit or in shadow: warm.
 bool IsSand(const std::uint8_t* p) {
     return p[0] > 110 && p[0] > p[2] + 30 && p[1] > p[2] + 15;
@@ -69,15 +73,18 @@ TEST_P(GameView, showsTheWholeStageBelowTheHudWithTheSeaAlongTheBottom) {
     ASSERT_EQ(picture->Width(), size.x);
     ASSERT_EQ(picture->Height(), size.y);
 
-    // The bottom tenth is water.
+    // The bottom tenth is water, not sky (the HUD may lay a plate over some of it).
     std::size_t sea = 0;
+    std::size_t sky = 0;
     std::size_t strip = 0;
     for (int y = size.y - size.y / 10; y < size.y; ++y) {
         for (int x = 0; x < size.x; ++x, ++strip) {
             sea += IsSea(picture->PixelAt(x, y)) ? 1 : 0;
+            sky += IsSky(picture->PixelAt(x, y)) ? 1 : 0;
         }
     }
-    EXPECT_GT(sea, strip * 98 / 100) << "the bottom tenth of the screen is sea";
+    EXPECT_LT(sky, strip / 1000) << "no sky in the bottom tenth of the screen (a HUD text's edges aside)";
+    EXPECT_GT(sea, strip * 3 / 4) << "the bottom tenth of the screen is sea";
 
     // The stage's box, with its margin, lies on the screen below the HUD's band.
     const auto framings = session.GetScene().FindComponents<CameraTargetPoint>();

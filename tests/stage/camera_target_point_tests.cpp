@@ -1,4 +1,7 @@
 #include "engine/graphics/mesh_view.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/ui_canvas.hpp"
+#include "engine/ui/ui_rect.hpp"
 #include "engine/util/camera.hpp"
 #include "stage/camera_target_point.hpp"
 #include "stage/stage_controller.hpp"
@@ -193,6 +196,27 @@ TEST_F(FramingTest, AStageIsMeasuredWhenItAppearsSoWhatIsThrownLaterDoesNotMoveT
     Frames(1);
     EXPECT_GT(aim->StageBox()->max.y, 9.9f);
     EXPECT_NE(cameraObject->GetTransform().Position(), framed) << "a new stage is framed anew";
+}
+
+TEST_F(FramingTest, TheBandTheHudReservesIsKeptClearWhenThereIsOne) {
+    // A HUD whose top band holds one image 30 layout units tall (a unit: a hundredth of the shorter side).
+    auto hud = MakeObject("HUD", {0.0f, 0.0f, 0.0f});
+    hud->Add<Engine::UiRect>();
+    auto& canvas = hud->Add<Engine::UiCanvas>();
+    auto band = MakeObject("Top", {0.0f, 0.0f, 0.0f}, hud.Get());
+    auto& bandRect = band->Add<Engine::UiRect>();
+    bandRect.anchorMax = {1.0f, 0.0f};
+    bandRect.offsetMax = {0.0f, 30.0f};
+    band->Add<Engine::Image>();
+    canvas.reservedTop = Engine::Ref<Engine::UiRect>(bandRect);
+    canvas.reservedMargin = 2.0f;
+    for (const glm::vec2 screen : {glm::vec2(720, 1280), glm::vec2(1280, 720)}) {
+        camera->SetScreenSize(screen);
+        Frames(1);
+        const float unit = std::min(screen.x, screen.y) / 100.0f;
+        EXPECT_NEAR(aim->HudBandPixels(screen), 32.0f * unit, 1e-3f) << "the band, not hudBand";
+        EXPECT_GE(FramedPixels().first.y, 32.0f * unit - 0.5f);
+    }
 }
 
 TEST_F(FramingTest, WithoutFramedRootsTheCameraStaysWhereItWasPut) {

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <vector>
 
-// Every allocation of the program, counted by counting_new.cpp.
+// Every allocation of the calling thread, counted by counting_new.cpp.
 long long AllocationCount();
 
 namespace {

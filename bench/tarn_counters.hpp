@@ -20,8 +20,8 @@ inline void MemberCounts(benchmark::internal::Benchmark* benchmark) {
 
 /// Adds the "per_member" counter: the time of one iteration divided by `members`.
 inline void ReportPerMember(benchmark::State& state, double members) {
-    state.counters["per_member"] =
-        benchmark::Counter(members, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_member"] = benchmark::Counter(members, benchmark::Counter::kIsIterationInvariantRate |
+                                                                   benchmark::Counter::kInvert);
     state.SetItemsProcessed(state.iterations() * static_cast<long long>(members));
 }
 
@@ -38,8 +38,8 @@ inline void ReportAllocations(benchmark::State& state, long long before) {
 
 /// Adds "allocs_per_member" and "bytes_per_member": what making `members` members allocated, from the counts
 /// `allocationsBefore` and `bytesBefore` taken before they were made.
-inline void ReportMemberAllocations(benchmark::State& state, long long allocationsBefore, long long bytesBefore,
-                                    double members) {
+inline void ReportMemberAllocations(benchmark::State& state, long long allocationsBefore,
+                                    long long bytesBefore, double members) {
     state.counters["allocs_per_member"] =
         benchmark::Counter(static_cast<double>(AllocationCount() - allocationsBefore) / members);
     state.counters["bytes_per_member"] =

@@ -63,7 +63,9 @@ private:
 namespace detail {
 
 inline Block BlockPromise::get_return_object() {
-    return Block(std::make_shared<FrameBlock>(std::coroutine_handle<BlockPromise>::from_promise(*this)));
+    // Made in the frame's own allocation, so a block function allocates once.
+    FrameChunk& chunk = _Chunk();
+    return Block(std::allocate_shared<FrameBlock>(SlotAllocator<FrameBlock, Slot::Block>(chunk), chunk));
 }
 
 } // namespace detail

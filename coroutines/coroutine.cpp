@@ -2,8 +2,8 @@
 
 #include "coroutines/detail/coroutine_step.hpp"
 #include "coroutines/detail/finish_epoch.hpp"
+#include "coroutines/detail/frame_block.hpp"
 #include "coroutines/detail/sleep_block.hpp"
-#include "coroutines/empty_block.hpp"
 #include "coroutines/exceptions.hpp"
 
 #include <atomic>
@@ -19,6 +19,10 @@ constinit std::atomic<std::uint64_t> finishEpoch{0};
 
 constexpr const char* badYieldMessage = "Return type is not ether an iterator or an operation";
 
+constexpr std::uint32_t Without(std::uint32_t word, std::uint32_t bits) noexcept {
+    return word & ~bits;
+}
+
 } // namespace
 
 namespace detail {
@@ -31,6 +35,16 @@ void NoteFinished() noexcept {
 }
 
 } // namespace detail
+
+using detail::Step::anchor;
+using detail::Step::away;
+using detail::Step::coroutineBits;
+using detail::Step::disposeAsked;
+using detail::Step::gone;
+using detail::Step::inPass;
+using detail::Step::inStep;
+using detail::Step::ownWord;
+using detail::Step::stepped;
 
 Coroutine::DeltaScope::DeltaScope(float delta) noexcept : _saved(currentDelta) {
     currentDelta = delta;
@@ -56,63 +70,62 @@ private:
     BlockPtr _target;
 };
 
-Coroutine::Coroutine(BlockPtr block) noexcept : _block(std::move(block)) {
-    if (!_block) {
-        detail::NoteFinished();
+Coroutine::Coroutine(BlockPtr block) noexcept : _home(&_ownCell), _block(std::move(block)) {
+    _isCoroutine = true;
+    _ownCell.word = ownWord;
+    // A coroutine-function block that no other coroutine anchors becomes this coroutine's anchor: its word
+    // holds this coroutine's step state, so a step reads and writes one cache line, the frame's.
+    if (_block && _block->_isFrame) {
+        detail::StepCell& cell = static_cast<detail::FrameBlock&>(*_block).Cell();
+        if ((cell.word & (anchor | gone)) == 0) {
+            cell.word |= anchor;
+            cell.owner = this;
+            _home = &cell;
+            _anchor = _block;
+        }
     }
-    _ClaimFrame();
+    _Track();
+}
+
+void Coroutine::_Track() noexcept {
+    IBlock* const block = _block.get();
+    _cell = block != nullptr && block->_isFrame ? &static_cast<detail::FrameBlock*>(block)->Cell() : nullptr;
+    if (_anchor) {
+        std::uint32_t& word = _Word();
+        word = block == _anchor.get() ? Without(word, away) : word | away;
+    }
 }
 
 void Coroutine::_SetBlock(BlockPtr block) noexcept {
-    _ReleaseFrame();
     const BlockPtr previous = std::exchange(_block, std::move(block));
-    _ClaimFrame();
+    _Track();
     // `previous` goes last: whatever its destructor does finds this coroutine consistent.
 }
 
 BlockPtr Coroutine::_TakeBlock() noexcept {
-    _ReleaseFrame();
-    return std::move(_block);
-}
-
-void Coroutine::_ClaimFrame() noexcept {
-    if (!_block || !_block->_isFrame) {
-        return;
-    }
-    // A frame that another coroutine already steps by handle (a block shared between coroutines) is
-    // stepped through its block instead.
-    auto& block = static_cast<detail::FrameBlock&>(*_block);
-    if (block.Frame() && block.Stepper() == nullptr) {
-        block.SetStepper(this);
-        _frame = block.Frame();
-    }
-}
-
-void Coroutine::_ReleaseFrame() noexcept {
-    if (_frame) {
-        // `_frame` is set only while `_block` is the frame's block.
-        static_cast<detail::FrameBlock&>(*_block).SetStepper(nullptr);
-        _frame = nullptr;
-    }
+    BlockPtr block = std::move(_block);
+    _Track();
+    return block;
 }
 
 Coroutine::~Coroutine() {
     // Disposing innermost first keeps the release of a deep chain iterative: an outer frame that still
-    // refers to a nested block finds that block already ended.
+    // refers to a nested block finds that block already ended. Nothing can hold this coroutine any more, so
+    // no executor needs to hear that it finished.
     try {
-        _DisposeNow();
+        _DisposeNow(false);
     } catch (...) {
         // A destructor cannot report it; Dispose() is the place where such an error can be seen.
+    }
+    if (_anchor) {
+        // The frame may outlive this coroutine (another holds its block): it is nobody's anchor any more.
+        _home->word = Without(_home->word, anchor | coroutineBits);
+        _home->owner = nullptr;
     }
 }
 
 float Coroutine::Delta() noexcept {
     return currentDelta;
-}
-
-const BlockPtr& Coroutine::Empty() {
-    static const BlockPtr empty = std::make_shared<EmptyBlock>();
-    return empty;
 }
 
 BlockPtr Coroutine::Sleep(float remain) {
@@ -127,7 +140,7 @@ OperationPtr Coroutine::Become(BlockPtr block) {
 }
 
 bool Coroutine::_Continue(IBlock& block, const Yielded* yielded) {
-    if ((_state & disposeRequested) != 0) {
+    if ((_Word() & disposeAsked) != 0) {
         return false;
     }
     if (yielded == nullptr) {
@@ -139,20 +152,25 @@ bool Coroutine::_Continue(IBlock& block, const Yielded* yielded) {
     switch (current.GetKind()) {
     case Yielded::Kind::None:
         return false;
-    case Yielded::Kind::Block:
+    case Yielded::Kind::Block: {
+        const BlockPtr& nested = current.AsBlock();
+        // The shared empty block would end at once and be disposed, which does nothing: go on instead.
+        if (detail::IsEmptyBlock(nested.get())) {
+            return true;
+        }
         if (_stack.capacity() == 0) {
             _stack.reserve(initialStackCapacity);
         }
         // `block` and `current` stay valid: the stack now holds the yielding block.
-        _ReleaseFrame();
         _stack.push_back(std::move(_block));
-        _SetBlock(current.AsBlock());
+        _SetBlock(nested);
         return true;
+    }
     case Yielded::Kind::Operation: {
         // A copy, because the operation may dispose the block that holds `current`.
         const OperationPtr operation = current.AsOperation();
         operation->Execute(*this);
-        if ((_state & disposeRequested) != 0) {
+        if ((_Word() & disposeAsked) != 0) {
             return false;
         }
         // An operation of the caller's own that leaves no block ends this level like an ended block.
@@ -172,8 +190,9 @@ void Coroutine::_ThrowSelfResume() {
 }
 
 void Coroutine::_AfterFailedStep() noexcept {
-    const bool disposeNow = (_state & disposeRequested) != 0;
-    _state = 0;
+    std::uint32_t& word = _Word();
+    const bool disposeNow = (word & disposeAsked) != 0;
+    word = Without(word, inStep | disposeAsked | inPass);
     if (disposeNow) {
         try {
             _DisposeNow();
@@ -184,16 +203,18 @@ void Coroutine::_AfterFailedStep() noexcept {
 }
 
 void Coroutine::_AfterStep() {
-    const bool disposeNow = (_state & disposeRequested) != 0;
-    _state = 0;
+    std::uint32_t& word = _Word();
+    const bool disposeNow = (word & disposeAsked) != 0;
+    word = Without(word, inStep | disposeAsked | inPass);
     if (disposeNow) {
         _DisposeNow();
     }
 }
 
-void Coroutine::_FinishFrameStep() {
-    // Out of the frame's resume: from here on the frame is an ordinary suspended block.
-    _state &= static_cast<std::uint8_t>(~inFrame);
+void Coroutine::_AfterDirectStep(bool inExecutorPass) {
+    // Out of the frame's resume: from here on the frame is an ordinary suspended block of a full step.
+    std::uint32_t& word = _Word();
+    word = Without(word, stepped) | inStep | (inExecutorPass ? inPass : 0);
     try {
         const Yielded* yielded = static_cast<detail::FrameBlock&>(*_block).AfterResume();
         if ((yielded == nullptr || !yielded->IsNone()) && _Continue(*_block, yielded)) {
@@ -206,16 +227,20 @@ void Coroutine::_FinishFrameStep() {
     _AfterStep();
 }
 
-void Coroutine::_ResumeWithSiblings() {
+void Coroutine::_Step(bool inExecutorPass) {
+    std::uint32_t& word = _Word();
+    if ((word & (inStep | stepped)) != 0) [[unlikely]] {
+        _ThrowSelfResume();
+    }
     if (!_block && !_next) {
         return;
     }
-    _state = stepping;
+    word |= inStep | (inExecutorPass ? inPass : 0);
     try {
         if (_block) {
             _Resume();
         }
-        if (_next) {
+        if (_next) [[unlikely]] {
             _ResumeSiblings();
         }
     } catch (...) {
@@ -227,13 +252,28 @@ void Coroutine::_ResumeWithSiblings() {
 
 void Coroutine::Resume(float delta) {
     const DeltaScope deltaScope(delta);
-    _ResumeInPass();
+    bool resumed = false;
+    if (detail::StepDirect(_home, resumed)) [[likely]] {
+        return;
+    }
+    if (resumed) {
+        _AfterDirectStep(false);
+    } else {
+        _Step(false);
+    }
+}
+
+void Coroutine::_NoteFinished() noexcept {
+    // A pass that runs this step looks at `Finished` after it; anyone else relies on the count.
+    if ((_Word() & inPass) == 0) {
+        detail::NoteFinished();
+    }
 }
 
 void Coroutine::_Unnest() {
     if (_stack.empty()) {
         _SetBlock(nullptr);
-        detail::NoteFinished();
+        _NoteFinished();
         return;
     }
     BlockPtr outer = std::move(_stack.back());
@@ -258,21 +298,23 @@ void Coroutine::_ResumeSiblings() {
 }
 
 void Coroutine::Dispose() {
-    if (_state != 0) {
-        _state |= disposeRequested;
+    if ((_Word() & (inStep | stepped)) != 0) {
+        _Word() |= disposeAsked;
         return;
     }
     _DisposeNow();
 }
 
-void Coroutine::_DisposeNow() {
+void Coroutine::_DisposeNow(bool noteFinished) {
     for (Coroutine* coroutine = this; coroutine != nullptr; coroutine = coroutine->_next.get()) {
-        coroutine->_Dispose();
+        coroutine->_Dispose(noteFinished);
     }
 }
 
-void Coroutine::_Dispose() {
-    detail::NoteFinished();
+void Coroutine::_Dispose(bool noteFinished) {
+    if (noteFinished) {
+        detail::NoteFinished();
+    }
     // Each block leaves the coroutine before its clean-up runs, so a clean-up that disposes or resumes the
     // coroutine again finds a consistent state.
     if (_block) {

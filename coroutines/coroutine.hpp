@@ -1,6 +1,8 @@
 #pragma once
 
 #include "coroutines/detail/coroutine_operation.hpp"
+#include "coroutines/detail/frame_chunk.hpp"
+#include "coroutines/empty_block.hpp"
 #include "coroutines/i_block.hpp"
 #include "coroutines/i_resumable.hpp"
 
@@ -11,11 +13,6 @@
 #include <vector>
 
 namespace Velqor::Tarn {
-
-namespace detail {
-class BlockPromise;
-class FrameBlock;
-} // namespace detail
 
 /// Runs one block, its nested blocks and the operations they yield, a step at a time.
 ///
@@ -76,9 +73,12 @@ public:
     /// One value per thread.
     static float Delta() noexcept;
 
-    /// The one shared `EmptyBlock`, made at first use: a block that ends on its first step. A function rather
-    /// than a static field, so that its first use from another static's initialiser is safe.
-    static const BlockPtr& Empty();
+    /// The one shared `EmptyBlock`: a block that ends on its first step. A function rather than a static
+    /// field, so that its use from another static's initialiser is safe. Copies of it share no count.
+    static const BlockPtr& Empty() noexcept {
+        static const BlockPtr empty(BlockPtr(), &detail::sharedEmptyBlock.block);
+        return empty;
+    }
 
     /// A new block that waits `remain` seconds of resume time: it yields none while the deltas of the resumes
     /// after the one it starts in add up to less than `remain`, and ends in the resume where they reach it
@@ -93,7 +93,6 @@ public:
 
 private:
     friend class Executor;
-    friend class detail::FrameBlock;
     class BecomeOperation;
 
     // Sets the thread's delta for its lifetime and puts the earlier one back, errors included.
@@ -108,44 +107,41 @@ private:
         float _saved;
     };
 
-    // Bits of `_state`; 0 is idle, outside any step of this coroutine.
-    enum StepBit : std::uint8_t {
-        stepping = 1, // inside a step
-        inFrame = 2,  // inside the resume of the claimed frame `_frame`, which counts as its running mark
-        disposeRequested = 4, // `Dispose` was called during the step; done as soon as the step returns
-    };
+    // The step state lives in `*_home`'s word (see `detail::Step`): the anchor frame's cell when the root
+    // block was a coroutine-function block that no other coroutine had anchored, else `_ownCell`. While the
+    // current block is the anchor frame, plainly suspended, and the coroutine idle, the word reads
+    // `Step::idle` and a step is one resume of that frame; anything else takes the full step.
 
-    // Resume without touching Delta, for an executor pass that has set it once for all its members.
-    void _ResumeInPass();
-    // The same for a finished coroutine or one with siblings: the rare cases, out of line.
-    void _ResumeWithSiblings();
-    // The rest of a resume whose claimed frame did not suspend on none again.
-    void _FinishFrameStep();
+    // One step without touching Delta. `inPass`: run by an executor pass, which looks at `Finished` after it.
+    void _Step(bool inPass);
+    // The rest of a step whose direct resume of the anchor frame did not end at a yield of none.
+    void _AfterDirectStep(bool inPass);
     void _Resume();
     bool _Continue(IBlock& block, const Yielded* yielded);
     [[noreturn]] static void _ThrowSelfResume();
     void _AfterFailedStep() noexcept;
     void _AfterStep();
     void _ResumeSiblings();
-    void _Dispose();
-    void _DisposeNow();
+    void _Dispose(bool noteFinished);
+    void _DisposeNow(bool noteFinished = true);
     void _Unnest();
+    void _NoteFinished() noexcept;
     static void _DisposeBlock(IBlock& block) { block.Dispose(); }
-    // Every change of `_block` goes through these two, which keep `_frame` in step with it.
+    // Every change of `_block` goes through these two, which keep `_cell` and the away bit in step with it.
     void _SetBlock(BlockPtr block) noexcept;
     BlockPtr _TakeBlock() noexcept;
-    void _ClaimFrame() noexcept;
-    void _ReleaseFrame() noexcept;
-    bool _InFrame() const noexcept { return (_state & inFrame) != 0; }
+    void _Track() noexcept;
+    std::uint32_t& _Word() const noexcept { return _home->word; }
 
-    // The fields a step reads come first, to share a cache line.
-    // `_block`'s frame when `_block` is a coroutine-function block whose frame this coroutine has claimed
-    // (see `FrameBlock::Stepper`), else null: the step resumes it without reading the block object.
-    std::coroutine_handle<detail::BlockPromise> _frame;
-    std::uint8_t _state = 0;
-    std::shared_ptr<Coroutine> _next;
+    detail::StepCell* _home;
+    // The cell of `_block` when it is a coroutine-function block, else null.
+    detail::StepCell* _cell = nullptr;
     BlockPtr _block;
     std::vector<BlockPtr> _stack;
+    std::shared_ptr<Coroutine> _next;
+    // Keeps the anchor frame's chunk, and so `_home`, for as long as this coroutine lives.
+    BlockPtr _anchor;
+    detail::StepCell _ownCell;
 };
 
 } // namespace Velqor::Tarn

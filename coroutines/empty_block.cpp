@@ -4,6 +4,10 @@
 
 namespace Velqor::Tarn {
 
+namespace detail {
+constinit SharedEmptyBlock sharedEmptyBlock;
+}
+
 const Yielded& EmptyBlock::Current() const {
     throw InvalidOperationException("An empty block has no current value");
 }

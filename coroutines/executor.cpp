@@ -9,6 +9,14 @@
 
 namespace Velqor::Tarn {
 
+namespace {
+
+// The cell of every member that is not a coroutine, and of a slot emptied during a pass: its word never
+// reads idle, so the pass takes the member's full step. Only ever read.
+constinit detail::StepCell otherCell{nullptr, detail::Step::ownWord};
+
+} // namespace
+
 void Executor::Resume(float delta) {
     if (_inPass) {
         throw InvalidOperationException("An executor cannot be resumed during its own pass");
@@ -18,12 +26,16 @@ void Executor::Resume(float delta) {
         // Each member's own Resume would set this same delta and put it back; setting it once is the same.
         const Coroutine::DeltaScope deltaScope(delta);
         // Indexed afresh each time: a member's Add may move the list.
-        for (size_type i = _resumables.size(); i-- > 0;) {
-            const Member& member = _resumables[i];
-            if (Coroutine* coroutine = member.coroutine) {
-                coroutine->_ResumeInPass();
-            } else if (IResumable* resumable = member.resumable.get()) {
-                resumable->Resume(delta);
+        for (size_type i = _cells.size(); i-- > 0;) {
+            detail::StepCell* const cell = _cells[i];
+            bool resumed = false;
+            if (detail::StepDirect(cell, resumed)) [[likely]] {
+                continue;
+            }
+            if (resumed) {
+                _AfterDirect(cell);
+            } else {
+                _StepOther(i, delta);
             }
         }
         _Sweep();
@@ -34,12 +46,31 @@ void Executor::Resume(float delta) {
     _EndPass();
 }
 
+void Executor::_AfterDirect(detail::StepCell* cell) {
+    // The cell's coroutine: the one whose step this was, even if it was removed during the step (the pass
+    // keeps it alive).
+    Coroutine& coroutine = *cell->owner;
+    coroutine._AfterDirectStep(true);
+    _sweepDue = _sweepDue || coroutine.Finished();
+}
+
+void Executor::_StepOther(size_type index, float delta) {
+    const Member& member = _resumables[index];
+    if (Coroutine* coroutine = member.coroutine) {
+        coroutine->_Step(true);
+        _sweepDue = _sweepDue || coroutine->Finished();
+    } else if (IResumable* resumable = member.resumable.get()) {
+        resumable->Resume(delta);
+    }
+}
+
 void Executor::_Sweep() {
     const std::uint64_t epoch = detail::FinishEpoch();
-    if (epoch == _sweptEpoch && !_hasOthers && _holes == 0) {
+    if (epoch == _sweptEpoch && !_sweepDue && !_hasOthers && _holes == 0) {
         return;
     }
     _sweptEpoch = epoch;
+    _sweepDue = false;
     _hasOthers = false;
     // One compaction in place. A dropped member's reference goes before the next slot is read, and no
     // reference into the list is held across it, so whatever its destructor does to this executor is safe.
@@ -53,23 +84,38 @@ void Executor::_Sweep() {
         if (finished) {
             std::shared_ptr<IResumable> dropped = std::move(member.resumable);
             member.coroutine = nullptr;
+            _cells[i] = &otherCell;
             ++_holes;
             continue;
         }
         _hasOthers = _hasOthers || member.coroutine == nullptr;
         if (kept != i) {
             _resumables[kept] = std::move(member);
+            _cells[kept] = _cells[i];
             member.coroutine = nullptr;
+            _cells[i] = &otherCell;
         }
         ++kept;
     }
     _resumables.resize(kept);
+    _cells.resize(kept);
 }
 
 void Executor::_EndPass() noexcept {
     // A removal made behind the sweep's position can leave an empty slot among the kept ones.
     if (_holes != 0) {
-        std::erase_if(_resumables, [](const Member& member) { return !member.resumable; });
+        size_type to = 0;
+        for (size_type from = 0; from < _resumables.size(); ++from) {
+            if (_resumables[from].resumable) {
+                if (to != from) {
+                    _resumables[to] = std::move(_resumables[from]);
+                    _cells[to] = _cells[from];
+                }
+                ++to;
+            }
+        }
+        _resumables.resize(to);
+        _cells.resize(to);
         _holes = 0;
     }
     _inPass = false;
@@ -83,13 +129,25 @@ void Executor::Add(std::shared_ptr<IResumable> resumable) {
     if (!resumable) {
         throw NullReferenceException("An executor cannot hold a null resumable");
     }
-    Coroutine* coroutine = dynamic_cast<Coroutine*>(resumable.get());
+    Coroutine* coroutine = resumable->_isCoroutine ? static_cast<Coroutine*>(resumable.get()) : nullptr;
+    _cells.push_back(coroutine != nullptr ? coroutine->_home : &otherCell);
+    try {
+        _resumables.push_back({std::move(resumable), coroutine});
+    } catch (...) {
+        _cells.pop_back();
+        throw;
+    }
     _hasOthers = _hasOthers || coroutine == nullptr;
-    _resumables.push_back({std::move(resumable), coroutine});
     if (coroutine != nullptr && coroutine->Finished()) {
         // Finished before it came: make the next sweep look.
-        _sweptEpoch = detail::FinishEpoch() - 1;
+        _sweepDue = true;
     }
+}
+
+void Executor::_Erase(size_type index) noexcept {
+    std::shared_ptr<IResumable> dropped = std::move(_resumables[index].resumable);
+    _resumables.erase(_resumables.begin() + static_cast<std::ptrdiff_t>(index));
+    _cells.erase(_cells.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 bool Executor::Remove(const IResumable* resumable) {
@@ -102,23 +160,26 @@ bool Executor::Remove(const IResumable* resumable) {
     if (found == _resumables.end()) {
         return false;
     }
+    const auto index = static_cast<size_type>(found - _resumables.begin());
     if (_inPass) {
         _removed.push_back(std::move(found->resumable));
         found->coroutine = nullptr;
+        _cells[index] = &otherCell;
         ++_holes;
     } else {
-        std::shared_ptr<IResumable> dropped = std::move(found->resumable);
-        _resumables.erase(found);
+        _Erase(index);
     }
     return true;
 }
 
 void Executor::Clear() {
     if (_inPass) {
-        for (Member& member : _resumables) {
+        for (size_type i = 0; i < _resumables.size(); ++i) {
+            Member& member = _resumables[i];
             if (member.resumable) {
                 _removed.push_back(std::move(member.resumable));
                 member.coroutine = nullptr;
+                _cells[i] = &otherCell;
                 ++_holes;
             }
         }
@@ -126,6 +187,7 @@ void Executor::Clear() {
     }
     std::vector<Member> dropped = std::move(_resumables);
     _resumables.clear();
+    _cells.clear();
     _hasOthers = false;
 }
 

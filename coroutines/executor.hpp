@@ -103,8 +103,10 @@ public:
     /// earliest added last, each with `delta` (seconds); then drops every finished member in one sweep that
     /// keeps the order of the others. A member's error leaves the pass at once: the members not yet visited
     /// are not resumed and no finished member is dropped in that pass.
-    /// Cost: one `Resume` per member (a direct call for coroutines) and, only when some coroutine finished
-    /// since the last sweep or a member is not a coroutine, one `Finished` per member; allocates nothing.
+    /// Cost: for a coroutine whose coroutine-function block is plainly suspended, one resume of its frame,
+    /// reached through one compact entry and one cache line; other members take their full step. A sweep
+    /// (one `Finished` per member) runs only when a member may have finished since the last one or a member
+    /// is not a coroutine. Allocates nothing.
     /// @warning Raises `InvalidOperationException` when called during its own pass.
     void Resume(float delta) override;
 
@@ -130,17 +132,26 @@ public:
 
 private:
     const Member* _Data() const noexcept { return _resumables.data(); }
+    void _StepOther(size_type index, float delta);
+    void _AfterDirect(detail::StepCell* cell);
     void _Sweep();
     void _EndPass() noexcept;
+    void _Erase(size_type index) noexcept;
 
+    // What a pass reads for each member, in member order: a coroutine's step cell (see `Coroutine::_home`),
+    // or for any other member and for an emptied slot a cell whose word never reads idle.
+    std::vector<detail::StepCell*> _cells;
+    // The members themselves, in step with `_cells`.
     std::vector<Member> _resumables;
     // Members taken out during a pass, kept alive until it ends.
     std::vector<std::shared_ptr<IResumable>> _removed;
     // Empty slots in `_resumables`; only non-zero during a pass.
     size_type _holes = 0;
-    // The finish count at the last sweep: while no coroutine finished since and every member is a coroutine,
-    // no member can be finished and the sweep is skipped.
+    // The finish count at the last sweep: while no coroutine finished since (outside a step of this
+    // executor's passes, which note it in `_sweepDue`) and every member is a coroutine, no member can be
+    // finished and the sweep is skipped.
     std::uint64_t _sweptEpoch = 0;
+    bool _sweepDue = false;
     bool _hasOthers = false;
     bool _inPass = false;
 };

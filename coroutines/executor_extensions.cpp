@@ -1,11 +1,13 @@
 #include "coroutines/executor_extensions.hpp"
 
+#include "coroutines/detail/frame_block.hpp"
+
 #include <utility>
 
 namespace Velqor::Tarn::ExecutorExtensions {
 
 std::shared_ptr<Coroutine> Add(IExecutor& executor, BlockPtr block) {
-    auto coroutine = std::make_shared<Coroutine>(std::move(block));
+    std::shared_ptr<Coroutine> coroutine = detail::FrameBlock::MakeCoroutine(std::move(block));
     executor.Add(coroutine);
     return coroutine;
 }

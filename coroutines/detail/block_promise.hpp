@@ -1,5 +1,7 @@
 #pragma once
 
+#include "coroutines/detail/frame_chunk.hpp"
+#include "coroutines/empty_block.hpp"
 #include "coroutines/i_block.hpp"
 
 #include <concepts>
@@ -17,86 +19,89 @@ class Block;
 
 namespace detail {
 
-class FrameBlock;
-
 template <class T>
 struct IsYieldablePointer : std::false_type {};
 template <class T>
 struct IsYieldablePointer<std::shared_ptr<T>>
     : std::bool_constant<std::derived_from<T, IBlock> || std::derived_from<T, CoroutineOperation>> {};
 
-/// The promise of a `Block` coroutine function: keeps the last yielded value and the frame's run state,
-/// here in the frame, so that a step reads and writes only memory the resume touches anyway. What a step
-/// does not need (the body's error, the coroutine that steps the frame) is kept in the owning `FrameBlock`,
-/// which keeps the frame small.
+/// The promise of a `Block` coroutine function. It holds nothing itself, so the frame stays small and its
+/// suspension point sits next to its resume address: the run state is the step word in front of the frame,
+/// and the last yielded value and the body's error are kept in the frame's `FrameBlock`, all in the one
+/// allocation that `operator new` makes (see `FrameChunk`).
 class BlockPromise {
 public:
-    /// Bits of the frame's run state. 0 is a frame plainly suspended: not started yet or at a yield of none,
-    /// with nothing to act on before or after its next resume.
-    enum StateBit : std::uint8_t {
-        running = 1,          // inside a resume made through the block (`FrameBlock::Advance`)
-        ended = 2,            // at its final suspension: returned or threw
-        disposeRequested = 4, // `Dispose` was called while running; acted on when the frame suspends
-        holdsValue = 8, // the last yield was a value other than `nullptr`; dropped before the next resume
-    };
-
     BlockPromise() noexcept = default;
-    // Out of line, so that the frame's resume function does not carry the release of the held value.
-    ~BlockPromise();
     BlockPromise(const BlockPromise&) = delete;
     BlockPromise& operator=(const BlockPromise&) = delete;
+
+    /// The chunk that holds the frame, its block and room for a coroutine.
+    static void* operator new(std::size_t size) { return FrameChunk::Allocate(size); }
+    static void operator delete(void* frame, std::size_t) noexcept;
 
     Block get_return_object();
     std::suspend_always initial_suspend() const noexcept { return {}; }
     std::suspend_always final_suspend() noexcept {
-        _state |= ended;
+        _Cell().word |= Step::ended;
         return {};
     }
     void return_void() const noexcept {}
     /// Hands the body's error to the owning block, which rethrows it from the step.
     void unhandled_exception() noexcept;
 
-    /// Nothing to do: the value of an earlier yield was dropped before this resume, so the current value is
-    /// already none. The common suspension thus costs the body nothing.
+    /// Suspends; nothing to store: the value of an earlier yield was dropped before this resume.
     std::suspend_always yield_value(std::nullptr_t) noexcept { return {}; }
 
+    /// Suspends unless the value is the shared empty block and a coroutine's step runs this frame: nesting a
+    /// block that ends at once changes nothing for that coroutine, so the body goes on at once.
+    struct YieldAwaiter {
+        bool skip;
+        bool await_ready() const noexcept { return skip; }
+        void await_suspend(std::coroutine_handle<>) const noexcept {}
+        void await_resume() const noexcept {}
+    };
+
     template <class T>
-    std::suspend_always yield_value(T&& value) {
+    YieldAwaiter yield_value(T&& value) {
         using U = std::remove_cvref_t<T>;
         if constexpr (std::is_same_v<U, Yielded>) {
-            _current = std::forward<T>(value);
+            if (value.IsBlock() && _SkipsEmpty(value.AsBlock().get())) {
+                return {true};
+            }
+            _Hold(Yielded(std::forward<T>(value)));
         } else if constexpr (std::is_same_v<U, Block>) {
-            _current = Yielded(BlockPtr(std::forward<T>(value)));
+            if (_SkipsEmpty(value.Ptr().get())) {
+                return {true};
+            }
+            _Hold(Yielded(BlockPtr(std::forward<T>(value))));
         } else if constexpr (IsYieldablePointer<U>::value) {
-            _current = Yielded(std::forward<T>(value));
+            if constexpr (std::derived_from<typename U::element_type, IBlock>) {
+                if (_SkipsEmpty(value.get())) {
+                    return {true};
+                }
+            }
+            _Hold(Yielded(std::forward<T>(value)));
         } else {
-            _current = Yielded::Other(std::forward<T>(value));
+            _Hold(Yielded::Other(std::forward<T>(value)));
         }
-        _state |= holdsValue;
-        return {};
+        return {false};
     }
 
-    // Blocks advance only through the coroutine that steps them; awaiting anything would suspend the
-    // frame behind that coroutine's back.
+    // Blocks advance only through whoever steps them; awaiting anything would suspend the frame behind
+    // their back.
     template <class T>
     void await_transform(T&&) = delete;
 
-    const Yielded& Current() const noexcept { return _current; }
-
-    /// Drops the value of the last yield, if it held one.
-    void DropCurrent() noexcept;
-
-    /// The run state, a combination of `StateBit`s.
-    std::uint8_t& State() noexcept { return _state; }
-
-    /// The block that owns this frame. Set once, when the block is made; the block outlives its frame.
-    FrameBlock& Owner() const noexcept { return *_owner; }
-    void SetOwner(FrameBlock& owner) noexcept { _owner = &owner; }
-
 private:
-    std::uint8_t _state = 0;
-    Yielded _current;
-    FrameBlock* _owner = nullptr;
+    FrameChunk& _Chunk() noexcept {
+        return FrameChunk::Of(std::coroutine_handle<BlockPromise>::from_promise(*this).address());
+    }
+    StepCell& _Cell() noexcept { return _Chunk().cell; }
+    bool _SkipsEmpty(const IBlock* block) noexcept {
+        return (_Cell().word & Step::stepped) != 0 && IsEmptyBlock(block);
+    }
+    // Keeps `value` as the block's current value until the next resume.
+    void _Hold(Yielded&& value) noexcept;
 };
 
 } // namespace detail

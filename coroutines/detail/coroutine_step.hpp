@@ -4,14 +4,54 @@
 // Included only by the runtime's sources.
 #include "coroutines/coroutine.hpp"
 #include "coroutines/detail/frame_block.hpp"
+#include "coroutines/detail/frame_chunk.hpp"
 
 namespace Velqor::Tarn {
+
+namespace detail {
+
+/// The direct step: when `cell`'s word reads `Step::idle`, resumes the frame after it and returns true if
+/// that was the whole step (the frame yielded none and nothing else happened); false when the coroutine
+/// must finish the step (`_AfterDirectStep`), or must take the full step because the word was not idle.
+/// Sets `resumed` to whether the frame was resumed.
+inline bool StepDirect(StepCell* cell, bool& resumed) {
+    if (cell->word != Step::idle) {
+        resumed = false;
+        return false;
+    }
+    resumed = true;
+    // The word doubles as the running mark of the frame and of its coroutine's step.
+    cell->word = Step::direct;
+    FrameAfter(cell).resume();
+    if (cell->word == Step::direct) [[likely]] {
+        cell->word = Step::idle;
+        return true;
+    }
+    return false;
+}
+
+} // namespace detail
 
 inline void Coroutine::_Resume() {
     for (;;) {
         // Nothing in a step replaces `_block`: a dispose asked for during it waits for the caller, and
         // operations run in `_Continue`.
-        const Yielded* yielded = _block->Advance();
+        const Yielded* yielded;
+        detail::StepCell* const cell = _cell;
+        // A coroutine-function block plainly suspended is resumed by handle, unless another coroutine keeps
+        // its step state in that frame's word.
+        if (cell != nullptr && (cell->word & detail::Step::frameBits) == 0 &&
+            (cell == _home || (cell->word & detail::Step::anchor) == 0)) {
+            cell->word |= detail::Step::stepped;
+            detail::FrameAfter(cell).resume();
+            cell->word &= ~detail::Step::stepped;
+            if ((cell->word & detail::Step::frameBits) == 0) [[likely]] {
+                return;
+            }
+            yielded = static_cast<detail::FrameBlock&>(*_block).AfterResume();
+        } else {
+            yielded = _block->Advance();
+        }
         if (yielded != nullptr && yielded->IsNone()) [[likely]] {
             return;
         }
@@ -19,41 +59,6 @@ inline void Coroutine::_Resume() {
             return;
         }
     }
-}
-
-inline void Coroutine::_ResumeInPass() {
-    if (_state != 0) [[unlikely]] {
-        _ThrowSelfResume();
-    }
-    // The common case: the current block is a claimed frame, plainly suspended, that resumes and suspends on
-    // none again. `_state` marks both this step and the running frame, so the whole step stores twice.
-    const std::coroutine_handle<detail::BlockPromise> frame = _frame;
-    if (frame && !_next && detail::FrameBlock::IsPlainlySuspended(frame)) [[likely]] {
-        _state = stepping | inFrame;
-        frame.resume();
-        if (detail::FrameBlock::IsPlainlySuspended(frame) && _state == (stepping | inFrame)) [[likely]] {
-            _state = 0;
-            return;
-        }
-        _FinishFrameStep();
-        return;
-    }
-    if (!_block || _next) [[unlikely]] {
-        _ResumeWithSiblings();
-        return;
-    }
-    _state = stepping;
-    try {
-        _Resume();
-    } catch (...) {
-        _AfterFailedStep();
-        throw;
-    }
-    if (_state != stepping) [[unlikely]] {
-        _AfterStep();
-        return;
-    }
-    _state = 0;
 }
 
 } // namespace Velqor::Tarn

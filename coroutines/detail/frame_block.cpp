@@ -4,62 +4,104 @@
 #include "coroutines/coroutine.hpp"
 #include "coroutines/exceptions.hpp"
 
+#include <cstddef>
 #include <utility>
 
 namespace Velqor::Tarn::detail {
 
-BlockPromise::~BlockPromise() = default;
+// A shared object made by `std::allocate_shared` takes the object and, in front of it, a table pointer, the
+// two counts and the allocator (one pointer). The slots are sized for that, so the one allocation of a frame
+// holds its block and its coroutine; where a library needs more, the allocator takes the heap instead.
+static_assert(sizeof(FrameBlock) + 3 * sizeof(void*) <= FrameChunk::blockSlotSize,
+              "the block slot is too small");
+static_assert(sizeof(Coroutine) + 3 * sizeof(void*) <= FrameChunk::coroutineSlotSize,
+              "the coroutine slot is too small");
 
-void BlockPromise::unhandled_exception() noexcept {
-    _owner->_error = std::current_exception();
+void* FrameChunk::Allocate(std::size_t frameSize) {
+    // The frame goes 16 bytes into a cache line, so the line holds the cell and the frame's first 48 bytes,
+    // where its resume address and suspension point are: a step touches that one line. The allocator's
+    // alignment is 16, so at most 48 bytes are skipped to get there.
+    constexpr std::size_t header = sizeof(FrameChunk);
+    constexpr std::size_t slack = lineSize - sizeof(StepCell);
+    char* const allocation = static_cast<char*>(::operator new(header + frameSize + slack));
+    const auto at = reinterpret_cast<std::uintptr_t>(allocation + header) - sizeof(StepCell);
+    const std::size_t skip = (lineSize - at % lineSize) % lineSize;
+    char* const frame = allocation + header + skip;
+    // Default-initialised: the slots stay untouched until something is made in them.
+    FrameChunk* const chunk = ::new (static_cast<void*>(frame - header)) FrameChunk;
+    chunk->allocation = allocation;
+    return frame;
 }
 
-void BlockPromise::DropCurrent() noexcept {
-    if ((_state & holdsValue) != 0) {
-        _state &= static_cast<std::uint8_t>(~holdsValue);
-        _current.Clear();
+void BlockPromise::operator delete(void* frame, std::size_t) noexcept {
+    FrameChunk& chunk = FrameChunk::Of(frame);
+    // A block made in the chunk owns it from then on, and destroys the frame before it goes itself.
+    if (!chunk.blockInSlot) {
+        chunk.ReleasePart();
+    }
+}
+
+void BlockPromise::unhandled_exception() noexcept {
+    _Chunk().block->Fail(std::current_exception());
+}
+
+FrameBlock::FrameBlock(FrameChunk& chunk) noexcept : _chunk(chunk) {
+    _isFrame = true;
+    chunk.block = this;
+    if (!chunk.blockInSlot) {
+        // Made on the heap: it keeps the chunk (and so its step word) for as long as it lives.
+        chunk.parts.fetch_add(1, std::memory_order_relaxed);
     }
 }
 
 FrameBlock::~FrameBlock() {
     _Destroy();
+    if (!_chunk.blockInSlot) {
+        _chunk.ReleasePart();
+    }
 }
 
 bool FrameBlock::MoveNext() {
     return Advance() != nullptr;
 }
 
-bool FrameBlock::_Running() const noexcept {
-    return (_frame.promise().State() & BlockPromise::running) != 0 || (_stepper && _stepper->_InFrame());
+void FrameBlock::_DropCurrent() noexcept {
+    std::uint32_t& word = _chunk.cell.word;
+    if ((word & Step::holds) != 0) {
+        word &= ~Step::holds;
+        _current.Clear();
+    }
 }
 
 const Yielded* FrameBlock::Advance() {
-    if (!_frame) {
+    std::uint32_t& word = _chunk.cell.word;
+    if ((word & Step::gone) != 0) {
         return nullptr;
     }
-    if (_Running()) {
+    if ((word & (Step::running | Step::stepped)) != 0) {
         throw InvalidOperationException("A block cannot be advanced from inside its own step");
     }
-    BlockPromise& promise = _frame.promise();
-    if ((promise.State() & BlockPromise::ended) != 0) {
+    if ((word & Step::ended) != 0) {
         return nullptr;
     }
-    promise.DropCurrent();
+    _DropCurrent();
     // Dropping the value may have destroyed something whose clean-up disposed this block.
-    if (!_frame) {
+    if ((word & Step::gone) != 0) {
         return nullptr;
     }
-    promise.State() |= BlockPromise::running;
-    // `Dispose` during the resume only marks the state, so the frame outlives it.
-    _frame.resume();
-    promise.State() &= static_cast<std::uint8_t>(~BlockPromise::running);
+    word |= Step::running;
+    // `Dispose` during the resume only marks the word, so the frame outlives it.
+    std::coroutine_handle<>::from_address(_chunk.Frame()).resume();
+    word &= ~Step::running;
     return AfterResume();
 }
 
 const Yielded* FrameBlock::AfterResume() {
-    BlockPromise& promise = _frame.promise();
-    const std::uint8_t state = promise.State();
-    const bool disposeRequested = (state & BlockPromise::disposeRequested) != 0;
+    const std::uint32_t word = _chunk.cell.word;
+    if ((word & (Step::ended | Step::disposing)) == 0) [[likely]] {
+        return &_current;
+    }
+    const bool disposeRequested = (word & Step::disposing) != 0;
     if (std::exception_ptr error = std::exchange(_error, nullptr)) {
         if (disposeRequested) {
             _Destroy();
@@ -68,17 +110,16 @@ const Yielded* FrameBlock::AfterResume() {
     }
     if (disposeRequested) {
         _Destroy();
-        return nullptr;
     }
     // An ended frame stays until the block is disposed.
-    return (state & BlockPromise::ended) != 0 ? nullptr : &promise.Current();
+    return nullptr;
 }
 
 const Yielded& FrameBlock::Current() const {
-    if (!_frame) {
+    if ((_chunk.cell.word & Step::gone) != 0) {
         throw InvalidOperationException("A disposed block has no current value");
     }
-    return _frame.promise().Current();
+    return _current;
 }
 
 void FrameBlock::Reset() {
@@ -86,21 +127,35 @@ void FrameBlock::Reset() {
 }
 
 void FrameBlock::Dispose() {
-    if (_frame && _Running()) {
-        _frame.promise().State() |= BlockPromise::disposeRequested;
+    const std::uint32_t word = _chunk.cell.word;
+    if ((word & Step::gone) == 0 && (word & (Step::running | Step::stepped)) != 0) {
+        _chunk.cell.word |= Step::disposing;
         return;
     }
     _Destroy();
 }
 
 void FrameBlock::_Destroy() noexcept {
-    // Cleared first: a local's destructor that reaches this block again finds it ended.
-    if (Handle frame = std::exchange(_frame, nullptr)) {
-        if (Coroutine* stepper = std::exchange(_stepper, nullptr)) {
-            stepper->_frame = nullptr;
-        }
-        frame.destroy();
+    std::uint32_t& word = _chunk.cell.word;
+    if ((word & Step::gone) != 0) {
+        return;
     }
+    // Marked first: a local's destructor that reaches this block again finds it ended.
+    word = (word & (Step::anchor | Step::coroutineBits)) | Step::gone;
+    std::coroutine_handle<>::from_address(_chunk.Frame()).destroy();
+    // What the last yield held goes with the frame, as the frame's own values do.
+    _current.Clear();
+}
+
+std::shared_ptr<Coroutine> FrameBlock::MakeCoroutine(BlockPtr block) {
+    if (block && block->_isFrame) {
+        FrameChunk& chunk = static_cast<FrameBlock&>(*block)._chunk;
+        if (!chunk.coroutineInSlot && (chunk.cell.word & (Step::anchor | Step::gone)) == 0) {
+            return std::allocate_shared<Coroutine>(SlotAllocator<Coroutine, Slot::Coroutine>(chunk),
+                                                   std::move(block));
+        }
+    }
+    return std::make_shared<Coroutine>(std::move(block));
 }
 
 } // namespace Velqor::Tarn::detail

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "coroutines/detail/block_promise.hpp"
+#include "coroutines/detail/frame_chunk.hpp"
 #include "coroutines/i_block.hpp"
 
 #include <coroutine>
 #include <cstdint>
 #include <exception>
+#include <memory>
 
 namespace Velqor::Tarn {
 class Coroutine;
@@ -13,20 +15,15 @@ class Coroutine;
 
 namespace Velqor::Tarn::detail {
 
-/// The block behind a coroutine function returning `Block`: the function's frame is the iterator. Its run
-/// state (running, ended, dispose requested, value held) is kept in the frame's promise.
-///
-/// A coroutine whose current block this is may claim the frame (`SetStepper`) and resume it through the
-/// handle alone, without reading this object; while it does, its own step state marks the frame as running
-/// (see `Coroutine::_ResumeInPass`), so every call made here during that resume sees a running frame.
+/// The block behind a coroutine function returning `Block`: the function's frame is the iterator. It lives
+/// in the frame's chunk, in front of the frame; its run state is the chunk's step word (see `Step`), which a
+/// coroutine reads and writes to resume the frame directly, without a call through this object.
 class FrameBlock final : public IBlock {
 public:
     using Handle = std::coroutine_handle<BlockPromise>;
 
-    explicit FrameBlock(Handle frame) noexcept : _frame(frame) {
-        _isFrame = true;
-        frame.promise().SetOwner(*this);
-    }
+    /// The block of the frame in `chunk`; made by the frame's `get_return_object`.
+    explicit FrameBlock(FrameChunk& chunk) noexcept;
     ~FrameBlock() override;
 
     FrameBlock(const FrameBlock&) = delete;
@@ -43,33 +40,38 @@ public:
     /// Called while the frame runs, it takes effect when the frame suspends.
     void Dispose() override;
 
-    /// The frame, or null once it was destroyed.
-    Handle Frame() const noexcept { return _frame; }
+    /// The step word and the anchored coroutine, in front of the frame.
+    StepCell& Cell() const noexcept { return _chunk.cell; }
+    FrameChunk& Chunk() const noexcept { return _chunk; }
 
-    /// The coroutine that claimed this frame, or null. At most one at a time; the block clears that
-    /// coroutine's handle before it destroys the frame, so the handle never dangles.
-    Coroutine* Stepper() const noexcept { return _stepper; }
-    void SetStepper(Coroutine* stepper) noexcept { _stepper = stepper; }
-
-    /// True when the live `frame` is plainly suspended: not started yet or at a yield of none, with nothing
-    /// to act on. Such a frame can be resumed directly, and one that is again so after its resume has
-    /// yielded none. Inline, for the coroutine's step.
-    static bool IsPlainlySuspended(Handle frame) noexcept { return frame.promise().State() == 0; }
-
-    /// What `Advance` returns for a resume just made that did not leave the frame plainly suspended: the
-    /// body's error rethrown, null when it ended or was disposed meanwhile, else the yielded value.
+    /// What `Advance` returns for a resume just made: the body's error rethrown, null when the frame ended
+    /// or was disposed meanwhile, else the yielded value (none when the frame yielded none).
     const Yielded* AfterResume();
 
-private:
-    friend class BlockPromise;
+    /// Keeps `value` as the current value until the next resume.
+    void Hold(Yielded&& value) noexcept {
+        _current = std::move(value);
+        _chunk.cell.word |= Step::holds;
+    }
+    void Fail(std::exception_ptr error) noexcept { _error = std::move(error); }
 
-    bool _Running() const noexcept;
+    /// A coroutine running `block`, in the chunk of `block`'s frame when that is free (one allocation for
+    /// frame, block and coroutine), else on its own.
+    static std::shared_ptr<Coroutine> MakeCoroutine(BlockPtr block);
+
+private:
+    void _DropCurrent() noexcept;
     void _Destroy() noexcept;
 
-    Handle _frame;
-    Coroutine* _stepper = nullptr;
+    FrameChunk& _chunk;
+    // The value of the last yield while `Step::holds` is set, else none.
+    Yielded _current;
     // What the body threw, until the step that ran it rethrows it.
     std::exception_ptr _error;
 };
+
+inline void BlockPromise::_Hold(Yielded&& value) noexcept {
+    _Chunk().block->Hold(std::move(value));
+}
 
 } // namespace Velqor::Tarn::detail

@@ -35,7 +35,7 @@ protected:
 
     /// True for the shared empty block: it would end on its first step, so yielding it changes nothing but
     /// costs a trip through the coroutine; the caller goes on at once instead.
-    static bool EndsAtOnce(const BlockPtr& block) { return block == Coroutine::Empty(); }
+    static bool EndsAtOnce(const BlockPtr& block) noexcept { return detail::IsEmptyBlock(block.get()); }
 
 private:
     Yielded _current;

@@ -1,0 +1,160 @@
+#pragma once
+
+// The memory of a coroutine-function block: one allocation that holds the block object, its reference
+// counts, room for the coroutine that may run it, the step word, and the language's frame. Included only by
+// the runtime itself.
+#include <atomic>
+#include <coroutine>
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+namespace Velqor::Tarn {
+class Coroutine;
+}
+
+namespace Velqor::Tarn::detail {
+
+class FrameBlock;
+
+/// The bits of a step word. The low byte is the frame's own run state; the high byte is the step state of
+/// the coroutine that anchored the frame (see `StepCell`), or of a coroutine's own word.
+namespace Step {
+// The frame.
+inline constexpr std::uint32_t running = 0x0001;   // resumed through its block (`FrameBlock::Advance`)
+inline constexpr std::uint32_t stepped = 0x0002;   // resumed directly by a coroutine's step
+inline constexpr std::uint32_t ended = 0x0004;     // at its final suspension: returned or threw
+inline constexpr std::uint32_t disposing = 0x0008; // its block was disposed while it ran; acted on when it suspends
+inline constexpr std::uint32_t holds = 0x0010;     // the last yield was a value other than none; dropped before the next resume
+inline constexpr std::uint32_t gone = 0x0020;      // destroyed (the block and this word live on)
+inline constexpr std::uint32_t anchor = 0x0040;    // a coroutine keeps its step state in this word
+// The coroutine whose step state the word holds.
+inline constexpr std::uint32_t inStep = 0x0100;       // inside a step that left the direct path
+inline constexpr std::uint32_t disposeAsked = 0x0200; // `Dispose` was called during the step; done as soon as the step returns
+inline constexpr std::uint32_t away = 0x0400;         // its current block is not the anchor frame
+inline constexpr std::uint32_t ownWord = 0x0800;      // the word is the coroutine's own: no frame follows it
+inline constexpr std::uint32_t inPass = 0x1000;       // the step is an executor pass's, which sweeps the coroutine if it finishes
+
+inline constexpr std::uint32_t frameBits = running | stepped | ended | disposing | holds | gone;
+inline constexpr std::uint32_t coroutineBits = inStep | disposeAsked | away | ownWord | inPass;
+
+/// An anchored coroutine whose current block is its anchor frame, idle and plainly suspended (not started yet
+/// or at a yield of none, with nothing to act on): its next step may resume the frame directly.
+inline constexpr std::uint32_t idle = anchor;
+/// The same while that direct resume runs.
+inline constexpr std::uint32_t direct = anchor | stepped;
+} // namespace Step
+
+/// The step word and who keeps its step state in it, just in front of a frame, so that one cache line holds
+/// both the word and the start of the frame (its resume address and suspension point).
+struct StepCell {
+    /// The anchored coroutine (whose step state is in `word`), or null.
+    Coroutine* owner = nullptr;
+    std::uint32_t word = 0;
+};
+
+/// The frame that follows `cell` in its chunk.
+inline std::coroutine_handle<> FrameAfter(StepCell* cell) noexcept {
+    return std::coroutine_handle<>::from_address(reinterpret_cast<char*>(cell) + sizeof(StepCell));
+}
+
+/// The header of a coroutine-function block's allocation. The frame follows it directly; the allocation is
+/// given back once the block (or, before there is one, the frame) and the coroutine made in it are gone.
+struct FrameChunk {
+    /// Room for a `FrameBlock` with its reference counts (`std::allocate_shared`).
+    static constexpr std::size_t blockSlotSize = 80;
+    /// Room for a `Coroutine` with its reference counts.
+    static constexpr std::size_t coroutineSlotSize = 144;
+    /// The frame starts this far into a cache line, so the cell before it opens the line.
+    static constexpr std::size_t lineSize = 64;
+
+    /// A new chunk for a frame of `frameSize` bytes; returns the frame's address.
+    static void* Allocate(std::size_t frameSize);
+    /// The chunk of the frame at `frame`.
+    static FrameChunk& Of(void* frame) noexcept {
+        return *std::launder(reinterpret_cast<FrameChunk*>(static_cast<char*>(frame) - sizeof(FrameChunk)));
+    }
+
+    void* Frame() noexcept { return reinterpret_cast<char*>(this) + sizeof(FrameChunk); }
+
+    /// Lets go of one of the owners of the allocation; the last frees it.
+    void ReleasePart() noexcept {
+        if (parts.load(std::memory_order_acquire) == 1 || parts.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            ::operator delete(allocation);
+        }
+    }
+
+    void* allocation = nullptr;
+    // The owners of the allocation: the frame until its block is made in `blockSlot`, then the block; and a
+    // coroutine made in `coroutineSlot`.
+    std::atomic<std::uint8_t> parts{1};
+    bool blockInSlot = false;
+    bool coroutineInSlot = false;
+    FrameBlock* block = nullptr;
+    alignas(16) std::byte blockSlot[blockSlotSize];
+    alignas(16) std::byte coroutineSlot[coroutineSlotSize];
+    alignas(16) StepCell cell;
+};
+
+static_assert(sizeof(FrameChunk) % 16 == 0 && offsetof(FrameChunk, cell) + sizeof(StepCell) == sizeof(FrameChunk),
+              "the cell must end the header, right in front of the frame");
+
+/// Which slot of a chunk a `SlotAllocator` hands out.
+enum class Slot : std::uint8_t { Block, Coroutine };
+
+/// An allocator that hands out one slot of a chunk (and the heap for anything that does not fit), for
+/// `std::allocate_shared` of the objects that share the chunk. One pointer, so the reference counts that keep
+/// a copy of it stay small.
+template <class T, Slot slot>
+class SlotAllocator {
+public:
+    using value_type = T;
+    template <class U>
+    struct rebind {
+        using other = SlotAllocator<U, slot>;
+    };
+
+    explicit SlotAllocator(FrameChunk& chunk) noexcept : _chunk(&chunk) {}
+    template <class U>
+    SlotAllocator(const SlotAllocator<U, slot>& other) noexcept : _chunk(other._chunk) {}
+
+    T* allocate(std::size_t n) {
+        if (n * sizeof(T) <= _Size() && alignof(T) <= 16) {
+            if constexpr (slot == Slot::Coroutine) {
+                _chunk->parts.fetch_add(1, std::memory_order_relaxed);
+                _chunk->coroutineInSlot = true;
+            } else {
+                _chunk->blockInSlot = true;
+            }
+            return reinterpret_cast<T*>(_Memory());
+        }
+        return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* memory, std::size_t) noexcept {
+        if (reinterpret_cast<std::byte*>(memory) == _Memory()) {
+            _chunk->ReleasePart();
+        } else {
+            ::operator delete(memory);
+        }
+    }
+
+    template <class U>
+    bool operator==(const SlotAllocator<U, slot>& other) const noexcept {
+        return _chunk == other._chunk;
+    }
+
+private:
+    template <class, Slot>
+    friend class SlotAllocator;
+
+    std::byte* _Memory() const noexcept {
+        return slot == Slot::Coroutine ? _chunk->coroutineSlot : _chunk->blockSlot;
+    }
+    static constexpr std::size_t _Size() noexcept {
+        return slot == Slot::Coroutine ? FrameChunk::coroutineSlotSize : FrameChunk::blockSlotSize;
+    }
+
+    FrameChunk* _chunk;
+};
+
+} // namespace Velqor::Tarn::detail

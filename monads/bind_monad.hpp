@@ -1,6 +1,7 @@
 #pragma once
 
 #include "coroutines/i_block.hpp"
+#include "monads/detail/chain_release.hpp"
 #include "monads/detail/checked.hpp"
 #include "monads/detail/monad_traits.hpp"
 #include "monads/detail/owned_outcome.hpp"
@@ -44,6 +45,13 @@ public:
     /// Stores the three; nothing runs yet.
     BindMonad(MonadPtr<T> first, Binder binder, Selector selector)
         : _selector(std::move(selector)), _first(std::move(first)), _binder(std::move(binder)) {}
+    /// Releases the monads it holds in a loop, so a chain of any length is released without deep recursion.
+    ~BindMonad() override {
+        detail::ReleaseLinked(std::move(_second));
+        detail::ReleaseLinked(std::move(_first));
+    }
+    BindMonad(const BindMonad&) = delete;
+    BindMonad& operator=(const BindMonad&) = delete;
 
     /// A fresh block for one run; allocates it.
     BlockPtr Do() override { return std::make_shared<Run>(detail::SharedSelf(*this)); }
@@ -114,7 +122,8 @@ private:
     };
 
     const Selector _selector;
-    const MonadPtr<T> _first;
+    // Not const, so the destructor can hand it on (see `~BindMonad`); set once by the constructor.
+    MonadPtr<T> _first;
     MonadPtr<U> _second;
     const Binder _binder;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "coroutines/i_block.hpp"
+#include "monads/detail/chain_release.hpp"
 #include "monads/detail/checked.hpp"
 #include "monads/detail/monad_traits.hpp"
 #include "monads/detail/owned_outcome.hpp"
@@ -31,6 +32,10 @@ public:
 
     /// Stores both; nothing runs yet.
     CatchMonad(MonadPtr<T> first, Handler handler) : _first(std::move(first)), _handler(std::move(handler)) {}
+    /// Releases the monad it holds in a loop, so a chain of any length is released without deep recursion.
+    ~CatchMonad() override { detail::ReleaseLinked(std::move(_first)); }
+    CatchMonad(const CatchMonad&) = delete;
+    CatchMonad& operator=(const CatchMonad&) = delete;
 
     /// A fresh block for one run; allocates it.
     BlockPtr Do() override { return std::make_shared<Run>(detail::SharedSelf(*this)); }
@@ -90,7 +95,8 @@ private:
         Stage _stage = Stage::NotStarted;
     };
 
-    const MonadPtr<T> _first;
+    // Not const, so the destructor can hand it on (see `~CatchMonad`); set once by the constructor.
+    MonadPtr<T> _first;
     const Handler _handler;
 };
 

@@ -21,19 +21,23 @@ class FrameBlock;
 /// the coroutine that anchored the frame (see `StepCell`), or of a coroutine's own word.
 namespace Step {
 // The frame.
-inline constexpr std::uint32_t running = 0x0001;   // resumed through its block (`FrameBlock::Advance`)
-inline constexpr std::uint32_t stepped = 0x0002;   // resumed directly by a coroutine's step
-inline constexpr std::uint32_t ended = 0x0004;     // at its final suspension: returned or threw
-inline constexpr std::uint32_t disposing = 0x0008; // its block was disposed while it ran; acted on when it suspends
-inline constexpr std::uint32_t holds = 0x0010;     // the last yield was a value other than none; dropped before the next resume
-inline constexpr std::uint32_t gone = 0x0020;      // destroyed (the block and this word live on)
-inline constexpr std::uint32_t anchor = 0x0040;    // a coroutine keeps its step state in this word
+inline constexpr std::uint32_t running = 0x0001; // resumed through its block (`FrameBlock::Advance`)
+inline constexpr std::uint32_t stepped = 0x0002; // resumed directly by a coroutine's step
+inline constexpr std::uint32_t ended = 0x0004;   // at its final suspension: returned or threw
+inline constexpr std::uint32_t disposing =
+    0x0008; // its block was disposed while it ran; acted on when it suspends
+inline constexpr std::uint32_t holds =
+    0x0010; // the last yield was a value other than none; dropped before the next resume
+inline constexpr std::uint32_t gone = 0x0020;   // destroyed (the block and this word live on)
+inline constexpr std::uint32_t anchor = 0x0040; // a coroutine keeps its step state in this word
 // The coroutine whose step state the word holds.
-inline constexpr std::uint32_t inStep = 0x0100;       // inside a step that left the direct path
-inline constexpr std::uint32_t disposeAsked = 0x0200; // `Dispose` was called during the step; done as soon as the step returns
-inline constexpr std::uint32_t away = 0x0400;         // its current block is not the anchor frame
-inline constexpr std::uint32_t ownWord = 0x0800;      // the word is the coroutine's own: no frame follows it
-inline constexpr std::uint32_t inPass = 0x1000;       // the step is an executor pass's, which sweeps the coroutine if it finishes
+inline constexpr std::uint32_t inStep = 0x0100; // inside a step that left the direct path
+inline constexpr std::uint32_t disposeAsked =
+    0x0200; // `Dispose` was called during the step; done as soon as the step returns
+inline constexpr std::uint32_t away = 0x0400;    // its current block is not the anchor frame
+inline constexpr std::uint32_t ownWord = 0x0800; // the word is the coroutine's own: no frame follows it
+inline constexpr std::uint32_t inPass =
+    0x1000; // the step is an executor pass's, which sweeps the coroutine if it finishes
 
 inline constexpr std::uint32_t frameBits = running | stepped | ended | disposing | holds | gone;
 inline constexpr std::uint32_t coroutineBits = inStep | disposeAsked | away | ownWord | inPass;
@@ -79,7 +83,8 @@ struct FrameChunk {
 
     /// Lets go of one of the owners of the allocation; the last frees it.
     void ReleasePart() noexcept {
-        if (parts.load(std::memory_order_acquire) == 1 || parts.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        if (parts.load(std::memory_order_acquire) == 1 ||
+            parts.fetch_sub(1, std::memory_order_acq_rel) == 1) {
             ::operator delete(allocation);
         }
     }
@@ -96,7 +101,8 @@ struct FrameChunk {
     alignas(16) StepCell cell;
 };
 
-static_assert(sizeof(FrameChunk) % 16 == 0 && offsetof(FrameChunk, cell) + sizeof(StepCell) == sizeof(FrameChunk),
+static_assert(sizeof(FrameChunk) % 16 == 0 &&
+                  offsetof(FrameChunk, cell) + sizeof(StepCell) == sizeof(FrameChunk),
               "the cell must end the header, right in front of the frame");
 
 /// Which slot of a chunk a `SlotAllocator` hands out.

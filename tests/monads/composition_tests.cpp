@@ -313,5 +313,52 @@ TEST(LoopMonadTest, AMillionImmediateIterationsRunWithinOneResumeOnASmallStack) 
     EXPECT_EQ(nested->Result(), iterations);
 }
 
+// A chain of binds, each made by the binder of the one before: `depth` levels of nesting when it runs, and as
+// many monads that each hold the next when it is released.
+MonadPtr<int> CountDown(int n) {
+    return Monad::Then(Monad::With(n), [](int x) { return x == 0 ? Monad::With(0) : CountDown(x - 1); });
+}
+
+// The same depth the other way round: each bind's first monad is the bind before it.
+MonadPtr<int> CountUp(int depth) {
+    MonadPtr<int> chain = Monad::With(0);
+    for (int i = 0; i < depth; ++i) {
+        chain = Monad::Catch(Monad::Map(std::move(chain), [](int x) { return x + 1; }),
+                             [](const std::exception_ptr&) { return Monad::With(-1); });
+    }
+    return chain;
+}
+
+TEST(BindMonadTest, AHundredThousandChainedMonadsRunAndAreReleasedOnASmallStack) {
+    constexpr int depth = 100'000;
+    struct Outcome {
+        int endedIn = 0;
+        int result = -1;
+        bool released = false;
+    };
+    Outcome down;
+    Outcome up;
+    const auto run = [](MonadPtr<int> chain, Outcome& outcome) {
+        const std::weak_ptr<IMonad<int>> watched = chain;
+        {
+            Runner runner(chain);
+            outcome.endedIn = runner.RunToEnd(3);
+        }
+        outcome.result = chain->Result();
+        chain.reset();
+        outcome.released = watched.expired();
+    };
+    OnSmallStack([&] {
+        run(CountDown(depth), down);
+        run(CountUp(depth), up);
+    });
+    EXPECT_EQ(down.endedIn, 1);
+    EXPECT_EQ(down.result, 0);
+    EXPECT_TRUE(down.released);
+    EXPECT_EQ(up.endedIn, 1);
+    EXPECT_EQ(up.result, depth);
+    EXPECT_TRUE(up.released);
+}
+
 } // namespace
 } // namespace Velqor::Tarn

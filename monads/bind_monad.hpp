@@ -5,6 +5,7 @@
 #include "monads/detail/checked.hpp"
 #include "monads/detail/monad_traits.hpp"
 #include "monads/detail/owned_outcome.hpp"
+#include "monads/detail/recycled.hpp"
 #include "monads/detail/run_block.hpp"
 #include "monads/detail/shared_self.hpp"
 #include "monads/i_monad.hpp"
@@ -54,7 +55,7 @@ public:
     BindMonad& operator=(const BindMonad&) = delete;
 
     /// A fresh block for one run; allocates it.
-    BlockPtr Do() override { return std::make_shared<Run>(detail::SharedSelf(*this)); }
+    BlockPtr Do() override { return detail::MakeRecycled<Run>(detail::SharedSelf(*this)); }
 
 private:
     class Run final : public detail::RunBlock {
@@ -138,9 +139,9 @@ requires MonadPointer < std::invoke_result_t < F&, const MonadResultOf<P>
          -> MonadPtr<MonadResultOf<std::invoke_result_t<F&, const MonadResultOf<P>&>>> {
     using T = MonadResultOf<P>;
     using U = MonadResultOf<std::invoke_result_t<F&, const T&>>;
-    return std::make_shared<BindMonad<T, U, U>>(MonadPtr<T>(std::forward<P>(monad)),
-                                                typename BindMonad<T, U, U>::Binder(std::forward<F>(binder)),
-                                                [](const T&, const U& second) { return second; });
+    return detail::MakeRecycled<BindMonad<T, U, U>>(
+        MonadPtr<T>(std::forward<P>(monad)), typename BindMonad<T, U, U>::Binder(std::forward<F>(binder)),
+        [](const T&, const U& second) { return second; });
 }
 
 /// Runs `monad`, then calls `action` with its result in the same resume; the whole has the `None` value, or
@@ -149,7 +150,7 @@ template <MonadPointer P, class F>
 requires std::is_void_v < std::invoke_result_t < F&, const MonadResultOf<P>
 & >> MonadPtr<None> Then(P&& monad, F&& action) {
     using T = MonadResultOf<P>;
-    return std::make_shared<BindMonad<T, None, None>>(
+    return detail::MakeRecycled<BindMonad<T, None, None>>(
         MonadPtr<T>(std::forward<P>(monad)), [](const T&) -> MonadPtr<None> { return NoneMonad(); },
         [action = std::function<void(const T&)>(std::forward<F>(action))](const T& first,
                                                                           const None& second) {
@@ -164,7 +165,7 @@ template <MonadPointer P, class F>
 auto Map(P&& monad, F&& func) -> MonadPtr<std::decay_t<std::invoke_result_t<F&, const MonadResultOf<P>&>>> {
     using T = MonadResultOf<P>;
     using U = std::decay_t<std::invoke_result_t<F&, const T&>>;
-    return std::make_shared<BindMonad<T, None, U>>(
+    return detail::MakeRecycled<BindMonad<T, None, U>>(
         MonadPtr<T>(std::forward<P>(monad)), [](const T&) -> MonadPtr<None> { return NoneMonad(); },
         [func = std::function<U(const T&)>(std::forward<F>(func))](const T& first, const None&) {
             return func(first);

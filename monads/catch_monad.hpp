@@ -5,6 +5,7 @@
 #include "monads/detail/checked.hpp"
 #include "monads/detail/monad_traits.hpp"
 #include "monads/detail/owned_outcome.hpp"
+#include "monads/detail/recycled.hpp"
 #include "monads/detail/run_block.hpp"
 #include "monads/detail/shared_self.hpp"
 #include "monads/i_monad.hpp"
@@ -38,7 +39,7 @@ public:
     CatchMonad& operator=(const CatchMonad&) = delete;
 
     /// A fresh block for one run; allocates it.
-    BlockPtr Do() override { return std::make_shared<Run>(detail::SharedSelf(*this)); }
+    BlockPtr Do() override { return detail::MakeRecycled<Run>(detail::SharedSelf(*this)); }
 
 private:
     class Run final : public detail::RunBlock {
@@ -107,8 +108,8 @@ namespace Monad {
 template <MonadPointer P, class F>
 MonadPtr<MonadResultOf<P>> Catch(P&& monad, F&& handler) {
     using T = MonadResultOf<P>;
-    return std::make_shared<CatchMonad<T>>(MonadPtr<T>(std::forward<P>(monad)),
-                                           typename CatchMonad<T>::Handler(std::forward<F>(handler)));
+    return detail::MakeRecycled<CatchMonad<T>>(MonadPtr<T>(std::forward<P>(monad)),
+                                               typename CatchMonad<T>::Handler(std::forward<F>(handler)));
 }
 
 } // namespace Monad

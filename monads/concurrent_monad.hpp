@@ -86,15 +86,12 @@ private:
                 return false;
             }
             ConcurrentMonad& monad = *_monad;
-            if (!Running()) {
-                Guarded([&] {
-                    _ms = monad._ms;
-                    const std::vector<MonadPtr<T>>& ms =
-                        detail::Checked(_ms, "A ConcurrentMonad has no member list");
-                    BeginMembers(_members, monad, ms, "A ConcurrentMonad member is null");
-                });
-            }
-            const bool allEnded = Pass();
+            const bool allEnded = Running() ? Pass() : Guarded([&] {
+                _ms = monad._ms;
+                const std::vector<MonadPtr<T>>& ms =
+                    detail::Checked(_ms, "A ConcurrentMonad has no member list");
+                return BeginMembers(_members, monad, ms, "A ConcurrentMonad member is null");
+            });
             if (monad._error) {
                 return EndRun();
             }

@@ -82,15 +82,12 @@ private:
                 return false;
             }
             FirstConcurrentMonad& monad = *_monad;
-            if (!Running()) {
-                Guarded([&] {
-                    _ms = monad._ms;
-                    const std::vector<MonadPtr<T>>& ms =
-                        detail::Checked(_ms, "A FirstConcurrentMonad has no member list");
-                    BeginMembers(_members, monad, ms, "A FirstConcurrentMonad member is null");
-                });
-            }
-            const bool allEnded = Pass();
+            const bool allEnded = Running() ? Pass() : Guarded([&] {
+                _ms = monad._ms;
+                const std::vector<MonadPtr<T>>& ms =
+                    detail::Checked(_ms, "A FirstConcurrentMonad has no member list");
+                return BeginMembers(_members, monad, ms, "A FirstConcurrentMonad member is null");
+            });
             if (monad._any) {
                 if (monad._any->Error()) {
                     monad._error = monad._any->Error();

@@ -8,6 +8,16 @@
 
 namespace Velqor::Tarn {
 
+template <class T>
+class SimpleMonad;
+template <class T>
+class IMonad;
+
+namespace detail {
+template <class T>
+const SimpleMonad<T>* AsSettled(const IMonad<T>& monad) noexcept;
+}
+
 /// An asynchronous operation that, once run, ends with either a result or an error. Hold one as
 /// `MonadPtr<T>`; one monad may be held at once by its creator, by several combinators and by a running
 /// block.
@@ -44,6 +54,13 @@ public:
     virtual const std::exception_ptr& Error() const = 0;
     /// Starts one run and returns its block (see the contract above).
     virtual BlockPtr Do() = 0;
+
+private:
+    friend class SimpleMonad<T>;
+    friend const SimpleMonad<T>* detail::AsSettled<T>(const IMonad<T>& monad) noexcept;
+    // Set only by `SimpleMonad`, whose outcome is fixed and whose block ends at once: a combinator that
+    // recognises one reads its outcome without calling through the interface.
+    bool _settled = false;
 };
 
 /// How monads are held and passed.

@@ -4,10 +4,12 @@
 #include "coroutines/i_block.hpp"
 #include "monads/detail/monad_traits.hpp"
 #include "monads/detail/owned_outcome.hpp"
+#include "monads/detail/recycled.hpp"
 #include "monads/detail/run_block.hpp"
 #include "monads/detail/shared_self.hpp"
 #include "monads/i_monad.hpp"
 #include "monads/loop.hpp"
+#include "monads/simple_monad.hpp"
 
 #include <exception>
 #include <functional>
@@ -41,7 +43,7 @@ public:
         : _initialState(std::move(initialState)), _reducer(std::move(reducer)) {}
 
     /// A fresh block for one run; allocates it.
-    BlockPtr Do() override { return std::make_shared<Run>(detail::SharedSelf(*this)); }
+    BlockPtr Do() override { return detail::MakeRecycled<Run>(detail::SharedSelf(*this)); }
 
 private:
     class Run final : public detail::RunBlock {
@@ -55,31 +57,41 @@ private:
                 return false;
             }
             if (_effect) {
-                if (!_Reduce(monad)) {
+                if (!_Reduce(monad, *_effect)) {
                     return _End();
                 }
+                _effect.reset();
             }
             for (;;) {
-                _effect = monad._reducer(_state);
-                if (!_effect) {
+                MonadPtr<Tarn::Loop<T>> effect = monad._reducer(_state);
+                if (!effect) {
                     monad._error = std::make_exception_ptr(
                         NullReferenceException("The reducer returns null in LoopMonad"));
                     return _End();
                 }
-                BlockPtr block = _effect->Do();
+                // A monad made with `Monad::With` has its verdict already: no block to run.
+                if (const SimpleMonad<Tarn::Loop<T>>* settled = detail::AsSettled(*effect)) {
+                    if (!_Reduce(monad, *settled)) {
+                        return _End();
+                    }
+                    continue;
+                }
+                BlockPtr block = effect->Do();
                 if (!EndsAtOnce(block)) {
+                    _effect = std::move(effect);
                     return Nest(std::move(block));
                 }
-                if (!_Reduce(monad)) {
+                if (!_Reduce(monad, *effect)) {
                     return _End();
                 }
             }
         }
 
     private:
-        // Takes the ended effect's verdict; false when the run ends with it.
-        bool _Reduce(LoopMonad& monad) {
-            const IMonad<Tarn::Loop<T>>& effect = *_effect;
+        // Takes the ended effect's verdict; false when the run ends with it. `M` is the effect's own class
+        // when known, so its outcome is read without a call through the interface.
+        template <class M>
+        bool _Reduce(LoopMonad& monad, const M& effect) {
             if (effect.Error()) {
                 monad._error = effect.Error();
                 return false;
@@ -90,7 +102,6 @@ private:
                 return false;
             }
             _state = verdict.State();
-            _effect.reset();
             return true;
         }
 

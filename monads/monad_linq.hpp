@@ -2,6 +2,7 @@
 
 #include "monads/bind_monad.hpp"
 #include "monads/detail/monad_traits.hpp"
+#include "monads/detail/recycled.hpp"
 #include "monads/i_monad.hpp"
 
 #include <memory>
@@ -24,7 +25,7 @@ requires MonadPointer < std::invoke_result_t < B&, const MonadResultOf<P>
     using T = MonadResultOf<P>;
     using U = MonadResultOf<std::invoke_result_t<B&, const T&>>;
     using V = std::decay_t<std::invoke_result_t<S&, const T&, const U&>>;
-    return MonadPtr<V>(std::make_shared<BindMonad<T, U, V>>(
+    return MonadPtr<V>(detail::MakeRecycled<BindMonad<T, U, V>>(
         MonadPtr<T>(std::forward<P>(monad)), typename BindMonad<T, U, V>::Binder(std::forward<B>(binder)),
         typename BindMonad<T, U, V>::Selector(std::forward<S>(selector))));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "coroutines/coroutine.hpp"
+#include "monads/detail/recycled.hpp"
 #include "monads/i_monad.hpp"
 #include "monads/none.hpp"
 
@@ -19,10 +20,12 @@ template <class T>
 class SimpleMonad final : public IMonad<T> {
 public:
     /// Succeeded with `result`.
-    explicit SimpleMonad(T result) : _result(std::move(result)) {}
+    explicit SimpleMonad(T result) : _result(std::move(result)) { this->_settled = true; }
     /// Failed with `error`; `Result()` is the default T.
     explicit SimpleMonad(std::exception_ptr error) requires(!std::same_as<T, std::exception_ptr>)
-        : _error(std::move(error)) {}
+        : _error(std::move(error)) {
+        this->_settled = true;
+    }
 
     const T& Result() const noexcept override { return _result; }
     const std::exception_ptr& Error() const noexcept override { return _error; }
@@ -34,18 +37,29 @@ private:
     std::exception_ptr _error;
 };
 
+namespace detail {
+
+/// `monad` as the `SimpleMonad` it is, or null: its outcome can be read at once, without running it.
+template <class T>
+const SimpleMonad<T>* AsSettled(const IMonad<T>& monad) noexcept {
+    return monad._settled ? static_cast<const SimpleMonad<T>*>(&monad) : nullptr;
+}
+
+} // namespace detail
+
 namespace Monad {
 
-/// A monad that has already succeeded with `value`. Allocates the monad.
+/// A monad that has already succeeded with `value`. Allocates the monad (a recycled block: made in a loop, it
+/// costs little).
 template <class V>
 MonadPtr<std::decay_t<V>> With(V&& value) {
-    return std::make_shared<SimpleMonad<std::decay_t<V>>>(std::forward<V>(value));
+    return detail::MakeRecycled<SimpleMonad<std::decay_t<V>>>(std::forward<V>(value));
 }
 
 /// A monad of result type T that has already failed with `error`.
 template <class T>
 MonadPtr<T> WithError(std::exception_ptr error) {
-    return std::make_shared<SimpleMonad<T>>(std::move(error));
+    return detail::MakeRecycled<SimpleMonad<T>>(std::move(error));
 }
 
 /// The same as `WithError<T>(error)`; the second argument only fixes T.

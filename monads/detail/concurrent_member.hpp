@@ -4,6 +4,7 @@
 #include "monads/detail/checked.hpp"
 #include "monads/detail/run_block.hpp"
 #include "monads/i_monad.hpp"
+#include "monads/simple_monad.hpp"
 
 namespace Velqor::Tarn::detail {
 
@@ -32,6 +33,25 @@ public:
         _nullMessage = nullMessage;
     }
 
+    /// The wrapper's first step, taken by the run itself: calls the member's `Do()`. True when the member's
+    /// block ends at once, so the member has ended (and reported) without needing a coroutine; else the block
+    /// is kept for the wrapper's first step in its coroutine, which runs it nested.
+    bool StartAtOnce() {
+        _started = true;
+        IMonad<T>& member = Checked(*_member, _nullMessage);
+        // A monad that is already complete runs nothing: no need to ask it for its (empty) block.
+        if (AsSettled(member) == nullptr) {
+            BlockPtr block = member.Do();
+            if (!EndsAtOnce(block)) {
+                _first = std::move(block);
+                return false;
+            }
+        }
+        _ended = true;
+        _owner->MemberEnded(*_member);
+        return true;
+    }
+
     bool MoveNext() override {
         if (!_started) {
             _started = true;
@@ -39,6 +59,8 @@ public:
             if (!EndsAtOnce(block)) {
                 return Nest(std::move(block));
             }
+        } else if (_first) {
+            return Nest(std::move(_first));
         } else if (_ended) {
             return false;
         }
@@ -50,6 +72,7 @@ public:
     /// Lets go of the member's block, which its coroutine disposes.
     void Dispose() override {
         _ended = true;
+        _first.reset();
         End();
     }
 
@@ -57,6 +80,8 @@ private:
     Owner* _owner = nullptr;
     const MonadPtr<T>* _member = nullptr;
     const char* _nullMessage = nullptr;
+    // The member's block between `StartAtOnce` and the first step in its coroutine.
+    BlockPtr _first;
     bool _started = false;
     bool _ended = false;
 };

@@ -45,28 +45,122 @@ public:
 
     /// No block (a null `BlockPtr`).
     Block() noexcept = default;
+    /// Shares the block; the copy and `other` refer to the same frame.
+    Block(const Block& other) : _block(other.Ptr()) {}
+    Block(Block&& other) noexcept
+        : _block(std::move(other._block)), _fresh(std::exchange(other._fresh, nullptr)) {
+        _Own();
+    }
+    Block& operator=(const Block& other) {
+        if (this != &other) {
+            Block copy(other);
+            *this = std::move(copy);
+        }
+        return *this;
+    }
+    Block& operator=(Block&& other) noexcept {
+        if (this != &other) {
+            _Drop();
+            _block = std::move(other._block);
+            _fresh = std::exchange(other._fresh, nullptr);
+            _Own();
+        }
+        return *this;
+    }
+    /// Lets go of the block; a block that nothing else holds ends, its frame destroyed.
+    ~Block() { _Drop(); }
 
-    /// The block, shared.
-    const BlockPtr& Ptr() const noexcept { return _block; }
-    operator BlockPtr() const& noexcept { return _block; }
-    operator BlockPtr() && noexcept { return std::move(_block); }
-    explicit operator bool() const noexcept { return static_cast<bool>(_block); }
-    IBlock* operator->() const noexcept { return _block.get(); }
+    /// The block, shared. The block object is made on the first call (in the frame's own allocation).
+    const BlockPtr& Ptr() const {
+        if (_fresh != nullptr) {
+            _Make();
+        }
+        return _block;
+    }
+    operator BlockPtr() const& { return Ptr(); }
+    operator BlockPtr() && {
+        Ptr();
+        return std::move(_block);
+    }
+    explicit operator bool() const noexcept { return _fresh != nullptr || static_cast<bool>(_block); }
+    IBlock* operator->() const { return Ptr().get(); }
 
 private:
+    friend class Coroutine;
     friend class detail::BlockPromise;
-    explicit Block(BlockPtr block) noexcept : _block(std::move(block)) {}
+    friend class detail::FrameBlock;
+    explicit Block(detail::FrameChunk& fresh) noexcept : _fresh(&fresh) { fresh.freshOwner = this; }
 
-    BlockPtr _block;
+    // Tells a fresh frame that this is now its owner.
+    void _Own() noexcept {
+        if (_fresh != nullptr) {
+            _fresh->freshOwner = this;
+        }
+    }
+    // Makes the block object of a fresh frame, which takes the frame over.
+    void _Make() const;
+    // Destroys a fresh frame (one that nothing has asked for as a block), or lets go of the block.
+    void _Drop() noexcept;
+
+    mutable BlockPtr _block;
+    // The chunk of the frame this owns alone, while no block object is made for it; else null.
+    mutable detail::FrameChunk* _fresh = nullptr;
 };
 
 namespace detail {
 
-inline Block BlockPromise::get_return_object() {
-    // Made in the frame's own allocation, so a block function allocates once.
-    FrameChunk& chunk = _Chunk();
-    return Block(std::allocate_shared<FrameBlock>(SlotAllocator<FrameBlock, Slot::Block>(chunk), chunk));
+inline Block BlockPromise::get_return_object() noexcept {
+    return Block(_Chunk());
+}
+
+// The nesting path, inline so that a frame's body compiles it in place.
+
+inline void BlockPromise::operator delete(void* frame, std::size_t) noexcept {
+    FrameChunk& chunk = FrameChunk::Of(frame);
+    // A block made in the chunk owns it from then on, and destroys the frame before it goes itself.
+    if (!chunk.blockInSlot) {
+        chunk.ReleasePart();
+    }
+}
+
+inline BlockPromise::NestAwaiter BlockPromise::yield_value(Block&& value) {
+    FrameChunk* const fresh = value._fresh;
+    // Run inline only under a coroutine's step, which runs the child, and only a child that nothing has asked
+    // for as a block or started yet.
+    if (fresh != nullptr && (_Chunk().cell.word & Step::stepped) != 0 && fresh->cell.word == 0) [[likely]] {
+        return {&value};
+    }
+    return _YieldNested(std::move(value));
+}
+
+inline void
+BlockPromise::NestAwaiter::await_suspend(std::coroutine_handle<BlockPromise> frame) const noexcept {
+    if (child == nullptr) {
+        return;
+    }
+    FrameChunk& chunk = FrameChunk::Of(frame.address());
+    chunk.cell.word |= Step::nesting;
+    chunk.inlineChild = child;
+    child->_fresh->inlineParent = &chunk.cell;
 }
 
 } // namespace detail
+
+inline void Block::_Make() const {
+    detail::FrameChunk& chunk = *_fresh;
+    // Made in the frame's own allocation, so a block function allocates once.
+    _block = std::allocate_shared<detail::FrameBlock>(
+        detail::SlotAllocator<detail::FrameBlock, detail::Slot::Block>(chunk), chunk);
+    _fresh = nullptr;
+    chunk.freshOwner = nullptr;
+}
+
+inline void Block::_Drop() noexcept {
+    if (detail::FrameChunk* const chunk = std::exchange(_fresh, nullptr)) {
+        chunk->freshOwner = nullptr;
+        detail::FrameBlock::DestroyFresh(*chunk);
+    }
+    _block.reset();
+}
+
 } // namespace Velqor::Tarn

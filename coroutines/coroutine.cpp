@@ -1,5 +1,6 @@
 #include "coroutines/coroutine.hpp"
 
+#include "coroutines/block.hpp"
 #include "coroutines/detail/coroutine_step.hpp"
 #include "coroutines/detail/finish_epoch.hpp"
 #include "coroutines/detail/frame_block.hpp"
@@ -139,6 +140,72 @@ OperationPtr Coroutine::Become(BlockPtr block) {
     return std::make_shared<BecomeOperation>(std::move(block));
 }
 
+void Coroutine::_RunInline(detail::StepCell& top) {
+    using namespace detail::Step;
+    // `at` is a frame suspended on a child it runs inline: run the child; then look at the frame that ran
+    // last. A frame that nests again goes down a level; the top frame, or a child that needs the coroutine
+    // (it suspended, yielded, failed or was disposed, or the coroutine is to be disposed), ends the run with
+    // the chain still linked, for `_Adopt`; a child that ended plainly is destroyed and its parent goes on.
+    detail::StepCell* at = &top;
+    for (;;) {
+        detail::FrameChunk& parent = detail::FrameChunk::OfCell(at);
+        detail::StepCell* ran = &parent.inlineChild->_fresh->cell;
+        ran->word |= stepped;
+        detail::FrameAfter(ran).resume();
+        ran->word &= ~stepped;
+        for (;;) {
+            if ((ran->word & nesting) != 0) {
+                at = ran;
+                break;
+            }
+            if (ran == &top || (ran->word & frameBits) != ended || (_Word() & disposeAsked) != 0) {
+                return;
+            }
+            detail::StepCell* const up = detail::FrameChunk::OfCell(ran).inlineParent;
+            if ((up->word & gone) != 0) {
+                return;
+            }
+            // Ended plainly: nothing can hold it (it was never asked for as a block).
+            detail::FrameChunk& upChunk = detail::FrameChunk::OfCell(up);
+            upChunk.inlineChild->_fresh = nullptr;
+            upChunk.inlineChild = nullptr;
+            detail::FrameBlock::DestroyFresh(detail::FrameChunk::OfCell(ran));
+            up->word = (up->word & ~nesting) | stepped;
+            detail::FrameAfter(up).resume();
+            up->word &= ~stepped;
+            ran = up;
+        }
+    }
+}
+
+void Coroutine::_Adopt() {
+    for (;;) {
+        auto& frame = static_cast<detail::FrameBlock&>(*_block);
+        detail::StepCell& cell = frame.Cell();
+        if ((cell.word & detail::Step::nesting) == 0) {
+            break;
+        }
+        cell.word &= ~detail::Step::nesting;
+        BlockPtr child = frame.TakeInline();
+        if (_stack.capacity() == 0) {
+            _stack.reserve(initialStackCapacity);
+        }
+        _stack.push_back(std::move(_block));
+        _SetBlock(std::move(child));
+    }
+}
+
+const Yielded* Coroutine::_AfterFrameResume() {
+    detail::StepCell& cell = *_cell;
+    if ((cell.word & detail::Step::nesting) != 0) {
+        _RunInline(cell);
+        if ((cell.word & detail::Step::nesting) != 0) {
+            _Adopt();
+        }
+    }
+    return static_cast<detail::FrameBlock&>(*_block).AfterResume();
+}
+
 bool Coroutine::_Continue(IBlock& block, const Yielded* yielded) {
     if ((_Word() & disposeAsked) != 0) {
         return false;
@@ -216,7 +283,7 @@ void Coroutine::_AfterDirectStep(bool inExecutorPass) {
     std::uint32_t& word = _Word();
     word = Without(word, stepped) | inStep | (inExecutorPass ? inPass : 0);
     try {
-        const Yielded* yielded = static_cast<detail::FrameBlock&>(*_block).AfterResume();
+        const Yielded* yielded = _AfterFrameResume();
         if ((yielded == nullptr || !yielded->IsNone()) && _Continue(*_block, yielded)) {
             _Resume();
         }

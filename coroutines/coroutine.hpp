@@ -117,6 +117,12 @@ private:
     // The rest of a step whose direct resume of the anchor frame did not end at a yield of none.
     void _AfterDirectStep(bool inPass);
     void _Resume();
+    // After a resume of the current frame made by a step: runs the children it nests inline, takes in those
+    // that need this coroutine, and returns what the frame that is current then yielded (null: it ended).
+    const Yielded* _AfterFrameResume();
+    void _RunInline(detail::StepCell& top);
+    // Takes in a chain of children run inline that stopped: they become the nesting, the innermost current.
+    void _Adopt();
     bool _Continue(IBlock& block, const Yielded* yielded);
     [[noreturn]] static void _ThrowSelfResume();
     void _AfterFailedStep() noexcept;

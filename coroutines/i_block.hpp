@@ -6,8 +6,9 @@ namespace Velqor::Tarn {
 
 class Coroutine;
 namespace detail {
+class BlockPromise;
 class FrameBlock;
-}
+} // namespace detail
 
 /// The unit a coroutine steps: an iterator that advances one step at a time and stops at suspension
 /// points. Write one either as a class deriving from `IBlock` or as a coroutine function returning
@@ -41,6 +42,7 @@ public:
 
 private:
     friend class Coroutine;
+    friend class detail::BlockPromise;
     friend class detail::FrameBlock;
     // Set only by coroutine-function blocks, so a coroutine can recognise one and resume its frame directly.
     bool _isFrame = false;

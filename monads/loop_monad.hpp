@@ -1,10 +1,10 @@
 #pragma once
 
+#include "coroutines/detail/recycled.hpp"
 #include "coroutines/exceptions.hpp"
 #include "coroutines/i_block.hpp"
 #include "monads/detail/monad_traits.hpp"
 #include "monads/detail/owned_outcome.hpp"
-#include "monads/detail/recycled.hpp"
 #include "monads/detail/run_block.hpp"
 #include "monads/detail/shared_self.hpp"
 #include "monads/i_monad.hpp"

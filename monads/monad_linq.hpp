@@ -1,8 +1,8 @@
 #pragma once
 
+#include "coroutines/detail/recycled.hpp"
 #include "monads/bind_monad.hpp"
 #include "monads/detail/monad_traits.hpp"
-#include "monads/detail/recycled.hpp"
 #include "monads/i_monad.hpp"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "coroutines/coroutine.hpp"
-#include "monads/detail/recycled.hpp"
+#include "coroutines/detail/recycled.hpp"
 #include "monads/i_monad.hpp"
 #include "monads/none.hpp"
 

@@ -27,27 +27,32 @@ struct IsYieldablePointer<std::shared_ptr<T>>
 
 /// The promise of a `Block` coroutine function. It holds nothing itself, so the frame stays small and its
 /// suspension point sits next to its resume address: the run state is the step word in front of the frame,
-/// and the last yielded value and the body's error are kept in the frame's `FrameBlock`, all in the one
-/// allocation that `operator new` makes (see `FrameChunk`).
+/// and the last yielded value and the body's error are kept in the frame's chunk, all in the one allocation
+/// that `operator new` makes (see `FrameChunk`).
 class BlockPromise {
 public:
     BlockPromise() noexcept = default;
     BlockPromise(const BlockPromise&) = delete;
     BlockPromise& operator=(const BlockPromise&) = delete;
 
-    /// The chunk that holds the frame, its block and room for a coroutine.
+    /// The chunk that holds the frame, room for its block and for a coroutine.
     static void* operator new(std::size_t size) { return FrameChunk::Allocate(size); }
     static void operator delete(void* frame, std::size_t) noexcept;
 
-    Block get_return_object();
+    Block get_return_object() noexcept;
     std::suspend_always initial_suspend() const noexcept { return {}; }
+
     std::suspend_always final_suspend() noexcept {
-        _Cell().word |= Step::ended;
+        _Chunk().cell.word |= Step::ended;
         return {};
     }
     void return_void() const noexcept {}
-    /// Hands the body's error to the owning block, which rethrows it from the step.
-    void unhandled_exception() noexcept;
+    /// Keeps the body's error for the step that ran it to rethrow.
+    void unhandled_exception() noexcept {
+        FrameChunk& chunk = _Chunk();
+        chunk.error = std::current_exception();
+        chunk.cell.word |= Step::failed;
+    }
 
     /// Suspends; nothing to store: the value of an earlier yield was dropped before this resume.
     std::suspend_always yield_value(std::nullptr_t) noexcept { return {}; }
@@ -61,6 +66,27 @@ public:
         void await_resume() const noexcept {}
     };
 
+    /// Nests a fresh block. When a coroutine's step runs this frame and the block is a coroutine-function
+    /// block that nothing has started or asked for yet, the child runs inline: this frame suspends with the
+    /// child linked to it, and the step that resumed it runs the child at once (see `Coroutine::_RunInline`);
+    /// a child that ends with nothing for the coroutine to act on is destroyed and this frame goes on, all
+    /// within the step, so entering and leaving a level costs no block object and no trip through the
+    /// coroutine's nesting. A child that suspends (or fails, or is disposed) is taken into that nesting
+    /// exactly as if this frame had yielded it: the same steps, in the same resume.
+    struct NestAwaiter {
+        // The yielded child, to run inline; null when the value is kept as this frame's current value
+        // instead. It stays with the yielded `Block`, which lives in this frame until the yield is over, and
+        // whose fresh frame is the child until the child ends inline or the coroutine takes it in.
+        Block* child = nullptr;
+        bool skip = false;
+
+        bool await_ready() const noexcept { return skip; }
+        void await_suspend(std::coroutine_handle<BlockPromise> frame) const noexcept;
+        void await_resume() const noexcept {}
+    };
+
+    NestAwaiter yield_value(Block&& value);
+
     template <class T>
     YieldAwaiter yield_value(T&& value) {
         using U = std::remove_cvref_t<T>;
@@ -68,21 +94,21 @@ public:
             if (value.IsBlock() && _SkipsEmpty(value.AsBlock().get())) {
                 return {true};
             }
-            _Hold(Yielded(std::forward<T>(value)));
+            _Chunk().Hold(Yielded(std::forward<T>(value)));
         } else if constexpr (std::is_same_v<U, Block>) {
             if (_SkipsEmpty(value.Ptr().get())) {
                 return {true};
             }
-            _Hold(Yielded(BlockPtr(std::forward<T>(value))));
+            _Chunk().Hold(Yielded(BlockPtr(std::forward<T>(value))));
         } else if constexpr (IsYieldablePointer<U>::value) {
             if constexpr (std::derived_from<typename U::element_type, IBlock>) {
                 if (_SkipsEmpty(value.get())) {
                     return {true};
                 }
             }
-            _Hold(Yielded(std::forward<T>(value)));
+            _Chunk().Hold(Yielded(std::forward<T>(value)));
         } else {
-            _Hold(Yielded::Other(std::forward<T>(value)));
+            _Chunk().Hold(Yielded::Other(std::forward<T>(value)));
         }
         return {false};
     }
@@ -93,15 +119,15 @@ public:
     void await_transform(T&&) = delete;
 
 private:
+    // The rest of `yield_value(Block&&)` for a child that does not run inline.
+    NestAwaiter _YieldNested(Block&& value);
+
     FrameChunk& _Chunk() noexcept {
         return FrameChunk::Of(std::coroutine_handle<BlockPromise>::from_promise(*this).address());
     }
-    StepCell& _Cell() noexcept { return _Chunk().cell; }
     bool _SkipsEmpty(const IBlock* block) noexcept {
-        return (_Cell().word & Step::stepped) != 0 && IsEmptyBlock(block);
+        return (_Chunk().cell.word & Step::stepped) != 0 && IsEmptyBlock(block);
     }
-    // Keeps `value` as the block's current value until the next resume.
-    void _Hold(Yielded&& value) noexcept;
 };
 
 } // namespace detail

@@ -48,7 +48,7 @@ inline void Coroutine::_Resume() {
             if ((cell->word & detail::Step::frameBits) == 0) [[likely]] {
                 return;
             }
-            yielded = static_cast<detail::FrameBlock&>(*_block).AfterResume();
+            yielded = _AfterFrameResume();
         } else {
             yielded = _block->Advance();
         }

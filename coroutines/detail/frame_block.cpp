@@ -5,6 +5,7 @@
 #include "coroutines/exceptions.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 namespace Velqor::Tarn::detail {
@@ -23,35 +24,24 @@ void* FrameChunk::Allocate(std::size_t frameSize) {
     // alignment is 16, so at most 48 bytes are skipped to get there.
     constexpr std::size_t header = sizeof(FrameChunk);
     constexpr std::size_t slack = lineSize - sizeof(StepCell);
-    char* const allocation = static_cast<char*>(::operator new(header + frameSize + slack));
+    const std::size_t size = header + frameSize + slack;
+    char* const allocation = static_cast<char*>(AllocateRecycled(size));
     const auto at = reinterpret_cast<std::uintptr_t>(allocation + header) - sizeof(StepCell);
     const std::size_t skip = (lineSize - at % lineSize) % lineSize;
     char* const frame = allocation + header + skip;
     // Default-initialised: the slots stay untouched until something is made in them.
     FrameChunk* const chunk = ::new (static_cast<void*>(frame - header)) FrameChunk;
     chunk->allocation = allocation;
+    chunk->allocationSize = size;
     return frame;
 }
 
-void BlockPromise::operator delete(void* frame, std::size_t) noexcept {
-    FrameChunk& chunk = FrameChunk::Of(frame);
-    // A block made in the chunk owns it from then on, and destroys the frame before it goes itself.
-    if (!chunk.blockInSlot) {
-        chunk.ReleasePart();
+BlockPromise::NestAwaiter BlockPromise::_YieldNested(Block&& value) {
+    if (value._fresh == nullptr && _SkipsEmpty(value._block.get())) {
+        return {nullptr, true};
     }
-}
-
-void BlockPromise::unhandled_exception() noexcept {
-    _Chunk().block->Fail(std::current_exception());
-}
-
-FrameBlock::FrameBlock(FrameChunk& chunk) noexcept : _chunk(chunk) {
-    _isFrame = true;
-    chunk.block = this;
-    if (!chunk.blockInSlot) {
-        // Made on the heap: it keeps the chunk (and so its step word) for as long as it lives.
-        chunk.parts.fetch_add(1, std::memory_order_relaxed);
-    }
+    _Chunk().Hold(Yielded(BlockPtr(std::move(value))));
+    return {};
 }
 
 FrameBlock::~FrameBlock() {
@@ -65,14 +55,6 @@ bool FrameBlock::MoveNext() {
     return Advance() != nullptr;
 }
 
-void FrameBlock::_DropCurrent() noexcept {
-    std::uint32_t& word = _chunk.cell.word;
-    if ((word & Step::holds) != 0) {
-        word &= ~Step::holds;
-        _current.Clear();
-    }
-}
-
 const Yielded* FrameBlock::Advance() {
     std::uint32_t& word = _chunk.cell.word;
     if ((word & Step::gone) != 0) {
@@ -84,7 +66,7 @@ const Yielded* FrameBlock::Advance() {
     if ((word & Step::ended) != 0) {
         return nullptr;
     }
-    _DropCurrent();
+    _chunk.DropCurrent();
     // Dropping the value may have destroyed something whose clean-up disposed this block.
     if ((word & Step::gone) != 0) {
         return nullptr;
@@ -99,10 +81,12 @@ const Yielded* FrameBlock::Advance() {
 const Yielded* FrameBlock::AfterResume() {
     const std::uint32_t word = _chunk.cell.word;
     if ((word & (Step::ended | Step::disposing)) == 0) [[likely]] {
-        return &_current;
+        return &_chunk.current;
     }
     const bool disposeRequested = (word & Step::disposing) != 0;
-    if (std::exception_ptr error = std::exchange(_error, nullptr)) {
+    if ((word & Step::failed) != 0) {
+        _chunk.cell.word &= ~Step::failed;
+        std::exception_ptr error = std::exchange(_chunk.error, nullptr);
         if (disposeRequested) {
             _Destroy();
         }
@@ -119,7 +103,7 @@ const Yielded& FrameBlock::Current() const {
     if ((_chunk.cell.word & Step::gone) != 0) {
         throw InvalidOperationException("A disposed block has no current value");
     }
-    return _current;
+    return _chunk.current;
 }
 
 void FrameBlock::Reset() {
@@ -135,16 +119,39 @@ void FrameBlock::Dispose() {
     _Destroy();
 }
 
+BlockPtr FrameBlock::TakeInline() {
+    BlockPtr child = _chunk.inlineOrphan ? std::move(_orphan) : BlockPtr(std::move(*_chunk.inlineChild));
+    static_cast<FrameBlock&>(*child)._chunk.inlineParent = nullptr;
+    _chunk.inlineChild = nullptr;
+    _chunk.inlineOrphan = false;
+    return child;
+}
+
 void FrameBlock::_Destroy() noexcept {
     std::uint32_t& word = _chunk.cell.word;
     if ((word & Step::gone) != 0) {
         return;
     }
     // Marked first: a local's destructor that reaches this block again finds it ended.
-    word = (word & (Step::anchor | Step::coroutineBits)) | Step::gone;
+    word = (word & (Step::anchor | Step::nesting | Step::coroutineBits)) | Step::gone;
+    if (_chunk.inlineChild != nullptr && !_chunk.inlineOrphan) {
+        // A child still runs inline, held by a value in this frame: it must outlive the frame.
+        _orphan = BlockPtr(std::move(*_chunk.inlineChild));
+        _chunk.inlineChild = nullptr;
+        _chunk.inlineOrphan = true;
+    }
     std::coroutine_handle<>::from_address(_chunk.Frame()).destroy();
-    // What the last yield held goes with the frame, as the frame's own values do.
-    _current.Clear();
+    // What the last yield held, and an error never rethrown, go with the frame, as the frame's own values do.
+    _chunk.current.Clear();
+    _chunk.error = nullptr;
+}
+
+void FrameBlock::DestroyFresh(FrameChunk& chunk) noexcept {
+    // No block object, so the frame is the chunk's only owner: destroying it gives the chunk back. A fresh
+    // frame holds no value and no error (one that yields one or fails is taken in by its coroutine, which
+    // asks for its block).
+    chunk.cell.word |= Step::gone;
+    std::coroutine_handle<>::from_address(chunk.Frame()).destroy();
 }
 
 std::shared_ptr<Coroutine> FrameBlock::MakeCoroutine(BlockPtr block) {

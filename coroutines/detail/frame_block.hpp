@@ -16,14 +16,19 @@ class Coroutine;
 namespace Velqor::Tarn::detail {
 
 /// The block behind a coroutine function returning `Block`: the function's frame is the iterator. It lives
-/// in the frame's chunk, in front of the frame; its run state is the chunk's step word (see `Step`), which a
-/// coroutine reads and writes to resume the frame directly, without a call through this object.
+/// in the frame's chunk, in front of the frame, and keeps all its state there (see `FrameChunk`); its run
+/// state is the chunk's step word (see `Step`), which a coroutine reads and writes to resume the frame
+/// directly, without a call through this object.
 class FrameBlock final : public IBlock {
 public:
-    using Handle = std::coroutine_handle<BlockPromise>;
-
-    /// The block of the frame in `chunk`; made by the frame's `get_return_object`.
-    explicit FrameBlock(FrameChunk& chunk) noexcept;
+    /// The block of the fresh frame in `chunk`; from now on it owns the frame.
+    explicit FrameBlock(FrameChunk& chunk) noexcept : _chunk(chunk) {
+        _isFrame = true;
+        if (!chunk.blockInSlot) {
+            // Made on the heap: it keeps the chunk (and so its step word) for as long as it lives.
+            chunk.parts.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
     ~FrameBlock() override;
 
     FrameBlock(const FrameBlock&) = delete;
@@ -48,30 +53,23 @@ public:
     /// or was disposed meanwhile, else the yielded value (none when the frame yielded none).
     const Yielded* AfterResume();
 
-    /// Keeps `value` as the current value until the next resume.
-    void Hold(Yielded&& value) noexcept {
-        _current = std::move(value);
-        _chunk.cell.word |= Step::holds;
-    }
-    void Fail(std::exception_ptr error) noexcept { _error = std::move(error); }
+    /// Takes the child this frame runs inline, for the coroutine that takes the nesting in.
+    BlockPtr TakeInline();
+
+    /// Destroys a fresh frame, which nothing asked for as a block: its `Block` lets go of it.
+    static void DestroyFresh(FrameChunk& chunk) noexcept;
 
     /// A coroutine running `block`, in the chunk of `block`'s frame when that is free (one allocation for
     /// frame, block and coroutine), else on its own.
     static std::shared_ptr<Coroutine> MakeCoroutine(BlockPtr block);
 
 private:
-    void _DropCurrent() noexcept;
     void _Destroy() noexcept;
 
     FrameChunk& _chunk;
-    // The value of the last yield while `Step::holds` is set, else none.
-    Yielded _current;
-    // What the body threw, until the step that ran it rethrows it.
-    std::exception_ptr _error;
+    // The inline child when this frame was destroyed while the child ran: the child outlives the frame that
+    // held it, until the coroutine takes it in.
+    BlockPtr _orphan;
 };
-
-inline void BlockPromise::_Hold(Yielded&& value) noexcept {
-    _Chunk().block->Hold(std::move(value));
-}
 
 } // namespace Velqor::Tarn::detail

@@ -3,15 +3,20 @@
 // The memory of a coroutine-function block: one allocation that holds the block object, its reference
 // counts, room for the coroutine that may run it, the step word, and the language's frame. Included only by
 // the runtime itself.
+#include "coroutines/detail/recycled.hpp"
+#include "coroutines/yielded.hpp"
+
 #include <atomic>
 #include <coroutine>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <new>
 
 namespace Velqor::Tarn {
+class Block;
 class Coroutine;
-}
+} // namespace Velqor::Tarn
 
 namespace Velqor::Tarn::detail {
 
@@ -20,26 +25,40 @@ class FrameBlock;
 /// The bits of a step word. The low byte is the frame's own run state; the high byte is the step state of
 /// the coroutine that anchored the frame (see `StepCell`), or of a coroutine's own word.
 namespace Step {
-// The frame.
-inline constexpr std::uint32_t running = 0x0001; // resumed through its block (`FrameBlock::Advance`)
-inline constexpr std::uint32_t stepped = 0x0002; // resumed directly by a coroutine's step
-inline constexpr std::uint32_t ended = 0x0004;   // at its final suspension: returned or threw
-inline constexpr std::uint32_t disposing =
-    0x0008; // its block was disposed while it ran; acted on when it suspends
-inline constexpr std::uint32_t holds =
-    0x0010; // the last yield was a value other than none; dropped before the next resume
-inline constexpr std::uint32_t gone = 0x0020;   // destroyed (the block and this word live on)
-inline constexpr std::uint32_t anchor = 0x0040; // a coroutine keeps its step state in this word
-// The coroutine whose step state the word holds.
-inline constexpr std::uint32_t inStep = 0x0100; // inside a step that left the direct path
-inline constexpr std::uint32_t disposeAsked =
-    0x0200; // `Dispose` was called during the step; done as soon as the step returns
-inline constexpr std::uint32_t away = 0x0400;    // its current block is not the anchor frame
-inline constexpr std::uint32_t ownWord = 0x0800; // the word is the coroutine's own: no frame follows it
-inline constexpr std::uint32_t inPass =
-    0x1000; // the step is an executor pass's, which sweeps the coroutine if it finishes
+// The frame's own run state:
+// resumed through its block (`FrameBlock::Advance`);
+inline constexpr std::uint32_t running = 0x0001;
+// resumed directly by a coroutine's step;
+inline constexpr std::uint32_t stepped = 0x0002;
+// at its final suspension: returned or threw;
+inline constexpr std::uint32_t ended = 0x0004;
+// its block was disposed while it ran; acted on when it suspends;
+inline constexpr std::uint32_t disposing = 0x0008;
+// the last yield was a value other than none, kept until the next resume;
+inline constexpr std::uint32_t holds = 0x0010;
+// destroyed (its block and this word live on);
+inline constexpr std::uint32_t gone = 0x0020;
+// a coroutine keeps its step state in this word;
+inline constexpr std::uint32_t anchor = 0x0040;
+// suspended on a child that it runs inline and that its coroutine has not taken in yet;
+inline constexpr std::uint32_t nesting = 0x0080;
+// ended by an error that its block has yet to rethrow.
+inline constexpr std::uint32_t failed = 0x4000;
 
-inline constexpr std::uint32_t frameBits = running | stepped | ended | disposing | holds | gone;
+// The step state of the coroutine that keeps it in this word:
+// inside a step that left the direct path;
+inline constexpr std::uint32_t inStep = 0x0100;
+// `Dispose` was called during the step, to be done as soon as the step returns;
+inline constexpr std::uint32_t disposeAsked = 0x0200;
+// its current block is not the anchor frame;
+inline constexpr std::uint32_t away = 0x0400;
+// the word is the coroutine's own: no frame follows it;
+inline constexpr std::uint32_t ownWord = 0x0800;
+// the step is an executor pass's, which looks at `Finished` after it.
+inline constexpr std::uint32_t inPass = 0x1000;
+
+inline constexpr std::uint32_t frameBits =
+    running | stepped | ended | disposing | holds | gone | nesting | failed;
 inline constexpr std::uint32_t coroutineBits = inStep | disposeAsked | away | ownWord | inPass;
 
 /// An anchored coroutine whose current block is its anchor frame, idle and plainly suspended (not started yet
@@ -62,11 +81,15 @@ inline std::coroutine_handle<> FrameAfter(StepCell* cell) noexcept {
     return std::coroutine_handle<>::from_address(reinterpret_cast<char*>(cell) + sizeof(StepCell));
 }
 
-/// The header of a coroutine-function block's allocation. The frame follows it directly; the allocation is
-/// given back once the block (or, before there is one, the frame) and the coroutine made in it are gone.
+/// The header of a coroutine-function block's allocation: the frame's state, room for its block object and
+/// for a coroutine, and the step cell; the frame follows it directly. The block object (`FrameBlock`, with
+/// its reference counts) is made only when something asks for the block as a `BlockPtr`; until then the
+/// `Block` that the function returned owns the frame alone (see `freshOwner`), and a child run inline
+/// (`BlockPromise::NestAwaiter`) that ends at once never needs one. The allocation is given back once the
+/// frame (or, once made, its block) and a coroutine made in it are gone.
 struct FrameChunk {
     /// Room for a `FrameBlock` with its reference counts (`std::allocate_shared`).
-    static constexpr std::size_t blockSlotSize = 80;
+    static constexpr std::size_t blockSlotSize = 64;
     /// Room for a `Coroutine` with its reference counts.
     static constexpr std::size_t coroutineSlotSize = 144;
     /// The frame starts this far into a cache line, so the cell before it opens the line.
@@ -78,6 +101,11 @@ struct FrameChunk {
     static FrameChunk& Of(void* frame) noexcept {
         return *std::launder(reinterpret_cast<FrameChunk*>(static_cast<char*>(frame) - sizeof(FrameChunk)));
     }
+    /// The chunk whose cell is `cell`.
+    static FrameChunk& OfCell(StepCell* cell) noexcept {
+        return *std::launder(reinterpret_cast<FrameChunk*>(reinterpret_cast<char*>(cell) + sizeof(StepCell) -
+                                                           sizeof(FrameChunk)));
+    }
 
     void* Frame() noexcept { return reinterpret_cast<char*>(this) + sizeof(FrameChunk); }
 
@@ -85,17 +113,44 @@ struct FrameChunk {
     void ReleasePart() noexcept {
         if (parts.load(std::memory_order_acquire) == 1 ||
             parts.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            ::operator delete(allocation);
+            // Nothing to destroy: `current` and `error` are emptied when the frame goes, before this.
+            FreeRecycled(allocation, allocationSize);
+        }
+    }
+
+    /// Keeps `value` as the frame's current value until its next resume.
+    void Hold(Yielded&& value) noexcept {
+        current = std::move(value);
+        cell.word |= Step::holds;
+    }
+    /// Drops the value of the last yield, if it held one.
+    void DropCurrent() noexcept {
+        if ((cell.word & Step::holds) != 0) {
+            cell.word &= ~Step::holds;
+            current.Clear();
         }
     }
 
     void* allocation = nullptr;
+    std::size_t allocationSize = 0;
+    // The `Block` that owns the frame while no block object is made yet, else null.
+    Block* freshOwner = nullptr;
+    // While this frame runs inline under a parent (see `BlockPromise::NestAwaiter`): the parent's cell; else
+    // null.
+    StepCell* inlineParent = nullptr;
+    // While this frame waits on a child that it runs inline: the `Block` that owns the child; and whether the
+    // frame was destroyed meanwhile, which moved the child into its block object (`FrameBlock::_orphan`).
+    Block* inlineChild = nullptr;
+    bool inlineOrphan = false;
+    // The value of the last yield while `Step::holds` is set, else none.
+    Yielded current;
+    // What the body threw, until the step that ran it rethrows it (`Step::failed`).
+    std::exception_ptr error;
     // The owners of the allocation: the frame until its block is made in `blockSlot`, then the block; and a
     // coroutine made in `coroutineSlot`.
     std::atomic<std::uint8_t> parts{1};
     bool blockInSlot = false;
     bool coroutineInSlot = false;
-    FrameBlock* block = nullptr;
     alignas(16) std::byte blockSlot[blockSlotSize];
     alignas(16) std::byte coroutineSlot[coroutineSlotSize];
     alignas(16) StepCell cell;

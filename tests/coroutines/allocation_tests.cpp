@@ -2,6 +2,7 @@
 // warmed up. The counting replaces the global allocation functions, hence a test program of its own.
 #include "coroutines/block.hpp"
 #include "coroutines/coroutine.hpp"
+#include "coroutines/detail/recycled.hpp"
 #include "coroutines/executor.hpp"
 #include "coroutines/executor_extensions.hpp"
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -103,6 +105,45 @@ TEST(AllocationTest, SteppingIntoAndOutOfAnAlreadyMadeNestedBlockAllocatesNothin
     Executor executor;
     ExecutorExtensions::Add(executor, NestForever(Coroutine::Empty()));
     ExecutorExtensions::Add(executor, NestForever(Coroutine::Sleep(0.0f)));
+    EXPECT_EQ(AllocationsOfPasses(executor, 50), 0);
+}
+
+Block EndAtOnce() {
+    co_return;
+}
+
+Block NestFreshForever() {
+    for (;;) {
+        co_yield EndAtOnce();
+        co_yield nullptr;
+    }
+}
+
+TEST(AllocationTest, AFreshBlockFunctionAndTheCoroutineThatRunsItComeInOneAllocation) {
+    long made = -1;
+    long afterwards = -1;
+    // A thread of its own, which has no freed blocks to reuse yet.
+    std::thread([&] {
+        Executor executor;
+        // Three members first, so the fourth finds room in the executor's lists.
+        for (int i = 0; i < 3; ++i) {
+            ExecutorExtensions::Add(executor, SuspendForever());
+        }
+        const long before = allocations.load();
+        ExecutorExtensions::Add(executor, SuspendForever());
+        made = allocations.load() - before;
+        afterwards = AllocationsOfPasses(executor, 10);
+    }).join();
+    EXPECT_EQ(made, 1) << "frame, block and coroutine";
+    EXPECT_EQ(afterwards, 0);
+}
+
+TEST(AllocationTest, EnteringAndLeavingAFreshLevelReusesTheFrameItFreed) {
+    if (!detail::recycleBlocks) {
+        GTEST_SKIP() << "blocks are not recycled under the address sanitizer";
+    }
+    Executor executor;
+    ExecutorExtensions::Add(executor, NestFreshForever());
     EXPECT_EQ(AllocationsOfPasses(executor, 50), 0);
 }
 

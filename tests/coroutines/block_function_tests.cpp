@@ -220,5 +220,170 @@ TEST_F(BlockFunctionTest, AnEndedBlockStaysEnded) {
     EXPECT_FALSE(block->MoveNext());
 }
 
+// A child yielded straight from the call (`co_yield Child()`) runs inline under its parent while it can;
+// these prove that it keeps every step of nesting: the order of steps and clean-ups, errors, disposal and
+// Become.
+Block Leaf(EventLog& log, std::string name, int suspensions) {
+    Guard guard(log, name);
+    log.Add(name + " starts");
+    for (int i = 0; i < suspensions; ++i) {
+        co_yield nullptr;
+        log.Add(name + " goes on");
+    }
+}
+
+Block Parent(EventLog& log, int childSuspensions) {
+    Guard guard(log, "parent");
+    co_yield Leaf(log, "child", childSuspensions);
+    log.Add("parent continues");
+    co_yield nullptr;
+    log.Add("parent ends");
+}
+
+Block Grandparent(EventLog& log, int grandchildSuspensions) {
+    Guard guard(log, "grandparent");
+    co_yield [](EventLog& events, int suspensions) -> Block {
+        Guard middle(events, "middle");
+        co_yield Leaf(events, "grandchild", suspensions);
+        events.Add("middle continues");
+    }(log, grandchildSuspensions);
+    log.Add("grandparent continues");
+    co_yield nullptr;
+}
+
+TEST_F(BlockFunctionTest, AFreshChildThatEndsAtOnceIsCleanedUpBeforeItsParentContinuesInTheSameResume) {
+    Coroutine coroutine(Parent(log, 0));
+    coroutine.Resume(0.1f);
+    EXPECT_THAT(log.Events(), ElementsAre("child starts", "child cleaned up", "parent continues"));
+    coroutine.Resume(0.1f);
+    EXPECT_TRUE(coroutine.Finished());
+    EXPECT_THAT(log.Events(), ElementsAre("child starts", "child cleaned up", "parent continues",
+                                          "parent ends", "parent cleaned up"));
+}
+
+TEST_F(BlockFunctionTest, AFreshChildThatSuspendsIsNestedAsAnyYieldedBlock) {
+    Coroutine coroutine(Parent(log, 2));
+    coroutine.Resume(0.1f);
+    EXPECT_THAT(log.Events(), ElementsAre("child starts"));
+    coroutine.Resume(0.1f);
+    coroutine.Resume(0.1f);
+    EXPECT_THAT(log.Events(), ElementsAre("child starts", "child goes on", "child goes on",
+                                          "child cleaned up", "parent continues"));
+    EXPECT_FALSE(coroutine.Finished());
+}
+
+TEST_F(BlockFunctionTest, ChainsOfFreshChildrenEndAtOnceOrAreNestedLevelByLevel) {
+    for (const int suspensions : {0, 1}) {
+        log.Clear();
+        Coroutine coroutine(Grandparent(log, suspensions));
+        coroutine.Resume(0.1f);
+        if (suspensions == 1) {
+            EXPECT_THAT(log.Events(), ElementsAre("grandchild starts"));
+            coroutine.Resume(0.1f);
+        }
+        const std::vector<std::string> rest = {"grandchild cleaned up", "middle continues",
+                                               "middle cleaned up", "grandparent continues"};
+        std::vector<std::string> expected = {"grandchild starts"};
+        if (suspensions == 1) {
+            expected.push_back("grandchild goes on");
+        }
+        expected.insert(expected.end(), rest.begin(), rest.end());
+        EXPECT_EQ(log.Events(), expected) << suspensions << " suspensions";
+        coroutine.Dispose();
+        EXPECT_EQ(log.Events().back(), "grandparent cleaned up");
+    }
+}
+
+TEST_F(BlockFunctionTest, AFreshChildThatThrowsStaysTheCurrentBlockAndItsParentContinuesAtTheNextResume) {
+    Coroutine coroutine([](EventLog& events) -> Block {
+        Guard guard(events, "parent");
+        co_yield [](EventLog& inner) -> Block {
+            Guard child(inner, "child");
+            throw std::runtime_error("child failed");
+            co_return;
+        }(events);
+        events.Add("parent continues");
+        co_yield nullptr;
+    }(log));
+    EXPECT_THROW(coroutine.Resume(0.1f), std::runtime_error);
+    EXPECT_THAT(log.Events(), ElementsAre("child cleaned up"));
+    coroutine.Resume(0.1f);
+    EXPECT_THAT(log.Events(), ElementsAre("child cleaned up", "parent continues"));
+}
+
+TEST_F(BlockFunctionTest, AFreshChildThatDisposesItsCoroutineEndsEverythingWhenItsStepReturns) {
+    Coroutine* self = nullptr;
+    Coroutine coroutine([](EventLog& events, Coroutine*& me) -> Block {
+        Guard guard(events, "parent");
+        co_yield [](EventLog& inner, Coroutine*& target) -> Block {
+            Guard child(inner, "child");
+            target->Dispose();
+            inner.Add("child goes on after the dispose");
+            co_return;
+        }(events, me);
+        events.Add("never reached");
+    }(log, self));
+    self = &coroutine;
+    coroutine.Resume(0.1f);
+    EXPECT_TRUE(coroutine.Finished());
+    EXPECT_THAT(log.Events(),
+                ElementsAre("child goes on after the dispose", "child cleaned up", "parent cleaned up"));
+}
+
+TEST_F(BlockFunctionTest, AFreshChildThatDisposesItsParentDestroysItAtOnceAndEndsInItsPlace) {
+    auto parent = std::make_shared<BlockPtr>();
+    *parent = [](EventLog& events, std::shared_ptr<BlockPtr> me) -> Block {
+        Guard guard(events, "parent");
+        co_yield [](EventLog& inner, std::shared_ptr<BlockPtr> outer) -> Block {
+            Guard child(inner, "child");
+            (*outer)->Dispose();
+            inner.Add("child goes on");
+            co_yield nullptr;
+            inner.Add("child ends");
+        }(events, me);
+        events.Add("never reached");
+    }(log, parent);
+    Coroutine coroutine(*parent);
+    coroutine.Resume(0.1f);
+    EXPECT_THAT(log.Events(), ElementsAre("parent cleaned up", "child goes on"));
+    coroutine.Resume(0.1f);
+    EXPECT_TRUE(coroutine.Finished());
+    EXPECT_THAT(log.Events(),
+                ElementsAre("parent cleaned up", "child goes on", "child ends", "child cleaned up"));
+    parent->reset();
+}
+
+TEST_F(BlockFunctionTest, BecomeFromAFreshChildReplacesTheChildAndItsParentContinuesAfterwards) {
+    Coroutine coroutine([](EventLog& events) -> Block {
+        co_yield [](EventLog& inner) -> Block {
+            Guard child(inner, "child");
+            co_yield Coroutine::Become(Leaf(inner, "replacement", 1));
+            inner.Add("never reached");
+        }(events);
+        events.Add("parent continues");
+        co_yield nullptr;
+    }(log));
+    coroutine.Resume(0.1f);
+    EXPECT_THAT(log.Events(), ElementsAre("child cleaned up", "replacement starts"));
+    coroutine.Resume(0.1f);
+    EXPECT_THAT(log.Events(), ElementsAre("child cleaned up", "replacement starts", "replacement goes on",
+                                          "replacement cleaned up", "parent continues"));
+}
+
+TEST_F(BlockFunctionTest, AFreshChildAdvancedByHandIsOnlyAFrameOfItsOwn) {
+    // Nobody's step runs this parent, so its child is nested through its current value like any block.
+    BlockPtr block = Parent(log, 0);
+    ASSERT_TRUE(block->MoveNext());
+    EXPECT_TRUE(block->Current().IsBlock());
+    EXPECT_TRUE(log.Events().empty()) << "the child has not started";
+    BlockPtr child = block->Current().AsBlock();
+    EXPECT_FALSE(child->MoveNext());
+    EXPECT_THAT(log.Events(), ElementsAre("child starts", "child cleaned up"));
+    ASSERT_TRUE(block->MoveNext());
+    EXPECT_THAT(log.Events(), ElementsAre("child starts", "child cleaned up", "parent continues"));
+    child->Dispose();
+    block->Dispose();
+}
+
 } // namespace
 } // namespace Velqor::Tarn

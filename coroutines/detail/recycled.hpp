@@ -8,11 +8,12 @@
 
 namespace Velqor::Tarn::detail {
 
-// Memory for small objects, from lists of blocks that this thread freed before, else from the heap. A monad
-// made per loop iteration (`Monad::With` in a reducer) or a run made per `Do()` then costs a few instructions
-// instead of a trip through the general allocator. Each thread keeps a bounded number of blocks per size and
-// gives them all back when it ends; a block freed on another thread joins that thread's lists. Under the
-// address sanitizer every block comes from the heap, so it still sees each use after free.
+// Memory for small objects, from lists of blocks that this thread freed before, else from the heap. A frame
+// made per nested call, a monad made per loop iteration (`Monad::With` in a reducer) or a run made per
+// `Do()` then costs a few instructions instead of a trip through the general allocator. Each thread keeps a
+// bounded number of blocks per size (at most `keptBytes` bytes of each) and gives them all back when it
+// ends; a block freed on another thread joins that thread's lists. Under the address sanitizer every block
+// comes from the heap, so it still sees each use after free.
 
 #if defined(__SANITIZE_ADDRESS__)
 inline constexpr bool recycleBlocks = false;
@@ -29,9 +30,9 @@ inline constexpr bool recycleBlocks = true;
 /// One thread's free blocks, by size in steps of `step` bytes. Plain data, so it stays usable while the
 /// thread's other thread-local objects are destroyed.
 struct RecycledLists {
-    static constexpr std::size_t step = 16;
-    static constexpr std::size_t sizes = 16; // blocks of 16 to 256 bytes
-    static constexpr std::uint32_t keptPerSize = 256;
+    static constexpr std::size_t step = 32;
+    static constexpr std::size_t sizes = 32; // blocks of 32 to 1024 bytes
+    static constexpr std::size_t keptBytes = 64 * 1024;
 
     struct FreeBlock {
         FreeBlock* next;
@@ -45,9 +46,22 @@ struct RecycledLists {
 
     static constexpr bool Recycled(std::size_t size) noexcept { return size - 1 < step * sizes; }
     static constexpr std::size_t IndexOf(std::size_t size) noexcept { return (size - 1) / step; }
+    /// How many free blocks of each list a thread keeps.
+    struct Kept {
+        std::uint32_t counts[sizes];
+    };
 };
 
 extern constinit thread_local RecycledLists recycledLists;
+
+inline constexpr RecycledLists::Kept recycledKept = [] {
+    RecycledLists::Kept kept{};
+    for (std::size_t i = 0; i < RecycledLists::sizes; ++i) {
+        const std::size_t count = RecycledLists::keptBytes / ((i + 1) * RecycledLists::step);
+        kept.counts[i] = static_cast<std::uint32_t>(count < 256 ? count : 256);
+    }
+    return kept;
+}();
 
 /// A block of at least `size` bytes that nobody else can have, when no free one is kept.
 void* AllocateFresh(std::size_t size);
@@ -73,7 +87,8 @@ inline void FreeRecycled(void* block, std::size_t size) noexcept {
     if constexpr (recycleBlocks) {
         RecycledLists& lists = recycledLists;
         const std::size_t index = RecycledLists::IndexOf(size);
-        if (RecycledLists::Recycled(size) && lists.keeping && lists.counts[index] < RecycledLists::keptPerSize) {
+        if (RecycledLists::Recycled(size) && lists.keeping &&
+            lists.counts[index] < recycledKept.counts[index]) {
             lists.heads[index] = ::new (block) RecycledLists::FreeBlock{lists.heads[index]};
             ++lists.counts[index];
             return;

@@ -1,4 +1,4 @@
-#include "monads/detail/recycled.hpp"
+#include "coroutines/detail/recycled.hpp"
 
 namespace Velqor::Tarn::detail {
 

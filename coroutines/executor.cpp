@@ -15,6 +15,10 @@ namespace {
 // reads idle, so the pass takes the member's full step. Only ever read.
 constinit detail::StepCell otherCell{nullptr, detail::Step::ownWord};
 
+// How many members ahead a pass fetches a member's cell: enough to hide a trip to far memory behind the
+// steps in between.
+constexpr std::size_t lookAhead = 32;
+
 } // namespace
 
 void Executor::Resume(float delta) {
@@ -25,18 +29,36 @@ void Executor::Resume(float delta) {
     try {
         // Each member's own Resume would set this same delta and put it back; setting it once is the same.
         const Coroutine::DeltaScope deltaScope(delta);
-        // Indexed afresh each time: a member's Add may move the list.
-        for (size_type i = _cells.size(); i-- > 0;) {
+        // Indexed afresh each time: a member's Add may move the list (it only appends, so every index stays
+        // valid during the pass).
+        const auto step = [this, delta](size_type i) {
             detail::StepCell* const cell = _cells[i];
             bool resumed = false;
             if (detail::StepDirect(cell, resumed)) [[likely]] {
-                continue;
+                return;
             }
             if (resumed) {
                 _AfterDirect(cell);
             } else {
                 _StepOther(i, delta);
             }
+        };
+        // The cell of the member `lookAhead` steps on is fetched while this one runs: members live in
+        // allocations of their own, so with many of them their lines come from far memory. Four members a
+        // round, so the loop's own work is shared.
+        size_type i = _cells.size();
+        for (; i >= lookAhead + 4; i -= 4) {
+            __builtin_prefetch(_cells[i - 1 - lookAhead], 1);
+            step(i - 1);
+            __builtin_prefetch(_cells[i - 2 - lookAhead], 1);
+            step(i - 2);
+            __builtin_prefetch(_cells[i - 3 - lookAhead], 1);
+            step(i - 3);
+            __builtin_prefetch(_cells[i - 4 - lookAhead], 1);
+            step(i - 4);
+        }
+        for (; i > 0; --i) {
+            step(i - 1);
         }
         _Sweep();
     } catch (...) {

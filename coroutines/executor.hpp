@@ -132,8 +132,9 @@ public:
 
 private:
     const Member* _Data() const noexcept { return _resumables.data(); }
-    void _StepOther(size_type index, float delta);
-    void _AfterDirect(detail::StepCell* cell);
+    // The pass's slow paths, kept out of its loop.
+    [[gnu::noinline]] void _StepOther(size_type index, float delta);
+    [[gnu::noinline]] void _AfterDirect(detail::StepCell* cell);
     void _Sweep();
     void _EndPass() noexcept;
     void _Erase(size_type index) noexcept;

@@ -38,6 +38,13 @@ namespace Velqor::Tarn {
 /// - Disposing the block destroys its frame: RAII guards alive in the body are its pending clean-up.
 /// - `Reset` raises `NotSupportedException`.
 ///
+/// Cost: one allocation per call, for the frame and everything around it (and, through
+/// `ExecutorExtensions::Add`, the coroutine that runs it), taken from blocks this thread freed before when it
+/// can. The block object itself (behind `Ptr()`) is made in that allocation when first asked for. A child
+/// yielded straight from its call (`co_yield Child();`) by a block that a coroutine is stepping runs inline:
+/// if it ends in that step, entering and leaving it costs neither a block object nor a trip through the
+/// coroutine's nesting.
+///
 /// @warning Arguments taken by reference must outlive the block (the frame keeps the reference, not a copy).
 class [[nodiscard]] Block {
 public:
@@ -48,9 +55,7 @@ public:
     /// Shares the block; the copy and `other` refer to the same frame.
     Block(const Block& other) : _block(other.Ptr()) {}
     Block(Block&& other) noexcept
-        : _block(std::move(other._block)), _fresh(std::exchange(other._fresh, nullptr)) {
-        _Own();
-    }
+        : _block(std::move(other._block)), _fresh(std::exchange(other._fresh, nullptr)) {}
     Block& operator=(const Block& other) {
         if (this != &other) {
             Block copy(other);
@@ -63,7 +68,6 @@ public:
             _Drop();
             _block = std::move(other._block);
             _fresh = std::exchange(other._fresh, nullptr);
-            _Own();
         }
         return *this;
     }
@@ -89,14 +93,8 @@ private:
     friend class Coroutine;
     friend class detail::BlockPromise;
     friend class detail::FrameBlock;
-    explicit Block(detail::FrameChunk& fresh) noexcept : _fresh(&fresh) { fresh.freshOwner = this; }
+    explicit Block(detail::FrameChunk& fresh) noexcept : _fresh(&fresh) {}
 
-    // Tells a fresh frame that this is now its owner.
-    void _Own() noexcept {
-        if (_fresh != nullptr) {
-            _fresh->freshOwner = this;
-        }
-    }
     // Makes the block object of a fresh frame, which takes the frame over.
     void _Make() const;
     // Destroys a fresh frame (one that nothing has asked for as a block), or lets go of the block.
@@ -113,7 +111,7 @@ inline Block BlockPromise::get_return_object() noexcept {
     return Block(_Chunk());
 }
 
-// The nesting path, inline so that a frame's body compiles it in place.
+// The frame's end and the nesting path, inline so that a frame's body compiles them in place.
 
 inline void BlockPromise::operator delete(void* frame, std::size_t) noexcept {
     FrameChunk& chunk = FrameChunk::Of(frame);
@@ -152,12 +150,10 @@ inline void Block::_Make() const {
     _block = std::allocate_shared<detail::FrameBlock>(
         detail::SlotAllocator<detail::FrameBlock, detail::Slot::Block>(chunk), chunk);
     _fresh = nullptr;
-    chunk.freshOwner = nullptr;
 }
 
 inline void Block::_Drop() noexcept {
     if (detail::FrameChunk* const chunk = std::exchange(_fresh, nullptr)) {
-        chunk->freshOwner = nullptr;
         detail::FrameBlock::DestroyFresh(*chunk);
     }
     _block.reset();

@@ -7,6 +7,7 @@
 #include "coroutines/detail/sleep_block.hpp"
 #include "coroutines/exceptions.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <utility>
@@ -179,17 +180,19 @@ void Coroutine::_RunInline(detail::StepCell& top) {
 }
 
 void Coroutine::_Adopt() {
-    for (;;) {
+    // Room for the whole chain first, so that taking it in cannot fail half-way.
+    std::size_t length = 0;
+    for (detail::FrameChunk* chunk = &static_cast<detail::FrameBlock&>(*_block).Chunk();
+         (chunk->cell.word & detail::Step::nesting) != 0; chunk = detail::FrameBlock::InlineChildOf(*chunk)) {
+        ++length;
+    }
+    if (_stack.capacity() - _stack.size() < length) {
+        _stack.reserve(std::max({_stack.size() + length, 2 * _stack.capacity(), initialStackCapacity}));
+    }
+    for (std::size_t i = 0; i < length; ++i) {
         auto& frame = static_cast<detail::FrameBlock&>(*_block);
-        detail::StepCell& cell = frame.Cell();
-        if ((cell.word & detail::Step::nesting) == 0) {
-            break;
-        }
-        cell.word &= ~detail::Step::nesting;
+        frame.Cell().word &= ~detail::Step::nesting;
         BlockPtr child = frame.TakeInline();
-        if (_stack.capacity() == 0) {
-            _stack.reserve(initialStackCapacity);
-        }
         _stack.push_back(std::move(_block));
         _SetBlock(std::move(child));
     }

@@ -33,7 +33,11 @@ namespace Velqor::Tarn {
 ///
 /// Cost: a resume that only steps allocates nothing. Nesting is iterative (a stack of suspended blocks,
 /// reserved with room for `initialStackCapacity` at the first nesting and grown only when deeper than
-/// ever before), so any depth runs and disposes without growing the call stack.
+/// ever before), so any depth runs and disposes without growing the call stack. A coroutine whose block is a
+/// coroutine-function block keeps its step state in the word in front of that block's frame: while that
+/// frame is the current block, a resume that it ends with a yield of none is one resume of the frame, and
+/// touches one cache line. A coroutine-function block yielded fresh from its call (`co_yield Child();`) is
+/// run inline by the step (see `Block`), so a level that ends within the step costs no nesting at all.
 ///
 /// Threads: none of it is locked; a coroutine is resumed, changed and disposed by one thread at a time.
 ///

@@ -60,7 +60,8 @@ const Yielded* FrameBlock::Advance() {
     if ((word & Step::gone) != 0) {
         return nullptr;
     }
-    if ((word & (Step::running | Step::stepped)) != 0) {
+    // A frame that waits on a child it runs inline is still inside its coroutine's step.
+    if ((word & (Step::running | Step::stepped | Step::nesting)) != 0) {
         throw InvalidOperationException("A block cannot be advanced from inside its own step");
     }
     if ((word & Step::ended) != 0) {
@@ -125,6 +126,14 @@ BlockPtr FrameBlock::TakeInline() {
     _chunk.inlineChild = nullptr;
     _chunk.inlineOrphan = false;
     return child;
+}
+
+FrameChunk* FrameBlock::InlineChildOf(FrameChunk& chunk) noexcept {
+    if (chunk.inlineOrphan) {
+        // The frame is gone, and its block holds the child.
+        return &static_cast<FrameBlock&>(*chunk.block->_orphan)._chunk;
+    }
+    return chunk.inlineChild->_fresh;
 }
 
 void FrameBlock::_Destroy() noexcept {

@@ -24,6 +24,7 @@ public:
     /// The block of the fresh frame in `chunk`; from now on it owns the frame.
     explicit FrameBlock(FrameChunk& chunk) noexcept : _chunk(chunk) {
         _isFrame = true;
+        chunk.block = this;
         if (!chunk.blockInSlot) {
             // Made on the heap: it keeps the chunk (and so its step word) for as long as it lives.
             chunk.parts.fetch_add(1, std::memory_order_relaxed);
@@ -55,6 +56,8 @@ public:
 
     /// Takes the child this frame runs inline, for the coroutine that takes the nesting in.
     BlockPtr TakeInline();
+    /// The chunk of the child that the frame of `chunk` runs inline (it must have one).
+    static FrameChunk* InlineChildOf(FrameChunk& chunk) noexcept;
 
     /// Destroys a fresh frame, which nothing asked for as a block: its `Block` lets go of it.
     static void DestroyFresh(FrameChunk& chunk) noexcept;

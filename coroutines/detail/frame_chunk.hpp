@@ -22,8 +22,9 @@ namespace Velqor::Tarn::detail {
 
 class FrameBlock;
 
-/// The bits of a step word. The low byte is the frame's own run state; the high byte is the step state of
-/// the coroutine that anchored the frame (see `StepCell`), or of a coroutine's own word.
+/// The bits of a step word: the frame's own run state (`frameBits`), and the step state of the coroutine that
+/// keeps it in this word (`coroutineBits`): the coroutine that anchored the frame (see `StepCell`), or, in a
+/// coroutine's own word, that coroutine.
 namespace Step {
 // The frame's own run state:
 // resumed through its block (`FrameBlock::Advance`);
@@ -84,7 +85,7 @@ inline std::coroutine_handle<> FrameAfter(StepCell* cell) noexcept {
 /// The header of a coroutine-function block's allocation: the frame's state, room for its block object and
 /// for a coroutine, and the step cell; the frame follows it directly. The block object (`FrameBlock`, with
 /// its reference counts) is made only when something asks for the block as a `BlockPtr`; until then the
-/// `Block` that the function returned owns the frame alone (see `freshOwner`), and a child run inline
+/// `Block` that the function returned owns the frame alone, and a child run inline
 /// (`BlockPromise::NestAwaiter`) that ends at once never needs one. The allocation is given back once the
 /// frame (or, once made, its block) and a coroutine made in it are gone.
 struct FrameChunk {
@@ -133,8 +134,8 @@ struct FrameChunk {
 
     void* allocation = nullptr;
     std::size_t allocationSize = 0;
-    // The `Block` that owns the frame while no block object is made yet, else null.
-    Block* freshOwner = nullptr;
+    // The block object once it is made, else null.
+    FrameBlock* block = nullptr;
     // While this frame runs inline under a parent (see `BlockPromise::NestAwaiter`): the parent's cell; else
     // null.
     StepCell* inlineParent = nullptr;

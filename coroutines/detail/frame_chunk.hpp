@@ -75,7 +75,10 @@ struct StepCell {
     /// The anchored coroutine (whose step state is in `word`), or null.
     Coroutine* owner = nullptr;
     std::uint32_t word = 0;
+    // Sixteen bytes whatever the size of a pointer, so the cell ends the chunk's header exactly.
+    std::byte padding[16 - sizeof(Coroutine*) - sizeof(std::uint32_t)] = {};
 };
+static_assert(sizeof(StepCell) == 16);
 
 /// The frame that follows `cell` in its chunk.
 inline std::coroutine_handle<> FrameAfter(StepCell* cell) noexcept {

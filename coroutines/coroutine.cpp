@@ -199,12 +199,21 @@ void Coroutine::_Adopt() {
 }
 
 const Yielded* Coroutine::_AfterFrameResume() {
+    if ((_cell->word & detail::Step::nesting) != 0) {
+        _RunInline(*_cell);
+        return _AfterInlineRun();
+    }
+    return static_cast<detail::FrameBlock&>(*_block).AfterResume();
+}
+
+const Yielded* Coroutine::_AfterInlineRun() {
     detail::StepCell& cell = *_cell;
+    if ((cell.word & detail::Step::frameBits) == 0) {
+        // Its children ended, and it went on to a yield of none.
+        return &detail::FrameChunk::OfCell(&cell).current;
+    }
     if ((cell.word & detail::Step::nesting) != 0) {
-        _RunInline(cell);
-        if ((cell.word & detail::Step::nesting) != 0) {
-            _Adopt();
-        }
+        _Adopt();
     }
     return static_cast<detail::FrameBlock&>(*_block).AfterResume();
 }
@@ -285,8 +294,18 @@ void Coroutine::_AfterDirectStep(bool inExecutorPass) {
     // Out of the frame's resume: from here on the frame is an ordinary suspended block of a full step.
     std::uint32_t& word = _Word();
     word = Without(word, stepped) | inStep | (inExecutorPass ? inPass : 0);
+    const bool ranInline = (word & detail::Step::frameBits) == detail::Step::nesting;
+    if (ranInline) {
+        // The frame yielded a fresh child and nothing else: run it (running frames raises nothing). When the
+        // children end and the frame goes on to a yield of none, with no dispose asked, the step is over.
+        _RunInline(*_cell);
+        if ((word & (detail::Step::frameBits | disposeAsked)) == 0) {
+            word = Without(word, inStep | inPass);
+            return;
+        }
+    }
     try {
-        const Yielded* yielded = _AfterFrameResume();
+        const Yielded* yielded = ranInline ? _AfterInlineRun() : _AfterFrameResume();
         if ((yielded == nullptr || !yielded->IsNone()) && _Continue(*_block, yielded)) {
             _Resume();
         }

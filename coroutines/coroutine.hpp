@@ -125,6 +125,8 @@ private:
     // that need this coroutine, and returns what the frame that is current then yielded (null: it ended).
     const Yielded* _AfterFrameResume();
     void _RunInline(detail::StepCell& top);
+    // The part of `_AfterFrameResume` after `_RunInline`.
+    const Yielded* _AfterInlineRun();
     // Takes in a chain of children run inline that stopped: they become the nesting, the innermost current.
     void _Adopt();
     bool _Continue(IBlock& block, const Yielded* yielded);

@@ -74,6 +74,7 @@ private:
 
 Coroutine::Coroutine(BlockPtr block) noexcept : _home(&_ownCell), _block(std::move(block)) {
     _isCoroutine = true;
+    _ownCell.owner = this;
     _ownCell.word = ownWord;
     // A coroutine-function block that no other coroutine anchors becomes this coroutine's anchor: its word
     // holds this coroutine's step state, so a step reads and writes one cache line, the frame's.
@@ -92,10 +93,28 @@ Coroutine::Coroutine(BlockPtr block) noexcept : _home(&_ownCell), _block(std::mo
 void Coroutine::_Track() noexcept {
     IBlock* const block = _block.get();
     _cell = block != nullptr && block->_isFrame ? &static_cast<detail::FrameBlock*>(block)->Cell() : nullptr;
-    if (_anchor) {
-        std::uint32_t& word = _Word();
-        word = block == _anchor.get() ? Without(word, away) : word | away;
+    if (!_anchor) {
+        return;
     }
+    // The step state moves with the current block: into the anchor's word while the anchor frame is current
+    // (a step may then be one resume of it), into this coroutine's own word while it is away, so that the
+    // steps of a coroutine nested elsewhere do not touch the anchor's line. The anchor's word then reads
+    // away.
+    detail::StepCell* const anchorCell = &static_cast<detail::FrameBlock&>(*_anchor).Cell();
+    detail::StepCell* const home = block == _anchor.get() ? anchorCell : &_ownCell;
+    if (home == _home) {
+        return;
+    }
+    constexpr std::uint32_t stepState = inStep | disposeAsked | inPass;
+    const std::uint32_t state = _home->word & stepState;
+    if (home == anchorCell) {
+        anchorCell->word = Without(anchorCell->word, away) | state;
+        _ownCell.word = ownWord;
+    } else {
+        anchorCell->word = Without(anchorCell->word, stepState) | away;
+        _ownCell.word = ownWord | state;
+    }
+    _home = home;
 }
 
 void Coroutine::_SetBlock(BlockPtr block) noexcept {
@@ -121,8 +140,9 @@ Coroutine::~Coroutine() {
     }
     if (_anchor) {
         // The frame may outlive this coroutine (another holds its block): it is nobody's anchor any more.
-        _home->word = Without(_home->word, anchor | coroutineBits);
-        _home->owner = nullptr;
+        detail::StepCell& anchorCell = static_cast<detail::FrameBlock&>(*_anchor).Cell();
+        anchorCell.word = Without(anchorCell.word, anchor | coroutineBits);
+        anchorCell.owner = nullptr;
     }
 }
 
@@ -281,15 +301,6 @@ void Coroutine::_AfterFailedStep() noexcept {
     }
 }
 
-void Coroutine::_AfterStep() {
-    std::uint32_t& word = _Word();
-    const bool disposeNow = (word & disposeAsked) != 0;
-    word = Without(word, inStep | disposeAsked | inPass);
-    if (disposeNow) {
-        _DisposeNow();
-    }
-}
-
 void Coroutine::_AfterDirectStep(bool inExecutorPass) {
     // Out of the frame's resume: from here on the frame is an ordinary suspended block of a full step.
     std::uint32_t& word = _Word();
@@ -308,29 +319,6 @@ void Coroutine::_AfterDirectStep(bool inExecutorPass) {
         const Yielded* yielded = ranInline ? _AfterInlineRun() : _AfterFrameResume();
         if ((yielded == nullptr || !yielded->IsNone()) && _Continue(*_block, yielded)) {
             _Resume();
-        }
-    } catch (...) {
-        _AfterFailedStep();
-        throw;
-    }
-    _AfterStep();
-}
-
-void Coroutine::_Step(bool inExecutorPass) {
-    std::uint32_t& word = _Word();
-    if ((word & (inStep | stepped)) != 0) [[unlikely]] {
-        _ThrowSelfResume();
-    }
-    if (!_block && !_next) {
-        return;
-    }
-    word |= inStep | (inExecutorPass ? inPass : 0);
-    try {
-        if (_block) {
-            _Resume();
-        }
-        if (_next) [[unlikely]] {
-            _ResumeSiblings();
         }
     } catch (...) {
         _AfterFailedStep();

@@ -111,10 +111,11 @@ private:
         float _saved;
     };
 
-    // The step state lives in `*_home`'s word (see `detail::Step`): the anchor frame's cell when the root
-    // block was a coroutine-function block that no other coroutine had anchored, else `_ownCell`. While the
-    // current block is the anchor frame, plainly suspended, and the coroutine idle, the word reads
-    // `Step::idle` and a step is one resume of that frame; anything else takes the full step.
+    // The step state lives in `*_home`'s word (see `detail::Step`): the anchor frame's cell while the anchor
+    // frame is the current block (the anchor: the root block, when it was a coroutine-function block that no
+    // other coroutine had anchored), else `_ownCell`. While the anchor frame is current, plainly suspended,
+    // and the coroutine idle, the word reads `Step::idle` and a step is one resume of that frame; anything
+    // else takes the full step. `_Track` moves the state when the current block changes.
 
     // One step without touching Delta. `inPass`: run by an executor pass, which looks at `Finished` after it.
     void _Step(bool inPass);
@@ -145,15 +146,16 @@ private:
     void _Track() noexcept;
     std::uint32_t& _Word() const noexcept { return _home->word; }
 
+    // The fields a full step reads come first, to share a cache line.
+    detail::StepCell _ownCell;
     detail::StepCell* _home;
     // The cell of `_block` when it is a coroutine-function block, else null.
     detail::StepCell* _cell = nullptr;
     BlockPtr _block;
-    std::vector<BlockPtr> _stack;
     std::shared_ptr<Coroutine> _next;
-    // Keeps the anchor frame's chunk, and so `_home`, for as long as this coroutine lives.
+    std::vector<BlockPtr> _stack;
+    // The anchor frame's block, which keeps its chunk (and so the cell) for as long as this coroutine lives.
     BlockPtr _anchor;
-    detail::StepCell _ownCell;
 };
 
 } // namespace Velqor::Tarn

@@ -38,9 +38,9 @@ void Executor::Resume(float delta) {
                 return;
             }
             if (resumed) {
-                _AfterDirect(cell);
+                _AfterDirect(i, cell);
             } else {
-                _StepOther(i, delta);
+                _StepOther(i, cell, delta);
             }
         };
         // The cell of the member `lookAhead` steps on is fetched while this one runs: members live in
@@ -68,22 +68,32 @@ void Executor::Resume(float delta) {
     _EndPass();
 }
 
-void Executor::_AfterDirect(detail::StepCell* cell) {
+void Executor::_AfterDirect(size_type index, detail::StepCell* cell) {
     // The cell's coroutine: the one whose step this was, even if it was removed during the step (the pass
     // keeps it alive).
     Coroutine& coroutine = *cell->owner;
     coroutine._AfterDirectStep(true);
-    _sweepDue = _sweepDue || coroutine.Finished();
+    _AfterCoroutineStep(index, coroutine);
 }
 
-void Executor::_StepOther(size_type index, float delta) {
-    const Member& member = _resumables[index];
-    if (Coroutine* coroutine = member.coroutine) {
+void Executor::_StepOther(size_type index, detail::StepCell* cell, float delta) {
+    // A coroutine's cell names its coroutine, so its step needs no look at the member list.
+    if (Coroutine* coroutine = cell->owner) {
         coroutine->_Step(true);
-        _sweepDue = _sweepDue || coroutine->Finished();
-    } else if (IResumable* resumable = member.resumable.get()) {
+        _AfterCoroutineStep(index, *coroutine);
+    } else if (IResumable* resumable = _resumables[index].resumable.get()) {
         resumable->Resume(delta);
     }
+}
+
+void Executor::_AfterCoroutineStep(size_type index, Coroutine& coroutine) noexcept {
+    _sweepDue = _sweepDue || coroutine.Finished();
+    // Where the next pass looks first: the cell that now holds the coroutine's step state, the anchor frame's
+    // while that frame is current (the next step may be a resume of it), else the coroutine's own. A cell met
+    // that no longer holds it reads away and sends the pass to the full step, which looks here again. (In the
+    // slot of a member removed during its step this is harmless: the pass is past it, and its end drops the
+    // slot.)
+    _cells[index] = coroutine._home;
 }
 
 void Executor::_Sweep() {

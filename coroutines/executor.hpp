@@ -133,14 +133,16 @@ public:
 private:
     const Member* _Data() const noexcept { return _resumables.data(); }
     // The pass's slow paths, kept out of its loop.
-    [[gnu::noinline]] void _StepOther(size_type index, float delta);
-    [[gnu::noinline]] void _AfterDirect(detail::StepCell* cell);
+    [[gnu::noinline]] void _StepOther(size_type index, detail::StepCell* cell, float delta);
+    [[gnu::noinline]] void _AfterDirect(size_type index, detail::StepCell* cell);
+    void _AfterCoroutineStep(size_type index, Coroutine& coroutine) noexcept;
     void _Sweep();
     void _EndPass() noexcept;
     void _Erase(size_type index) noexcept;
 
     // What a pass reads for each member, in member order: a coroutine's step cell (see `Coroutine::_home`),
-    // or for any other member and for an emptied slot a cell whose word never reads idle.
+    // or for any other member, for an emptied slot and for a coroutine away from its anchor frame a cell
+    // whose word never reads idle.
     std::vector<detail::StepCell*> _cells;
     // The members themselves, in step with `_cells`.
     std::vector<Member> _resumables;

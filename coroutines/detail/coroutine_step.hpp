@@ -61,4 +61,36 @@ inline void Coroutine::_Resume() {
     }
 }
 
+inline void Coroutine::_AfterStep() {
+    std::uint32_t& word = _Word();
+    const std::uint32_t state = word;
+    word = state & ~(detail::Step::inStep | detail::Step::disposeAsked | detail::Step::inPass);
+    if ((state & detail::Step::disposeAsked) != 0) [[unlikely]] {
+        _DisposeNow();
+    }
+}
+
+inline void Coroutine::_Step(bool inExecutorPass) {
+    std::uint32_t& word = _Word();
+    if ((word & (detail::Step::inStep | detail::Step::stepped)) != 0) [[unlikely]] {
+        _ThrowSelfResume();
+    }
+    if (!_block && !_next) {
+        return;
+    }
+    word |= detail::Step::inStep | (inExecutorPass ? detail::Step::inPass : 0);
+    try {
+        if (_block) {
+            _Resume();
+        }
+        if (_next) [[unlikely]] {
+            _ResumeSiblings();
+        }
+    } catch (...) {
+        _AfterFailedStep();
+        throw;
+    }
+    _AfterStep();
+}
+
 } // namespace Velqor::Tarn

@@ -72,7 +72,8 @@ inline constexpr std::uint32_t direct = anchor | stepped;
 /// The step word and who keeps its step state in it, just in front of a frame, so that one cache line holds
 /// both the word and the start of the frame (its resume address and suspension point).
 struct StepCell {
-    /// The anchored coroutine (whose step state is in `word`), or null.
+    /// The coroutine whose step state `word` holds: the one that anchored the frame, or for a coroutine's own
+    /// cell that coroutine; null for a frame nobody anchored.
     Coroutine* owner = nullptr;
     std::uint32_t word = 0;
     // Sixteen bytes whatever the size of a pointer, so the cell ends the chunk's header exactly.

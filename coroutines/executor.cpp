@@ -31,16 +31,17 @@ void Executor::Resume(float delta) {
         const Coroutine::DeltaScope deltaScope(delta);
         // Indexed afresh each time: a member's Add may move the list (it only appends, so every index stays
         // valid during the pass).
-        const auto step = [this, delta](size_type i) {
-            detail::StepCell* const cell = _cells[i];
+        // The member at `base - back`; the index is worked out only off the direct path.
+        const auto step = [this, delta](size_type base, size_type back) {
+            detail::StepCell* const cell = _cells[base - back];
             bool resumed = false;
             if (detail::StepDirect(cell, resumed)) [[likely]] {
                 return;
             }
             if (resumed) {
-                _AfterDirect(i, cell);
+                _AfterDirect(base - back, cell);
             } else {
-                _StepOther(i, cell, delta);
+                _StepOther(base, back, cell, delta);
             }
         };
         // The cell of the member `lookAhead` steps on is fetched while this one runs: members live in
@@ -49,16 +50,16 @@ void Executor::Resume(float delta) {
         size_type i = _cells.size();
         for (; i >= lookAhead + 4; i -= 4) {
             __builtin_prefetch(_cells[i - 1 - lookAhead], 1);
-            step(i - 1);
+            step(i, 1);
             __builtin_prefetch(_cells[i - 2 - lookAhead], 1);
-            step(i - 2);
+            step(i, 2);
             __builtin_prefetch(_cells[i - 3 - lookAhead], 1);
-            step(i - 3);
+            step(i, 3);
             __builtin_prefetch(_cells[i - 4 - lookAhead], 1);
-            step(i - 4);
+            step(i, 4);
         }
         for (; i > 0; --i) {
-            step(i - 1);
+            step(i, 1);
         }
         _Sweep();
     } catch (...) {
@@ -76,7 +77,8 @@ void Executor::_AfterDirect(size_type index, detail::StepCell* cell) {
     _AfterCoroutineStep(index, coroutine);
 }
 
-void Executor::_StepOther(size_type index, detail::StepCell* cell, float delta) {
+void Executor::_StepOther(size_type base, size_type back, detail::StepCell* cell, float delta) {
+    const size_type index = base - back;
     // A coroutine's cell names its coroutine, so its step needs no look at the member list.
     if (Coroutine* coroutine = cell->owner) {
         coroutine->_Step(true);

@@ -133,7 +133,8 @@ public:
 private:
     const Member* _Data() const noexcept { return _resumables.data(); }
     // The pass's slow paths, kept out of its loop.
-    [[gnu::noinline]] void _StepOther(size_type index, detail::StepCell* cell, float delta);
+    // The full step of the member at `base - back`, whose cell is `cell`.
+    [[gnu::noinline]] void _StepOther(size_type base, size_type back, detail::StepCell* cell, float delta);
     [[gnu::noinline]] void _AfterDirect(size_type index, detail::StepCell* cell);
     void _AfterCoroutineStep(size_type index, Coroutine& coroutine) noexcept;
     void _Sweep();

@@ -3,10 +3,11 @@
 // tarn_peers.cpp, the monads' figures in tarn_monads.cpp; after the runs this program prints a table of the
 // ratios between them, with the goal of each.
 //
-// Instructions and cache lines per member come from valgrind, e.g.
-//   valgrind --tool=cachegrind --cache-sim=yes build/release/bench/tarn_bench
-//     --benchmark_filter='BM_ExecutorPass/10000$' --benchmark_min_time=1
-// against the same run of BM_ExecutorSetup/10000, which makes the members but runs no pass.
+// Instructions and cache lines per member come from valgrind, counting inside the passes only:
+//   valgrind --tool=callgrind --cache-sim=yes --toggle-collect='Velqor::Tarn::Executor::Resume(float)'
+//     build/release/bench/tarn_bench --benchmark_filter='BM_ExecutorPass/10000$' --benchmark_min_time=0.3
+// then the totals (Ir, D1mr) divided by the calls of Executor::Resume times 10,000. BM_ExecutorSetup shows
+// what making and dropping the members costs.
 #include "bench/tarn_counters.hpp"
 #include "coroutines/block.hpp"
 #include "coroutines/coroutine.hpp"
@@ -56,7 +57,7 @@ void BM_ExecutorPass(benchmark::State& state) {
 }
 BENCHMARK(BM_ExecutorPass)->Apply(TarnBench::MemberCounts);
 
-// The members of BM_ExecutorPass made and dropped, with no pass: what valgrind subtracts to count a pass.
+// The members of BM_ExecutorPass made and dropped, with no pass.
 void BM_ExecutorSetup(benchmark::State& state) {
     for (auto _ : state) {
         Executor executor;

@@ -89,7 +89,7 @@ void Executor::_StepOther(size_type base, size_type back, detail::StepCell* cell
 }
 
 void Executor::_AfterCoroutineStep(size_type index, Coroutine& coroutine) noexcept {
-    _sweepDue = _sweepDue || coroutine.Finished();
+    _sweepDue |= coroutine.Finished();
     // Where the next pass looks first: the cell that now holds the coroutine's step state, the anchor frame's
     // while that frame is current (the next step may be a resume of it), else the coroutine's own. A cell met
     // that no longer holds it reads away and sends the pass to the full step, which looks here again. (In the

@@ -16,6 +16,9 @@ packages=(
   libbullet-dev libglm-dev nlohmann-json3-dev libfmt-dev libstb-dev libcli11-dev
   # window, drawing and HUD
   libsdl2-dev libimgui-dev libepoxy-dev libgl-dev libegl-dev
+  # sound: OpenAL Soft for playing; sox to make the sound effects (scripts/make_sounds.py) and to
+  # measure what the game played in its audio test
+  libopenal-dev sox libsox-fmt-base
   # screenshots without a display: Xvfb and Mesa's software OpenGL
   xvfb xauth libgl1-mesa-dri libglx-mesa0 mesa-utils
   # the browser build (make web) and its test in a real browser; the HUD's font is packed with it

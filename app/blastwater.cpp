@@ -50,6 +50,9 @@ struct CommandLine {
     bool autoplay = false;
     std::string record;
     std::string replay;
+    bool title = false;
+    bool mute = false;
+    bool realtime = false;
 };
 
 int Fail(int status, const std::string& message) {
@@ -79,7 +82,8 @@ CLI::Validator NumberExpected(bool whole) {
 constexpr const char* dataFolderHelp =
     "Data folder: --data-dir, else $XDG_DATA_HOME/blastwater, else ~/.local/share/blastwater. It holds\n"
     "  settings.json    the stage to play, kept when the player presses the result panel's button\n"
-    "                   after a win\n"
+    "                   after a win; beside it the furthest stage reached, each stage's best stars,\n"
+    "                   whether the tutorial was shown and the sound switch\n"
     "  analytics.jsonl  one line per analytics report\n"
     "To start again from the first stage, delete settings.json (or play with a fresh --data-dir).";
 
@@ -127,6 +131,14 @@ int main(int argc, char** argv) {
     app.add_option("--replay", line.replay,
                    "Play the replay at PATH back (runs headless) and check its outcome")
         ->excludes("--autoplay");
+    app.add_flag("--title", line.title,
+                 "Start on the title screen, with the first stage's tutorial when it is due (a player's "
+                 "window always does; scripted and headless runs skip both unless asked, so their frames "
+                 "stay as recorded)");
+    app.add_flag("--mute", line.mute, "Start with the sound off (the stored sound switch stays as it is)");
+    app.add_flag(
+        "--realtime", line.realtime,
+        "Run a scripted window run at its frame rate in real time, as a player's is (for its sound)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
@@ -172,6 +184,7 @@ int main(int argc, char** argv) {
     }
     options.fps = line.fps;
     options.seed = line.seed;
+    options.mute = line.mute;
     const std::optional<std::filesystem::path> record =
         line.record.empty() ? std::nullopt : std::optional<std::filesystem::path>(line.record);
     if (line.autoplay || !line.replay.empty()) {
@@ -190,6 +203,10 @@ int main(int argc, char** argv) {
         const auto dataDir = Engine::DataDir(line.dataDir);
         options.settings = std::make_shared<Engine::SettingsStore>(dataDir);
         options.analytics = std::make_shared<Engine::JsonLinesAnalytics>(dataDir);
+        // A person at a window starts on the title; a script keeps the frames it was written for.
+        const bool scriptedWindow = app.count("--frames") > 0 || !line.screenshots.empty() ||
+                                    line.benchFrames > 0 || !taps.empty() || !clicks.empty();
+        options.title = line.title || (!headless && !scriptedWindow);
         session = std::make_unique<GameSession>(options);
     } catch (const Engine::AssetError& error) {
         return Fail(exitBadInput, std::string("bad assets: ") + error.what());
@@ -206,7 +223,8 @@ int main(int argc, char** argv) {
         // A person plays until the window closes; --frames, screenshots and benchmarks make a script.
         const bool scripted = app.count("--frames") > 0 || !line.screenshots.empty() || line.benchFrames > 0;
         run.frames = scripted ? line.frames : 0;
-        run.paced = !scripted;
+        run.paced = !scripted || line.realtime;
+        run.sound = true;
         // Without a display a scripted run still draws, in a hidden window (SDL's off-screen driver).
         run.window.hidden =
             scripted && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;

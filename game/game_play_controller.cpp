@@ -14,6 +14,7 @@
 #include "game/hud_presenter.hpp"
 #include "game/level_reports.hpp"
 #include "game/outcome_rules.hpp"
+#include "game/player_progress.hpp"
 #include "game/ui_stage_type_icon_item_list.hpp"
 #include "stage/game_event_feed.hpp"
 #include "stage/stage_controller.hpp"
@@ -301,10 +302,17 @@ std::shared_ptr<StageSetting::StageSettingItem> GamePlayController::StageSetting
         break;
     case GameResult::Win: {
         LevelCompleteEvent(displayCurrentStageId());
+        const int won = _currentStageIndex;
         _currentStageIndex = PositiveModulo(_currentStageIndex + 1, stageSetting->StageCount());
         UpdateStageText();
         Engine::SettingsStore& store = Engine::SettingsStore::Default();
-        store.WriteInt(levelKey, _currentStageIndex);
+        PlayerProgress progress(store, stageSetting->StageCount());
+        // A stage replayed from the map moves play on, but the stored level stays the furthest
+        // the player's own path has come to.
+        if (won == progress.Level()) {
+            store.WriteInt(levelKey, _currentStageIndex);
+        }
+        progress.Reached(_currentStageIndex);
         store.Flush();
         LevelStartedEvent(displayCurrentStageId());
         break;
@@ -313,6 +321,28 @@ std::shared_ptr<StageSetting::StageSettingItem> GamePlayController::StageSetting
         break;
     }
     return stageSetting->GetStageItem(_currentStageIndex);
+}
+
+void GamePlayController::PlayStage(std::int32_t index) {
+    if (!stageSetting || index < 0 || index >= stageSetting->StageCount()) {
+        Engine::Log::Error("GamePlayController: there is no stage {0} to play", index + 1);
+        return;
+    }
+    ClearGamePlay();
+    _currentStageIndex = index;
+    UpdateStageText();
+    EnterGamePlay(stageSetting->GetStageItem(_currentStageIndex));
+    LevelStartedEvent(displayCurrentStageId());
+    StartGamePlay();
+}
+
+void GamePlayController::RestartStage() {
+    if (!stageSetting || stageSetting->StageCount() <= 0) {
+        return;
+    }
+    ClearGamePlay();
+    EnterGamePlay(stageSetting->GetStageItem(_currentStageIndex));
+    StartGamePlay();
 }
 
 void GamePlayController::UpdateStageText() {
@@ -548,6 +578,15 @@ void GamePlayController::UpdateTime(float time) {
 }
 
 void GamePlayController::ShowResult(GameResult result) {
+    lastStars = PlayerProgress::StarsFor(result == GameResult::Win, placeTNTTimeLimit - placeTNTTimes,
+                                         maxGamePlayTime - gamePlayTime, maxGamePlayTime);
+    if (lastStars > 0 && stageSetting) {
+        // Stars are kept as soon as they are earned; the level waits for the panel's button.
+        PlayerProgress progress(Engine::SettingsStore::Default(), stageSetting->StageCount());
+        if (progress.RecordStars(_currentStageIndex, lastStars)) {
+            Engine::SettingsStore::Default().Flush();
+        }
+    }
     if (result == GameResult::Win) {
         RaiseGameEvent(GetScene(), GameEvent(GameEvent::Kind::Win));
     } else if (result == GameResult::Lose || result == GameResult::TimesUp) {
@@ -555,6 +594,7 @@ void GamePlayController::ShowResult(GameResult result) {
                                              LossReasonOf(resultReason)));
     }
     _hud->ShowResult(result, resultReason);
+    _hud->ShowStars(lastStars);
 }
 
 void GamePlayController::SetSimulation(bool on) {

@@ -203,6 +203,8 @@ public:
     // currentStageIndex: see the accessors below.
     /// Split groups to destroy in the stage (`Discard` groups at stage entry).
     std::int32_t groupCount = 0;
+    /// Stars the last attempt earned (`PlayerProgress::StarsFor`), set when its result is shown.
+    std::int32_t lastStars = 0;
 
     /// Gameplay seconds after the last explosion at which a spent attempt is settled even though
     /// something still moves.
@@ -252,6 +254,14 @@ public:
     void StartGamePlay();
     /// Takes the current stage down (the copy is destroyed at the end of the frame).
     void ClearGamePlay();
+
+    /// Plays stage `index` (0..StageCount-1) from its start, as the stage map does: takes the stage
+    /// in play down, enters that one, reports that its level started and starts an attempt. The
+    /// stored level is not touched (a win there moves play on without lowering it).
+    void PlayStage(std::int32_t index);
+    /// Plays the stage in play again from its start, settling nothing and reporting nothing (the
+    /// pause panel's restart).
+    void RestartStage();
 
     /// Pushes every registered object within `bombRange` of `pos` (world units), calls their
     /// `ReceiveExplosion` and plays a pooled explosion effect 0.6 above `pos`.

@@ -1,5 +1,6 @@
 #include "game/game_session.hpp"
 
+#include "engine/audio/audio_system.hpp"
 #include "engine/core/log.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/tween/tween_system.hpp"
@@ -9,6 +10,7 @@
 #include "engine/util/camera.hpp"
 #include "engine/util/random.hpp"
 #include "engine/util/settings_store.hpp"
+#include "game/game_menus.hpp"
 #include "game/game_play_controller.hpp"
 #include "stage/camera_target_point.hpp"
 #include "stage/game_event_feed.hpp"
@@ -34,7 +36,11 @@ GameSession::GameSession(GameSessionOptions options) : _options(std::move(option
         Engine::PhysicsWorld::Of(*_scene);
         Engine::TweenSystem::For(*_scene);
         GameEventFeed::Of(*_scene);
+        Engine::AudioSystem::Of(*_scene).SetDevice(nullptr, "a headless run has no audio device");
         _assets->LoadScene(_options.scenePath, *_scene);
+        if (_options.mute) {
+            Engine::AudioSystem::Of(*_scene).SetMuted(true);
+        }
         for (const auto& camera : _scene->FindComponents<Engine::Camera>(true)) {
             camera->SetScreenSize(_options.screenSize);
         }
@@ -43,6 +49,11 @@ GameSession::GameSession(GameSessionOptions options) : _options(std::move(option
             framing->FrameStage();
         }
         CheckScene();
+        if (_options.title) {
+            for (const auto& menus : _scene->FindComponents<GameMenus>(true)) {
+                menus->ShowTitleOnStart();
+            }
+        }
     } catch (...) {
         _scene.reset();
         _assets.reset();
@@ -85,6 +96,12 @@ void GameSession::CheckScene() const {
     }
     if (!(controller.bombRange > 0.0f)) {
         throw GameSessionError(_options.scenePath + ": the GamePlayController's bombRange must be positive");
+    }
+}
+
+void GameSession::PauseForFocusLoss() {
+    for (const auto& menus : _scene->FindComponents<GameMenus>()) {
+        menus->PauseForFocusLoss();
     }
 }
 

@@ -51,6 +51,11 @@ struct GameSessionOptions {
     std::shared_ptr<Engine::SettingsStore> settings;
     /// Where analytics reports go; empty: they are dropped.
     std::shared_ptr<Engine::AnalyticsSink> analytics;
+    /// The game starts on its title screen, and the first stage's tutorial shows when it is due, as
+    /// for a player. Off (scripted runs, tests) the stored stage is in play from the first frame.
+    bool title = false;
+    /// Starts with the sound switched off for this run (the stored switch is left as it is).
+    bool mute = false;
 };
 
 /// One run of the game without a window: loads the game scene with its physics and tweens, and runs
@@ -60,6 +65,9 @@ struct GameSessionOptions {
 /// *Frame numbers* are the scene's: frame 1 is the first `Frame()`. Scheduled input for frame F acts in
 /// the tick of frame F. A pointer press that lands on a UI widget is taken by the UI (a button under it
 /// is clicked) and does not reach the game for as long as it is held, as on a phone.
+///
+/// *Sound* plays through the scene's `Engine::AudioSystem`, which has no device in a session of its
+/// own: a headless run is silent and its log says so once. A windowed run gives it the platform's.
 ///
 /// While a session lives it installs its settings store and analytics sink as the engine's defaults
 /// and seeds the default random generator; it restores the previous store and sink when it ends.
@@ -100,6 +108,10 @@ public:
     /// active interactable button writes an error line; a name that names no object at all makes
     /// that `Frame()` throw `UnknownNameError`.
     void ScheduleClick(std::int64_t frame, std::string buttonName);
+
+    /// The window lost the focus (or the browser's tab was hidden): a player's game pauses, when it
+    /// can be paused now (`GameMenus::PauseForFocusLoss`).
+    void PauseForFocusLoss();
 
     /// Whether an object of this name is in the scene, shown or not.
     bool HasObjectNamed(std::string_view name) const;

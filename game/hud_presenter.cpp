@@ -331,6 +331,23 @@ void HudPresenter::ShowResultActions(GameResult result, ResultReason reason) {
     }
 }
 
+void HudPresenter::ShowStars(std::int32_t stars) {
+    UI_GamePlayHud* hud = Teaching();
+    if (hud == nullptr) {
+        return;
+    }
+    EnableIfPresent(hud->resultStars, stars > 0);
+    if (hud->starRuleText) {
+        hud->starRuleText->GetObject().SetEnabled(stars > 0);
+    }
+    const Ref<Engine::Image>* marks[] = {&hud->resultStar1, &hud->resultStar2, &hud->resultStar3};
+    for (std::int32_t i = 0; i < 3; ++i) {
+        if (const Ref<Engine::Image>& mark = *marks[i]) {
+            mark->sprite = i < stars ? hud->starLit : hud->starUnlit;
+        }
+    }
+}
+
 bool HudPresenter::ResultShown() const {
     return _controller.resultContainer && _controller.resultContainer->GetObject().IsEnabledSelf();
 }

@@ -62,6 +62,9 @@ public:
     /// The result panel's line says why `result` was reached, and the restart button says what it
     /// will do: the next stage after a win, the same one again otherwise.
     void ShowResultActions(GamePlayController::GameResult result, GamePlayController::ResultReason reason);
+    /// The result panel's stars: `stars` of three lit, with the rule beside them; none of it
+    /// for 0 (an attempt that was not won).
+    void ShowStars(std::int32_t stars);
     /// Whether the result panel is shown.
     bool ResultShown() const;
     /// Whether the result panel takes the pointer.

@@ -2,6 +2,7 @@
 
 #include "engine/core/describe.hpp"
 #include "engine/core/scene_object.hpp"
+#include "engine/graphics/sprite.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/ui_rect.hpp"
@@ -16,6 +17,13 @@ BW_DESCRIBE(UI_GamePlayHud, Engine::Component) {
         .Field("progressGoalMark", &H::progressGoalMark)
         .Field("resultReasonText", &H::resultReasonText)
         .Field("restartButtonText", &H::restartButtonText)
+        .Field("resultStars", &H::resultStars)
+        .Field("resultStar1", &H::resultStar1)
+        .Field("resultStar2", &H::resultStar2)
+        .Field("resultStar3", &H::resultStar3)
+        .Field("starLit", &H::starLit)
+        .Field("starUnlit", &H::starUnlit)
+        .Field("starRuleText", &H::starRuleText)
         .Field("stageNameShowTime", &H::stageNameShowTime)
         .Field("stageNameFadeTime", &H::stageNameFadeTime)
         .Field("nextText", &H::nextText)

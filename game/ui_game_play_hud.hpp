@@ -7,6 +7,7 @@
 
 namespace Engine {
 class Image;
+class Sprite;
 class Label;
 class SceneObject;
 class UiRect;
@@ -35,6 +36,15 @@ public:
     Engine::Ref<Engine::Label> resultReasonText;
     /// The label of the restart button. Editor.
     Engine::Ref<Engine::Label> restartButtonText;
+    /// The result panel's row of stars after a win (shown only then), its three marks, the
+    /// pictures of a lit and an unlit star, and the line that says how stars are earned. Editor.
+    Engine::Ref<Engine::SceneObject> resultStars;
+    Engine::Ref<Engine::Image> resultStar1;
+    Engine::Ref<Engine::Image> resultStar2;
+    Engine::Ref<Engine::Image> resultStar3;
+    Engine::Ref<Engine::Sprite> starLit;
+    Engine::Ref<Engine::Sprite> starUnlit;
+    Engine::Ref<Engine::Label> starRuleText;
 
     /// Seconds the stage's name stays before it fades, and seconds of the fade (game time).
     float stageNameShowTime = 2.0f;

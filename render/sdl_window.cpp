@@ -4,6 +4,7 @@
 #include <cstring>
 #include <epoxy/gl.h>
 #include <string>
+#include <utility>
 
 namespace Render {
 namespace {
@@ -161,8 +162,10 @@ void SdlWindow::PollEvents() {
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
                 _quitRequested = true;
-            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                       event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                 _pointer.ReleaseAll();
+                _focusLost = true;
             }
             RefreshSize();
             break;
@@ -192,6 +195,10 @@ void SdlWindow::PollEvents() {
             break;
         }
     }
+}
+
+bool SdlWindow::TakeFocusLost() {
+    return std::exchange(_focusLost, false);
 }
 
 void SdlWindow::SwapBuffers() {

@@ -31,6 +31,8 @@ public:
     Engine::PointerState Pointer() const override { return _pointer.State(); }
     glm::ivec2 DrawableSize() const override { return _drawableSize; }
     bool QuitRequested() const override { return _quitRequested; }
+    /// Focus lost or the window minimised.
+    bool TakeFocusLost() override;
     void SwapBuffers() override;
 
     /// Whether SDL's video subsystem starts here, so that at least a hidden window can be opened.
@@ -46,6 +48,7 @@ private:
     glm::ivec2 _windowSize{0};
     glm::ivec2 _drawableSize{0};
     bool _quitRequested = false;
+    bool _focusLost = false;
 };
 
 } // namespace Render

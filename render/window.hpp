@@ -73,6 +73,10 @@ public:
     /// The user asked to close the window (close button, Esc, quit signal).
     virtual bool QuitRequested() const = 0;
 
+    /// Whether the window lost the keyboard focus (or, in a browser, the page was hidden) since the
+    /// last call: true once per loss. A window that cannot tell always answers false.
+    virtual bool TakeFocusLost() { return false; }
+
     /// Shows what was drawn since the last swap.
     virtual void SwapBuffers() = 0;
 };

@@ -1,11 +1,13 @@
 #include "render/windowed_run.hpp"
 
+#include "engine/audio/audio_system.hpp"
 #include "engine/core/log.hpp"
 #include "engine/graphics/graphics_device.hpp"
 #include "game/game_session.hpp"
 #include "render/feedback_effects.hpp"
 #include "render/gl_graphics_device.hpp"
 #include "render/hud_renderer.hpp"
+#include "render/openal_audio_device.hpp"
 #include "render/scene_renderer.hpp"
 #include "render/screenshot.hpp"
 #include "render/sdl_window.hpp"
@@ -122,12 +124,22 @@ WindowedGame::WindowedGame(GameSession& session, Window& window, const WindowedR
     }
     s.fps = session.Options().fps;
     s.frames = s.options.frames;
+    if (s.options.sound) {
+        std::string whyNot;
+        std::shared_ptr<OpenAlAudioDevice> audio = OpenAlAudioDevice::Open(whyNot);
+        Engine::AudioSystem::Of(session.GetScene()).SetDevice(audio, whyNot);
+    } else {
+        Engine::AudioSystem::Of(session.GetScene()).SetDevice(nullptr, "this run asked for none");
+    }
     if (s.options.benchFrames > 0 && (s.frames == 0 || s.frames > s.options.benchFrames)) {
         s.frames = s.options.benchFrames;
     }
 }
 
-WindowedGame::~WindowedGame() = default;
+WindowedGame::~WindowedGame() {
+    // The device goes with the window; the session may play on without it.
+    Engine::AudioSystem::Of(_state->session.GetScene()).SetDevice(nullptr, "the window has closed");
+}
 
 bool WindowedGame::Done() const {
     const State& s = *_state;
@@ -153,6 +165,9 @@ void WindowedGame::Step() {
     const WindowedRunOptions& options = s.options;
     const Clock::time_point start = Clock::now();
     window.PollEvents();
+    if (window.TakeFocusLost()) {
+        session.PauseForFocusLoss();
+    }
     const glm::ivec2 drawable = glm::max(window.DrawableSize(), glm::ivec2(1));
     // Named taps find their objects on the screen the window has, whatever size it opened at.
     session.SetScreenSize(glm::vec2(drawable));

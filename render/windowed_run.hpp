@@ -48,6 +48,9 @@ struct WindowedRunOptions {
     /// Waits so that each frame lasts at least one frame of the session's rate in real time, as a
     /// person playing needs; off runs as fast as drawing allows (scripted runs, benchmarks).
     bool paced = true;
+    /// Plays the game's sound on the platform's audio device (OpenAL) for the run; without a
+    /// device (or without this) the game plays silently and its log says so once.
+    bool sound = false;
 };
 
 /// What a windowed run did.
@@ -87,7 +90,9 @@ private:
     std::unique_ptr<State> _state;
 };
 
-/// Plays `session` in a window: every frame polls the window, gives the pointer (mouse, touch and
+/// Plays `session` in a window: every frame polls the window (a window that lost the focus, or a
+/// browser tab that was hidden, pauses the game when it may be paused: `GameSession::PauseForFocusLoss`),
+/// gives the pointer (mouse, touch and
 /// scripted taps) to the UI first (`UiFirstPointer`), runs the session's frame, draws the scene
 /// and the HUD at the window's size, writes the screenshots due and shows the frame.
 ///

@@ -409,6 +409,16 @@ void PhysicsWorld::CollectContacts() {
     }
 }
 
+PhysicsWorld::ImpactListenerId PhysicsWorld::ListenToImpacts(ImpactListener listener) {
+    const ImpactListenerId id = _nextImpactListener++;
+    _impactListeners.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void PhysicsWorld::StopListeningToImpacts(ImpactListenerId id) {
+    std::erase_if(_impactListeners, [id](const auto& entry) { return entry.first == id; });
+}
+
 void PhysicsWorld::DeliverContacts() {
     // Receivers may start another step's worth of changes; deliver from a list of our own.
     std::vector<detail::PendingContact> contacts;
@@ -453,6 +463,16 @@ void PhysicsWorld::DeliverContacts() {
                 contact.firstVelocity - contact.secondVelocity, contact.point, contact.trigger);
         deliver(contact.second, contact.secondBody, contact.first, contact.firstBody, contact.secondVelocity,
                 contact.secondVelocity - contact.firstVelocity, contact.point, contact.trigger);
+        if (!contact.trigger && !_impactListeners.empty()) {
+            const Impact impact{contact.point, glm::length(contact.firstVelocity - contact.secondVelocity)};
+            // A copy: a listener may stop listening while it hears.
+            const auto listeners = _impactListeners;
+            for (const auto& [id, listener] : listeners) {
+                if (listener) {
+                    listener(impact);
+                }
+            }
+        }
     }
     contacts.clear();
     if (_parts->contacts.empty()) {

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <glm/vec3.hpp>
 #include <memory>
 #include <optional>
@@ -70,6 +71,17 @@ struct PhysicsWorldParts;
 /// Main thread only.
 class PhysicsWorld final : public SceneSystem {
 public:
+    /// Two solid colliders that began touching, told once per pair (for what every contact does
+    /// alike, such as the knock it makes).
+    struct Impact {
+        /// A contact point, world space.
+        glm::vec3 point{0.0f};
+        /// How fast the two sides met: the length of their relative velocity before the step, m/s.
+        float speed = 0.0f;
+    };
+    using ImpactListener = std::function<void(const Impact&)>;
+    using ImpactListenerId = std::uint64_t;
+
     /// Length of one physics step, seconds.
     static constexpr float fixedTimeStep = 0.02f;
     /// Most steps one frame may run; the rest of a long frame's time is dropped.
@@ -111,6 +123,12 @@ public:
     /// along the ray, plus O(bodies) when something was moved from code.
     std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxLength,
                                       std::uint32_t layerMask = allLayers, bool hitTriggers = true);
+
+    /// Adds a listener told of every collision-begin after the components of both sides heard of
+    /// it; keep the id to stop listening before what the listener uses goes away.
+    ImpactListenerId ListenToImpacts(ImpactListener listener);
+    /// An unknown id does nothing.
+    void StopListeningToImpacts(ImpactListenerId id);
 
     /// Number of bodies in the Bullet world.
     std::size_t BodyCount() const { return _bodies.size(); }
@@ -171,6 +189,8 @@ private:
     void DeliverContacts();
 
     std::unique_ptr<detail::PhysicsWorldParts> _parts;
+    std::vector<std::pair<ImpactListenerId, ImpactListener>> _impactListeners;
+    ImpactListenerId _nextImpactListener = 1;
     std::vector<RigidBody*> _bodies;
     std::vector<Collider*> _standalone;
     std::vector<Ref<Collider>> _pendingColliders;

@@ -1,6 +1,8 @@
 #include "engine/ui/button.hpp"
 
 #include "engine/core/describe.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/ui/ui_clicks.hpp"
 
 #include <algorithm>
 namespace Engine {
@@ -26,6 +28,11 @@ bool Button::RemoveClickHandler(HandlerId id) {
 }
 
 void Button::Click() {
+    if (Scene* scene = GetScene()) {
+        if (UiClicks* clicks = scene->GetSystem<UiClicks>()) {
+            clicks->Clicked(*this);
+        }
+    }
     // A copy, because a handler may change the list or destroy this button.
     const std::vector<Handler> handlers = _handlers;
     for (const Handler& handler : handlers) {

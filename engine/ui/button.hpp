@@ -30,10 +30,10 @@ public:
     void RemoveAllClickHandlers() { _handlers.clear(); }
     std::size_t ClickHandlerCount() const { return _handlers.size(); }
 
-    /// Runs the handlers in the order they were added, whether or not the button is interactable
-    /// (that is for the pointer and `ClickButton`). The handlers present when the click starts
-    /// are the ones that run: a handler may add or remove handlers, or destroy the button, safely.
-    /// An exception from a handler propagates and the later handlers do not run.
+    /// Tells the scene's `UiClicks` listeners, then runs the handlers in the order they were added, whether
+    /// or not the button is interactable (that is for the pointer and `ClickButton`). The handlers present
+    /// when the click starts are the ones that run: a handler may add or remove handlers, or destroy the
+    /// button, safely. An exception from a handler propagates and the later handlers do not run.
     void Click();
 
 private:

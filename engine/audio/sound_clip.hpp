@@ -1,0 +1,58 @@
+#pragma once
+
+#include "engine/core/asset.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+/// A sound loaded from an Ogg Vorbis file (".ogg"): one channel of 16-bit samples.
+///
+/// Clips are assets: authored files name them by their path relative to the assets folder
+/// ("sounds/splash.ogg"), and one loaded clip is shared by every cue that plays it. Loading reads
+/// the file and checks its headers (rate, channels, length); the samples are decoded when they are
+/// first asked for, so a run that plays no sound (headless) never decodes any. A stereo file is
+/// mixed down to one channel: the game places its sounds itself. Not copyable.
+class SoundClip : public Asset {
+public:
+    /// Longest clip accepted, seconds; sample rates accepted, Hz.
+    static constexpr double maxSeconds = 60.0;
+    static constexpr int minSampleRate = 8000;
+    static constexpr int maxSampleRate = 96000;
+
+    /// A clip from samples already in memory (for tests and tools).
+    /// @throws std::invalid_argument for a rate outside the accepted range or no samples.
+    SoundClip(std::string name, int sampleRate, std::vector<std::int16_t> samples);
+
+    /// Reads an Ogg Vorbis file and checks its headers.
+    /// @throws std::runtime_error naming `file` when it cannot be read, is no Vorbis stream, or its
+    /// rate, channels or length are outside what a clip may have.
+    static std::unique_ptr<SoundClip> Load(const std::filesystem::path& file, std::string name);
+
+    /// Samples per second.
+    int SampleRate() const { return _sampleRate; }
+    /// Length in seconds (from the headers until decoded, then exact).
+    double Seconds() const;
+
+    /// The samples, one channel, decoded on the first call.
+    /// @throws std::runtime_error naming the clip when the stream fails to decode (a file whose
+    /// headers were sound but whose audio is damaged).
+    const std::vector<std::int16_t>& Samples() const;
+
+private:
+    SoundClip(std::string name, std::string source, std::vector<std::uint8_t> bytes, int sampleRate,
+              std::int64_t frames);
+
+    std::string _source;
+    mutable std::vector<std::uint8_t> _encoded;
+    int _sampleRate = 0;
+    std::int64_t _frames = 0;
+    mutable std::vector<std::int16_t> _samples;
+    mutable bool _decoded = false;
+};
+
+} // namespace Engine

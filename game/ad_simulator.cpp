@@ -5,8 +5,11 @@
 #include "engine/core/scene_object.hpp"
 #include "engine/ui/label.hpp"
 #include "game/detail/hud_format.hpp"
+#include "stage/game_event_feed.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 BW_DESCRIBE(AdSimulator, Engine::Component) {
     d.Field("timeText", &AdSimulator::timeText).Field("t", &AdSimulator::t).NotStored();
@@ -23,7 +26,12 @@ void AdSimulator::Open(std::function<void()> action) {
 void AdSimulator::OnTick() {
     t += GetScene()->Clock().RealDeltaTime();
     if (timeText) {
+        const std::string before = timeText->text;
         timeText->text = detail::FormatWhole(std::max(adDuration - t, 0.0f));
+        if (timeText->text != before) {
+            RaiseGameEvent(GetScene(), GameEvent(GameEvent::Kind::AdvertTick, glm::vec3(0.0f),
+                                                 std::round(std::max(adDuration - t, 0.0f))));
+        }
     }
     if (t >= adDuration) {
         GetObject().SetEnabled(false);

@@ -199,12 +199,14 @@ void GameMenus::BackToTitle() {
 }
 
 void GameMenus::PlayFromMap(std::int32_t index) {
-    if (!controller || !PlayerProgress(Engine::SettingsStore::Default(), StageCountOf(*controller)).MayPlay(index)) {
+    if (!controller ||
+        !PlayerProgress(Engine::SettingsStore::Default(), StageCountOf(*controller)).MayPlay(index)) {
         return;
     }
-    const bool untouched = index == controller->currentStageIndex() && !controller->hasFirstClick &&
-                           controller->gameResult == GamePlayController::GameResult::None &&
-                           !(controller->resultContainer && controller->resultContainer->GetObject().IsEnabledSelf());
+    const bool untouched =
+        index == controller->currentStageIndex() && !controller->hasFirstClick &&
+        controller->gameResult == GamePlayController::GameResult::None &&
+        !(controller->resultContainer && controller->resultContainer->GetObject().IsEnabledSelf());
     // The stage entered at start and not yet begun is the one asked for: play on with it.
     if (!untouched) {
         controller->PlayStage(index);
@@ -318,10 +320,12 @@ void GameMenus::LayOutMap() {
         if (tile.nameText) {
             const float scale = std::clamp(side * 0.024f, 0.38f, 0.8f);
             tile.nameText->fontScale = scale;
-            const auto perLine = static_cast<std::size_t>(std::max((width - spacing) / (4.0f * scale * 0.62f), 4.0f));
+            const auto perLine =
+                static_cast<std::size_t>(std::max((width - spacing) / (4.0f * scale * 0.62f), 4.0f));
             std::string name;
             if (i < stageCount) {
-                if (const auto item = controller->stageSetting->GetStageItem(i); item && item->stageController) {
+                if (const auto item = controller->stageSetting->GetStageItem(i);
+                    item && item->stageController) {
                     name = item->stageController->DisplayName();
                 }
             }
@@ -336,7 +340,8 @@ bool GameMenus::MayPause() const {
     if (_screen != Screen::Play || !controller) {
         return false;
     }
-    const bool result = controller->resultContainer && controller->resultContainer->GetObject().IsEnabledSelf();
+    const bool result =
+        controller->resultContainer && controller->resultContainer->GetObject().IsEnabledSelf();
     const bool advert = controller->adSim && controller->adSim->GetObject().IsEnabledSelf();
     return !result && !advert;
 }
@@ -426,7 +431,8 @@ void GameMenus::UpdateTutorial() {
     }
     const glm::vec2 screen = camera.ScreenSize();
     const glm::vec2 size = tutorialHand->offsetMax - tutorialHand->offsetMin;
-    const auto bob = static_cast<float>(1.2 * (0.5 + 0.5 * std::sin(scene.Clock().RealTime() * 2.0 * std::numbers::pi * 1.2)));
+    const auto bob = static_cast<float>(
+        1.2 * (0.5 + 0.5 * std::sin(scene.Clock().RealTime() * 2.0 * std::numbers::pi * 1.2)));
     tutorialHand->anchorMin = tutorialHand->anchorMax =
         glm::clamp(glm::vec2(pixel.x, pixel.y) / screen, glm::vec2(0.0f), glm::vec2(1.0f));
     tutorialHand->offsetMin = {-0.5f * size.x, 0.5f + bob};

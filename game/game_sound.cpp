@@ -8,6 +8,7 @@
 #include "engine/util/camera.hpp"
 #include "engine/util/settings_store.hpp"
 #include "game/player_progress.hpp"
+#include "stage/game_event_feed.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +82,44 @@ void GameSound::OnCreate() {
             self->Knock(impact.point, impact.speed);
         }
     });
+    _feedListener = GameEventFeed::Of(scene).Listen([self](const GameEvent& event) {
+        if (self) {
+            self->Hear(event);
+        }
+    });
+}
+
+void GameSound::Hear(const GameEvent& event) {
+    switch (event.kind) {
+    case GameEvent::Kind::TapTaken:
+    case GameEvent::Kind::TapRefused:
+        Tap(event.position, event.kind == GameEvent::Kind::TapTaken);
+        break;
+    case GameEvent::Kind::FuseLit:
+        ChargePlaced(event.object);
+        break;
+    case GameEvent::Kind::Explosion:
+        Explosion(event.position, event.strength);
+        break;
+    case GameEvent::Kind::Splash:
+        Splash(event.position, event.strength);
+        break;
+    case GameEvent::Kind::AttemptStarted:
+        _lastTick = -1;
+        break;
+    case GameEvent::Kind::Win:
+        Win();
+        break;
+    case GameEvent::Kind::Loss:
+        Loss();
+        break;
+    case GameEvent::Kind::ClockTick:
+        ClockShows(static_cast<int>(std::lround(event.strength)));
+        break;
+    case GameEvent::Kind::AdvertTick:
+        AdvertTick();
+        break;
+    }
 }
 
 void GameSound::OnStart() {
@@ -94,7 +133,8 @@ void GameSound::OnStart() {
 void GameSound::OnTick() {
     if (_sea != 0 && _seaTime < seaFadeIn) {
         _seaTime += GetScene()->Clock().RealDeltaTime();
-        AudioSystem::Of(*GetScene()).SetGain(_sea, seaGain * std::min(_seaTime / Positive(seaFadeIn, 1.0f), 1.0f));
+        AudioSystem::Of(*GetScene())
+            .SetGain(_sea, seaGain * std::min(_seaTime / Positive(seaFadeIn, 1.0f), 1.0f));
     }
 }
 
@@ -105,6 +145,9 @@ void GameSound::OnDestroy() {
         }
         if (auto* physics = scene->GetSystem<Engine::PhysicsWorld>()) {
             physics->StopListeningToImpacts(_impactListener);
+        }
+        if (GameEventFeed* feed = GameEventFeed::Find(*scene)) {
+            feed->StopListening(_feedListener);
         }
         if (AudioSystem* audio = AudioSystem::Find(*scene)) {
             audio->Stop(_sea);
@@ -178,8 +221,8 @@ void GameSound::Knock(const glm::vec3& at, float speed) {
 }
 
 void GameSound::Splash(const glm::vec3& at, float speed) {
-    const float share =
-        std::clamp(std::isfinite(speed) ? speed / Positive(fullSplashSpeed, 1.0f) : 0.0f, minSplashShare, 1.0f);
+    const float share = std::clamp(std::isfinite(speed) ? speed / Positive(fullSplashSpeed, 1.0f) : 0.0f,
+                                   minSplashShare, 1.0f);
     AudioSystem::PlayOptions options;
     options.gain = splashGain * share;
     // Big splashes are deeper.

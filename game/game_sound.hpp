@@ -18,15 +18,18 @@ class SceneObject;
 /// One component of the game scene; it plays through the scene's `Engine::AudioSystem`, heard from
 /// `listener` (the game camera), so a headless run works the same and is silent.
 ///
-/// The moments come from the game (the calls below): a tap, a charge placed and its fuse, blasts,
-/// objects knocking together, splashes, the clock's last seconds, a win, a loss, the advert's
-/// countdown; button presses come from every button of the scene (`Engine::UiClicks`), and the
-/// sea's loop plays under everything from the start. Positions are world points: such sounds are
+/// The moments come from the scene's `GameEventFeed` (`Hear`, which calls the operations below): a
+/// tap, a charge placed and its fuse, blasts, splashes, the clock's last seconds, a win, a loss,
+/// the advert's countdown; objects knocking together come from the physics world's impacts,
+/// button presses from every button of the scene (`Engine::UiClicks`), and the sea's loop plays
+/// under everything from the start. Positions are world points: such sounds are
 /// quieter the farther they are from the camera.
 ///
 /// Pitches vary a little with a generator of its own, so sound never changes the game's random
 /// numbers (replays depend on them). The stored sound switch (`PlayerProgress::SoundOn`) is read at
 /// creation. Main thread only.
+struct GameEvent;
+
 class GameSound : public Engine::Component {
 public:
     /// The camera the sound is heard from. Editor.
@@ -83,6 +86,9 @@ public:
     GameSound() = default;
     ~GameSound() override;
 
+    /// Answers one event of the game's feed.
+    void Hear(const GameEvent& event);
+
     /// A tap landed on the world at `at`: `taken` when it placed a charge or blasted the ground.
     void Tap(const glm::vec3& at, bool taken);
     /// A charge was placed and its fuse lit: the placing sound, then the hiss while it burns (it
@@ -115,6 +121,7 @@ private:
     std::minstd_rand _random{20261224u};
     std::uint64_t _clickListener = 0;
     std::uint64_t _impactListener = 0;
+    std::uint64_t _feedListener = 0;
     std::uint64_t _sea = 0;
     float _seaTime = 0.0f;
     double _lastKnock = -1.0;

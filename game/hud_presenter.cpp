@@ -13,6 +13,7 @@
 #include "game/target_registry.hpp"
 #include "game/ui_game_play_hud.hpp"
 #include "game/ui_stage_type_icon_item_list.hpp"
+#include "stage/game_event_feed.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -133,6 +134,8 @@ void HudPresenter::ShowTimeLeft(float left) {
     text->color = left < lowTimeSeconds ? Engine::Color(1.0f, GamePlayController::lowTimeGreen, 0.0f, 1.0f)
                                         : Engine::Color::White();
     if (text->text != before) {
+        RaiseGameEvent(_controller.GetScene(), GameEvent(GameEvent::Kind::ClockTick, glm::vec3(0.0f),
+                                                         std::round(std::max(left, 0.0f))));
         Engine::TweenSystem& tweens = Engine::TweenSystem::For(*_controller.GetScene());
         Engine::Transform& transform = text->GetTransform();
         tweens.StopTweensOn(transform);

@@ -154,6 +154,10 @@ void FeedbackEffects::Take(const GameEvent& event) {
     case GameEvent::Kind::Loss:
         _lostFor = 0.0f;
         break;
+    case GameEvent::Kind::ClockTick:
+    case GameEvent::Kind::AdvertTick:
+        // Heard, not seen.
+        break;
     }
 }
 

@@ -35,6 +35,10 @@ struct GameEvent {
         Win,
         /// The attempt was lost; `loss` says why.
         Loss,
+        /// The clock shows a new whole number of seconds left. `strength`: that number.
+        ClockTick,
+        /// The advert's countdown shows a new whole number of seconds. `strength`: that number.
+        AdvertTick,
     };
     /// Why an attempt was lost.
     enum class LossReason {

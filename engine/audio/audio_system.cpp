@@ -101,8 +101,8 @@ AudioSystem::Voice AudioSystem::Play(const Ref<SoundClip>& clip, const PlayOptio
     }
     const std::string group = options.group.empty() ? clip->Name() : options.group;
     if (options.maxVoices > 0) {
-        while (std::count_if(_voices.begin(), _voices.end(), [&](const Active& a) { return a.group == group; }) >=
-               options.maxVoices) {
+        while (std::count_if(_voices.begin(), _voices.end(),
+                             [&](const Active& a) { return a.group == group; }) >= options.maxVoices) {
             EndOldest(group);
         }
     }
@@ -160,9 +160,9 @@ void AudioSystem::SetGain(Voice voice, float gain) {
     for (Active& active : _voices) {
         if (active.id == voice) {
             active.gain = std::clamp(std::isfinite(gain) ? gain : 0.0f, 0.0f, 1.0f);
-            active.settings.gain = HeardGain(active.gain, active.settings.positional
-                                                              ? std::optional<glm::vec3>(active.settings.position)
-                                                              : std::nullopt);
+            active.settings.gain = HeardGain(
+                active.gain, active.settings.positional ? std::optional<glm::vec3>(active.settings.position)
+                                                        : std::nullopt);
             if (_device && active.deviceVoice != 0) {
                 _device->Update(active.deviceVoice, active.settings);
             }

@@ -29,7 +29,8 @@ void RecordingAudioDevice::SetPaused(VoiceId voice, bool paused) {
 }
 
 int RecordingAudioDevice::PausedCount() const {
-    return static_cast<int>(std::count_if(_playing.begin(), _playing.end(), [](const Voice& v) { return v.paused; }));
+    return static_cast<int>(
+        std::count_if(_playing.begin(), _playing.end(), [](const Voice& v) { return v.paused; }));
 }
 
 } // namespace Engine

@@ -15,8 +15,8 @@ namespace {
     AssetStore::RegisterDefaultKind(".ogg",
                                     [](const std::filesystem::path& file, const std::string& assetPath,
                                        AssetStore&) -> std::unique_ptr<Asset> {
-                                        return SoundClip::Load(file,
-                                                               std::filesystem::path(assetPath).stem().string());
+                                        return SoundClip::Load(
+                                            file, std::filesystem::path(assetPath).stem().string());
                                     });
     return true;
 }();

@@ -111,7 +111,8 @@ void GameMenus::Wire(const Ref<Engine::Button>& button, void (GameMenus::*action
     });
 }
 
-void GameMenus::OnStart() {
+void GameMenus::OnCreate() {
+    // Wired at creation, so that a click before the first frame (a script's) is heard.
     if (!_wired) {
         _wired = true;
         Wire(playButton, &GameMenus::Play);
@@ -123,6 +124,9 @@ void GameMenus::OnStart() {
         Wire(pauseRestartButton, &GameMenus::RestartFromPause);
         Wire(pauseSoundButton, &GameMenus::ToggleSound);
     }
+}
+
+void GameMenus::OnStart() {
     ShowSoundSwitches();
     if (_screen == Screen::Play) {
         SetShown(titlePanel, false);

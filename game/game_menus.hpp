@@ -102,6 +102,7 @@ public:
     void ToggleSound();
 
 protected:
+    void OnCreate() override;
     void OnStart() override;
     void OnTick() override;
 

@@ -11,6 +11,12 @@
 
 namespace Engine {
 
+AudioSystem::~AudioSystem() {
+    while (!_voices.empty()) {
+        End(_voices.size() - 1);
+    }
+}
+
 AudioSystem& AudioSystem::Of(Scene& scene) {
     if (AudioSystem* existing = scene.GetSystem<AudioSystem>()) {
         return *existing;

@@ -62,6 +62,12 @@ public:
     float referenceDistance = 16.0f;
     float maxDistanceGain = 1.5f;
 
+    AudioSystem() = default;
+    /// Ends every voice it still plays on its device.
+    ~AudioSystem() override;
+    AudioSystem(const AudioSystem&) = delete;
+    AudioSystem& operator=(const AudioSystem&) = delete;
+
     /// The scene's audio system, added when it has none.
     static AudioSystem& Of(Scene& scene);
     /// The scene's audio system, or nullptr.

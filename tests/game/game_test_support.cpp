@@ -1,5 +1,6 @@
 #include "game_test_support.hpp"
 
+#include "engine/audio/audio_system.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/graphics/particle_effect.hpp"
 #include "engine/util/random.hpp"
@@ -74,7 +75,12 @@ void GameTest::Start(const std::vector<TestStage>& stages, std::optional<int> st
     options.seed = seed ? *seed : SeedForTurn(0);
     options.settings = std::make_shared<Engine::SettingsStore>(dataDir);
     options.analytics = analytics;
+    options.title = startOnTitle;
+    _session.reset();
     _session = std::make_unique<GameSession>(options);
+    if (audio) {
+        Engine::AudioSystem::Of(_session->GetScene()).SetDevice(audio);
+    }
     const std::string problem = Controller().RegistryProblem();
     ASSERT_TRUE(problem.empty()) << "after the start: " << problem;
 }

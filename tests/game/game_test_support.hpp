@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/audio/audio_device.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/util/analytics.hpp"
@@ -59,7 +60,8 @@ protected:
     static std::uint64_t SeedForTurn(int quarterTurns);
 
     /// Starts the game on `stages` (empty: the shipped stage list) with `storedLevel` under "level"
-    /// (none: no settings file), seeded so the first stage is not turned unless `seed` is given.
+    /// (none: the settings file as it is, none at first), seeded so the first stage is not turned
+    /// unless `seed` is given. Starting again ends the running session first: a restart of the game.
     void Start(const std::vector<TestStage>& stages, std::optional<int> storedLevel = std::nullopt,
                std::optional<std::uint64_t> seed = std::nullopt);
 
@@ -91,6 +93,11 @@ protected:
     std::vector<std::string> AnalyticsLines() const;
     /// The "level" stored in the data folder's settings file, or nothing when there is none.
     std::optional<int> StoredLevel() const;
+
+    /// Set before `Start`: the game starts on its title, as for a player (tutorial included).
+    bool startOnTitle = false;
+    /// Set before `Start`: the sound goes to this device from the first frame.
+    std::shared_ptr<Engine::AudioDevice> audio;
 
     std::filesystem::path root;
     std::filesystem::path assetsDir;

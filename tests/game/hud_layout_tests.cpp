@@ -26,6 +26,9 @@ struct Widget {
     const Engine::SceneObject* object;
     Engine::ScreenRect rect;
     bool button;
+    // Drawn over an opaque full-screen panel (the advert, the stage map): the HUD's top band is
+    // hidden, so the widget may use the whole screen.
+    bool overOpaque;
 };
 
 std::string Describe(const Widget& w) {
@@ -58,6 +61,7 @@ bool HidesWhatIsBehind(const Engine::SceneObject& object) {
 /// (veils, panels) are left out: they lie behind everything on purpose.
 std::vector<Widget> VisibleWidgets(const Engine::Scene& scene, glm::vec2 screen) {
     std::vector<Widget> widgets;
+    bool overOpaque = false;
     for (const auto& rect : scene.FindComponents<Engine::UiRect>()) {
         if (!Engine::IsWidget(*rect)) {
             continue;
@@ -66,11 +70,12 @@ std::vector<Widget> VisibleWidgets(const Engine::Scene& scene, glm::vec2 screen)
         if (CoversScreen(shown, screen)) {
             if (HidesWhatIsBehind(rect->GetObject())) {
                 widgets.clear();
+                overOpaque = true;
             }
             continue;
         }
         const auto button = rect->GetObject().Find<Engine::Button>();
-        widgets.push_back({&rect->GetObject(), shown, button && button->IsRunning()});
+        widgets.push_back({&rect->GetObject(), shown, button && button->IsRunning(), overOpaque});
     }
     return widgets;
 }
@@ -95,7 +100,7 @@ std::vector<std::string> LayoutProblems(const Engine::Scene& scene, glm::vec2 sc
         if (inBand && a.rect.max.y > reserved + slack) {
             problems.push_back(Describe(a) + " reaches below the reserved top " + std::to_string(reserved));
         }
-        if (!inBand && a.rect.min.y < reserved - slack) {
+        if (!inBand && !a.overOpaque && a.rect.min.y < reserved - slack) {
             problems.push_back(Describe(a) + " reaches into the top band, which ends at " +
                                std::to_string(reserved));
         }
@@ -114,13 +119,31 @@ std::vector<std::string> LayoutProblems(const Engine::Scene& scene, glm::vec2 sc
     return problems;
 }
 
-enum class State { Entry, Playing, WinPanel, LosePanel, TimeUpPanel, Advert };
+enum class State {
+    Entry,
+    Playing,
+    WinPanel,
+    LosePanel,
+    TimeUpPanel,
+    Advert,
+    Title,
+    StageMap,
+    Paused,
+    Tutorial,
+    TutorialNote
+};
 
 struct LayoutCase {
     const char* name;
     int storedLevel;
     State state;
 };
+
+// The states a player meets only on a player's run: the title and the tutorial.
+bool OnTitle(State state) {
+    return state == State::Title || state == State::StageMap || state == State::Tutorial ||
+           state == State::TutorialNote;
+}
 
 // Test lists show a case by its name.
 void PrintTo(const LayoutCase& c, std::ostream* os) {
@@ -152,6 +175,26 @@ protected:
             Controller().adSim->Open({});
             Frames(1);
             return;
+        case State::Title:
+            return;
+        case State::StageMap:
+            Click("StagesButton");
+            Frames(1);
+            return;
+        case State::Paused:
+            Click("PauseButton");
+            Frames(1);
+            return;
+        case State::Tutorial:
+            Click("PlayButton");
+            Frames(2);
+            return;
+        case State::TutorialNote:
+            Click("PlayButton");
+            Frames(2);
+            Session().ScheduleTap(Session().FrameNumber() + 1, {1.0f, 1.0f});
+            Frames(2);
+            return;
         }
     }
 
@@ -164,10 +207,15 @@ protected:
 };
 
 TEST_P(HudLayout, keepsEveryWidgetInsideTheScreenApartAndOutOfTheTopBandAtEverySize) {
+    startOnTitle = OnTitle(GetParam().state);
     Start({}, GetParam().storedLevel);
     Reach(GetParam().state);
     for (const glm::vec2 screen : sizes) {
         SCOPED_TRACE(::testing::Message() << screen.x << "x" << screen.y);
+        // What follows the screen's shape (the stage map's grid, the tutorial's hand) does so in
+        // the frame after the screen changed.
+        Session().SetScreenSize(screen);
+        Frames(1);
         const auto problems = LayoutProblems(GetScene(), screen);
         for (const auto& problem : problems) {
             ADD_FAILURE() << problem;
@@ -185,7 +233,12 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"theWinPanel", 0, State::WinPanel},
                       LayoutCase{"theLossPanelOnAStageWithGroups", 5, State::LosePanel},
                       LayoutCase{"theTimeUpPanelWithItsContinueButton", 8, State::TimeUpPanel},
-                      LayoutCase{"theAdvert", 0, State::Advert}),
+                      LayoutCase{"theAdvert", 0, State::Advert},
+                      LayoutCase{"theTitleOverTheFirstStage", 0, State::Title},
+                      LayoutCase{"theStageMap", 6, State::StageMap},
+                      LayoutCase{"thePausePanelOnAStageWithGroups", 11, State::Paused},
+                      LayoutCase{"theTutorialsHand", 0, State::Tutorial},
+                      LayoutCase{"theTutorialsNote", 0, State::TutorialNote}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameTest, theTopBandKeepsLessRoomOnAStageWithoutGroupsAndTheSameShareOnEveryPortraitScreen) {

@@ -10,6 +10,7 @@ set(prefix "${WORK_DIR}/prefix")
 bw_run("Installing the game" COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}"
   --component game)
 foreach(file bin/blastwater bin/blastwater-author share/blastwater/scenes/game.json
+             share/blastwater/sounds/explosion_1.ogg share/blastwater/sounds/sea.ogg
              share/man/man6/blastwater.6.gz share/doc/blastwater/copyright)
   if(NOT EXISTS "${prefix}/${file}")
     message(FATAL_ERROR "the install has no ${file}")

@@ -79,7 +79,8 @@ TEST_F(MenusTest, theTitleHoldsTheStageStillAndPlayGoesOnAsIfTheGameHadJustStart
     EXPECT_TRUE(Shown("TitlePanel"));
     EXPECT_FALSE(Shown("TapHint")) << "the title's buttons sit where the hint would";
     EXPECT_FALSE(Shown("PauseButton"));
-    EXPECT_EQ(Engine::PhysicsWorld::Of(GetScene()).StepCount(), 0u) << "the stage stands still under the title";
+    EXPECT_EQ(Engine::PhysicsWorld::Of(GetScene()).StepCount(), 0u)
+        << "the stage stands still under the title";
     EXPECT_EQ(Reports(), std::vector<std::string>{"level_started 1"}) << "the level flow started as ever";
     // A tap on the title reaches no object.
     Session().ScheduleTap(Session().FrameNumber() + 1, replay.taps.front().position);
@@ -193,7 +194,8 @@ TEST_F(MenusTest, theTutorialPointsAtAnObjectToClearThenExplainsTheRowsAndIsShow
     for (const auto& so : Controller().targets()) {
         if (so && so->stageObjectPurpose == StageObjectPurposeEnum::Discard) {
             const glm::vec3 at = Session().WorldToScreen(so->GetTransform().Position());
-            onTarget = onTarget || glm::distance(glm::vec2(at), tip) < 0.05f * Session().Options().screenSize.x;
+            onTarget =
+                onTarget || glm::distance(glm::vec2(at), tip) < 0.05f * Session().Options().screenSize.x;
         }
     }
     EXPECT_TRUE(onTarget) << "fingertip at " << tip.x << ", " << tip.y;

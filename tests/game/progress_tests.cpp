@@ -1,16 +1,15 @@
 // What the device remembers beside the level: the furthest stage, the best stars, the tutorial and
 // the sound switch; older, damaged and corrupt files; and the stage map never lowering the level.
+#include "engine/core/scene.hpp"
+#include "engine/graphics/sprite.hpp"
+#include "engine/ui/button.hpp"
+#include "engine/ui/image.hpp"
 #include "engine/util/settings_store.hpp"
 #include "game/game_menus.hpp"
 #include "game/player_progress.hpp"
 #include "game/replay.hpp"
 #include "game/ui_stage_map_tile.hpp"
 #include "game_test_support.hpp"
-
-#include "engine/core/scene.hpp"
-#include "engine/graphics/sprite.hpp"
-#include "engine/ui/button.hpp"
-#include "engine/ui/image.hpp"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -63,9 +62,7 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return Controller().resultContainer->GetObject().IsEnabledSelf(); }, 120));
     }
 
-    std::vector<Engine::Ref<UI_StageMapTile>> Tiles() {
-        return GetScene().FindComponents<UI_StageMapTile>();
-    }
+    std::vector<Engine::Ref<UI_StageMapTile>> Tiles() { return GetScene().FindComponents<UI_StageMapTile>(); }
 
     bool TilePlayable(int number) {
         const auto tile = GetScene().FindObject("StageTile" + std::to_string(number));
@@ -127,7 +124,8 @@ TEST(PlayerProgress, valuesOutOfRangeAreTakenIntoRangeAndTheBestStarsAreKept) {
 }
 
 TEST_F(ProgressTest, starsAndTheFurthestStageSurviveARestartOfTheGame) {
-    Start({}, std::nullopt, LoadReplay(std::filesystem::path(BW_SOURCE_DIR) / "assets/replays/stage01.replay").seed);
+    Start({}, std::nullopt,
+          LoadReplay(std::filesystem::path(BW_SOURCE_DIR) / "assets/replays/stage01.replay").seed);
     WinTheFirstStage();
     const int stars = Controller().lastStars;
     EXPECT_GE(stars, 1);

@@ -62,7 +62,8 @@ TEST_F(SoundTest, aWinningRunOfTheChainStageSoundsPlacedFuseExplosionSplashAndWi
         previous = std::max(previous, at);
     }
     // The fuse hisses in a loop from its charge, and a placed charge sounds where it stands.
-    const auto fuse = std::find_if(played.begin(), played.end(), [](const auto& p) { return p.clip == "fuse"; });
+    const auto fuse =
+        std::find_if(played.begin(), played.end(), [](const auto& p) { return p.clip == "fuse"; });
     ASSERT_NE(fuse, played.end());
     EXPECT_TRUE(fuse->settings.loop && fuse->settings.positional);
     Frames(FramesIn(2.0f));
@@ -92,10 +93,22 @@ TEST_F(SoundTest, theSameSoundFallsQuieterTheFartherItIsFromTheCamera) {
         std::function<void(const glm::vec3&)> play;
     };
     const Cue cues[] = {
-        {"explosion", [this](const glm::vec3& at) { Sound().Explosion(at, 3.0f); }},
-        {"splash", [this](const glm::vec3& at) { Sound().Splash(at, 6.0f); }},
-        {"knock", [this](const glm::vec3& at) { Sound().Knock(at, 6.0f); }},
-        {"tap", [this](const glm::vec3& at) { Sound().Tap(at, true); }},
+        {"explosion",
+         [this](const glm::vec3& at) {
+             Sound().Explosion(at, 3.0f);
+         }},
+        {"splash",
+         [this](const glm::vec3& at) {
+             Sound().Splash(at, 6.0f);
+         }},
+        {"knock",
+         [this](const glm::vec3& at) {
+             Sound().Knock(at, 6.0f);
+         }},
+        {"tap",
+         [this](const glm::vec3& at) {
+             Sound().Tap(at, true);
+         }},
     };
     for (const Cue& cue : cues) {
         SCOPED_TRACE(cue.name);
@@ -158,5 +171,7 @@ TEST_F(GameTest, aHeadlessRunSaysOnceThatItPlaysWithoutSound) {
     Start({}, 0);
     Frames(30);
     const auto lines = log.Messages(Engine::LogLevel::Info);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Playing without sound: a headless run has no audio device"), 1);
+    EXPECT_EQ(
+        std::count(lines.begin(), lines.end(), "Playing without sound: a headless run has no audio device"),
+        1);
 }

@@ -1,0 +1,186 @@
+// The engine's sound: clips read from Ogg Vorbis files (and refused with a message when they are
+// not), and the audio system's voices heard through a recording device.
+#include "engine/audio/audio_system.hpp"
+#include "engine/audio/recording_audio_device.hpp"
+#include "engine/audio/sound_clip.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/core/scene_object.hpp"
+#include "engine/util/camera.hpp"
+#include "../util/temp_folder.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using Engine::AudioSystem;
+using Engine::RecordingAudioDevice;
+using Engine::Ref;
+using Engine::SoundClip;
+
+#ifdef BW_SOURCE_DIR
+const std::filesystem::path shippedSounds = std::filesystem::path(BW_SOURCE_DIR) / "assets" / "sounds";
+#endif
+
+/// Play options with a few of them set.
+template <class Set>
+AudioSystem::PlayOptions With(Set set) {
+    AudioSystem::PlayOptions options;
+    set(options);
+    return options;
+}
+
+/// A clip of `seconds` of silence at 22050 samples per second.
+std::unique_ptr<SoundClip> Clip(const std::string& name, double seconds) {
+    return std::make_unique<SoundClip>(name, 22050,
+                                       std::vector<std::int16_t>(static_cast<std::size_t>(seconds * 22050), 0));
+}
+
+class AudioSystemTest : public ::testing::Test {
+protected:
+    AudioSystemTest() {
+        camera = scene.CreateObject("Camera")->Add<Engine::Camera>();
+        audio.SetListener(camera);
+        audio.SetDevice(device);
+    }
+
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            scene.Tick(0.1f);
+        }
+    }
+
+    Engine::Scene scene;
+    AudioSystem& audio = AudioSystem::Of(scene);
+    std::shared_ptr<RecordingAudioDevice> device = std::make_shared<RecordingAudioDevice>(8);
+    Ref<Engine::Camera> camera;
+    std::unique_ptr<SoundClip> shortClip = Clip("short", 0.25);
+    std::unique_ptr<SoundClip> longClip = Clip("long", 5.0);
+};
+
+} // namespace
+
+#ifdef BW_SOURCE_DIR
+TEST(SoundClip, aShippedSoundReadsItsHeadersAndDecodesToOneChannelOfItsLength) {
+    const auto clip = SoundClip::Load(shippedSounds / "splash.ogg", "splash");
+    EXPECT_EQ(clip->SampleRate(), 22050);
+    EXPECT_NEAR(clip->Seconds(), 1.0, 0.01);
+    const auto& samples = clip->Samples();
+    EXPECT_NEAR(static_cast<double>(samples.size()), 22050.0, 30.0);
+    const auto loudest = std::max_element(samples.begin(), samples.end(),
+                                          [](std::int16_t a, std::int16_t b) { return std::abs(a) < std::abs(b); });
+    EXPECT_GT(std::abs(*loudest), 16000) << "a sound, not silence";
+    EXPECT_LT(std::abs(*loudest), 32000) << "normalised below full scale";
+}
+#endif
+
+TEST(SoundClip, aFileThatIsNoVorbisStreamIsRefusedWithItsName) {
+    Engine::testing::TempFolder folder;
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {{"empty.ogg", ""}, {"text.ogg", "these are no sound samples"},
+                          {"truncated.ogg", std::string("OggS\0\x02", 6) + std::string(40, '\x01')}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(folder.Path() / c.name, std::ios::binary) << c.bytes;
+        try {
+            SoundClip::Load(folder.Path() / c.name, "x");
+            ADD_FAILURE() << "loaded";
+        } catch (const std::runtime_error& error) {
+            EXPECT_NE(std::string(error.what()).find(c.name), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_THROW(SoundClip::Load(folder.Path() / "missing.ogg", "x"), std::runtime_error);
+}
+
+TEST_F(AudioSystemTest, aVoiceInTheWorldIsQuieterTheFartherItIsAndOneBesideTheListenerIsNot) {
+    const float distances[] = {4.0f, 16.0f, 32.0f, 64.0f};
+    float previous = 2.0f;
+    for (const float distance : distances) {
+        audio.Play(Ref<SoundClip>(shortClip.get()), With([&](AudioSystem::PlayOptions& o) { o.gain = 0.6f; o.position = glm::vec3(0.0f, 0.0f, distance); }));
+        const float gain = device->Log().back().settings.gain;
+        EXPECT_FLOAT_EQ(gain, 0.6f * AudioSystem::DistanceGain(distance, audio.referenceDistance,
+                                                               audio.maxDistanceGain));
+        EXPECT_LT(gain, previous);
+        previous = gain;
+    }
+    EXPECT_FLOAT_EQ(device->Log()[1].settings.gain, 0.6f) << "at the reference distance, its own gain";
+    audio.Play(Ref<SoundClip>(shortClip.get()), With([&](AudioSystem::PlayOptions& o) { o.gain = 0.6f; }));
+    EXPECT_FALSE(device->Log().back().settings.positional);
+    EXPECT_FLOAT_EQ(device->Log().back().settings.gain, 0.6f);
+}
+
+TEST_F(AudioSystemTest, voicesEndAfterTheirLengthAGroupKeepsItsLimitAndAFullDeviceLetsTheOldestGo) {
+    const auto first = audio.Play(Ref<SoundClip>(shortClip.get()), {});
+    EXPECT_TRUE(audio.IsPlaying(first));
+    Frames(3);
+    EXPECT_FALSE(audio.IsPlaying(first)) << "a quarter-second clip ends";
+    EXPECT_EQ(device->PlayingCount(), 0);
+
+    std::vector<AudioSystem::Voice> group;
+    for (int i = 0; i < 5; ++i) {
+        group.push_back(audio.Play(Ref<SoundClip>(longClip.get()), With([&](AudioSystem::PlayOptions& o) { o.group = "blast"; o.maxVoices = 3; })));
+    }
+    EXPECT_EQ(audio.PlayingCount(), 3);
+    EXPECT_FALSE(audio.IsPlaying(group[0]));
+    EXPECT_FALSE(audio.IsPlaying(group[1]));
+    EXPECT_TRUE(audio.IsPlaying(group[4]));
+
+    const auto loop = audio.Play(Ref<SoundClip>(longClip.get()), With([&](AudioSystem::PlayOptions& o) { o.loop = true; }));
+    for (int i = 0; i < 10; ++i) {
+        audio.Play(Ref<SoundClip>(longClip.get()), {});
+    }
+    EXPECT_EQ(device->PlayingCount(), device->VoiceCount());
+    EXPECT_TRUE(audio.IsPlaying(loop)) << "the loop is not the one let go";
+    Frames(100);
+    EXPECT_TRUE(audio.IsPlaying(loop)) << "a loop plays until stopped";
+    audio.Stop(loop);
+    EXPECT_EQ(device->PlayingCount(), 0);
+}
+
+TEST_F(AudioSystemTest, aVoiceThatFollowsAnObjectEndsWithItAndPauseHoldsOnlyWhatMayBePaused) {
+    const auto charge = scene.CreateObject("Charge");
+    charge->GetTransform().SetPosition({0.0f, 0.0f, 8.0f});
+    const auto hiss = audio.Play(Ref<SoundClip>(longClip.get()), With([&](AudioSystem::PlayOptions& o) { o.follow = charge; o.loop = true; }));
+    const auto sea = audio.Play(Ref<SoundClip>(longClip.get()), With([&](AudioSystem::PlayOptions& o) { o.loop = true; o.pausable = false; }));
+    audio.SetPaused(true);
+    EXPECT_EQ(device->PausedCount(), 1) << "the hiss holds, the sea goes on";
+    audio.SetPaused(false);
+    EXPECT_EQ(device->PausedCount(), 0);
+    Frames(1);
+    EXPECT_TRUE(audio.IsPlaying(hiss));
+    scene.Destroy(*charge);
+    Frames(1);
+    EXPECT_FALSE(audio.IsPlaying(hiss));
+    EXPECT_TRUE(audio.IsPlaying(sea));
+
+    audio.SetMuted(true);
+    EXPECT_EQ(device->MasterGain(), 0.0f);
+    // A new device takes the loops over, muted as the switch says.
+    auto next = std::make_shared<RecordingAudioDevice>();
+    audio.SetDevice(next);
+    EXPECT_EQ(device->PlayingCount(), 0);
+    EXPECT_EQ(next->PlayingCount(), 1);
+    EXPECT_EQ(next->MasterGain(), 0.0f);
+}
+
+TEST(AudioSystem, withoutADeviceEverythingWorksSilentlyAndTheLogSaysWhyOnce) {
+    Engine::LogCapture log;
+    Engine::Scene scene;
+    AudioSystem& audio = AudioSystem::Of(scene);
+    audio.SetDevice(nullptr, "the test has none");
+    const auto clip = Clip("short", 1.0);
+    const auto voice = audio.Play(Ref<SoundClip>(clip.get()), {});
+    EXPECT_TRUE(audio.IsPlaying(voice));
+    for (int i = 0; i < 5; ++i) {
+        scene.Tick(0.5f);
+    }
+    EXPECT_FALSE(audio.IsPlaying(voice));
+    const auto lines = log.Messages(Engine::LogLevel::Info);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Playing without sound: the test has none"), 1);
+}

@@ -64,7 +64,7 @@ async function browserRun() {
     await page.send("Emulation.setDeviceMetricsOverride", { ...size, deviceScaleFactor: 1, mobile: true });
     const started = Date.now();
     await page.send("Page.navigate", {
-      url: `http://127.0.0.1:${server.address().port}/?level=${stage}&bench=${frames}`,
+      url: `http://127.0.0.1:${server.address().port}/?level=${stage}&bench=${frames}&title=0`,
     });
     let timer;
     const line = await Promise.race([

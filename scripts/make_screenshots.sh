@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes the README's pictures (docs/*.png) with the game itself: stages in play at the phone's
 # 720x1280 (a splash, a blast, the win panel, three stages), one landscape and one tall-phone view,
-# and, when the browser version is built (make web) and chromium is here, the browser test's picture.
+# the screens around the stages as a player starts the game (the title, the stage map, the first
+# stage's tutorial), and, when the browser version is built (make web) and chromium is here, the
+# browser test's picture.
 # The taps are the shipped winning replays' at 720x1280, and taps at named objects elsewhere.
 #
 #   scripts/make_screenshots.sh [BUILD_DIR]    (default build/release; needs the game built)
@@ -58,6 +60,21 @@ shoot 8 720x1280 8 "" stage08:5
 shoot 11 720x1280 8 "" stage11:5
 shoot 8 1280x720 110 "--tap 20:@PresentA --tap 35:@BallRed --tap 50:@Candy" landscape:82
 shoot 11 1080x2340 110 "--tap 20:@MelonLeft --tap 40:@CubeDog" tall-phone:86
+# menus NAME SETTINGS FRAMES ARGS...: starts the game on its title with SETTINGS as its stored file.
+menus() {
+  local name=$1 settings=$2 frames=$3
+  shift 3
+  local data="$work/menus-$name"
+  mkdir -p "$data"
+  echo "$settings" > "$data/settings.json"
+  "${run[@]}" --assets "$root/assets" --data-dir "$data" --size 720x1280 --samples 4 --fps 60 --title \
+    --frames "$frames" "$@" > "$work/log.txt" 2>&1 || { cat "$work/log.txt"; exit 1; }
+  echo "$name"
+}
+reached='{"level": 3, "furthest": 3, "stars.1": 3, "stars.2": 2, "stars.3": 1}'
+menus title "$reached" 12 --screenshot "10:$out/title.png"
+menus stage-map "$reached" 12 --click 5:StagesButton --screenshot "10:$out/stage-map.png"
+menus tutorial '{}' 40 --click 5:PlayButton --screenshot "36:$out/tutorial.png"
 if [ -f "$root/build/web/blastwater.wasm" ] && command -v node >/dev/null && command -v chromium >/dev/null; then
   (cd "$root" && node tests/web/browser_test.mjs --web build/web --chromium "$(command -v chromium)" \
     --replay assets/replays/stage01.replay --pictures "$work/browser" > "$work/browser.log" 2>&1) ||

@@ -3,6 +3,7 @@
 #include "data/data_group.hpp"
 #include "data/data_group_validation.hpp"
 #include "data/stage_object_type_setting.hpp"
+#include "engine/audio/sound_clip.hpp"
 #include "engine/core/asset_error.hpp"
 #include "engine/core/asset_store.hpp"
 #include "engine/core/log.hpp"
@@ -58,6 +59,7 @@ public:
             LoadFile(file);
         }
         CheckPictures();
+        CheckSounds();
         for (const auto& [file, list] : _stageLists) {
             CheckStageList(file, *list);
         }
@@ -93,6 +95,17 @@ private:
         for (const std::string& file : FilesEndingIn(".png")) {
             try {
                 (void)Engine::Sprite::Load(_store.Root() / file, file)->Pixels();
+            } catch (const std::exception& error) {
+                Add(file, error.what());
+            }
+        }
+    }
+
+    // Sounds likewise: a headless run never decodes one, a player's first blast would.
+    void CheckSounds() {
+        for (const std::string& file : FilesEndingIn(".ogg")) {
+            try {
+                (void)Engine::SoundClip::Load(_store.Root() / file, file)->Samples();
             } catch (const std::exception& error) {
                 Add(file, error.what());
             }

@@ -5,11 +5,12 @@
 //   node tests/web/browser_test.mjs --web build/web --chromium /usr/bin/chromium
 //        --replay assets/replays/stage01.replay [--pictures DIR]
 //
-// It checks that the page loads without a console error and shows a stage (many colours, water at
-// the bottom), that the taps of stage 1's shipped replay win it, that after a mouse click on the
-// result button and a reload stage 2 is shown (the level and the analytics lines are kept in the
-// browser's storage), and that a corrupt stored settings file is kept aside and replaced by
-// defaults as on the desktop.
+// It checks that the page loads without a console error and shows the title over the stage, that
+// after a tap on Play the stage shows (many colours, water at the bottom) and the taps of stage 1's
+// shipped replay win it (each later by the frames the title stood), that after a mouse click on
+// the result button and opening the page again stage 2 is shown (the level, the stars and the
+// analytics lines are kept in the browser's storage), and that a corrupt stored settings file is
+// kept aside and replaced by defaults as on the desktop.
 // It prints the loading figures (bytes, compressed bytes, time to the first frame) on the way.
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
@@ -173,44 +174,67 @@ try {
   console.log(`# page:${sizes} together ${(compressed / 1e6).toFixed(2)} MB compressed`);
 
   let firstLoad = 0;
-  await check("the page loads and shows stage 1 without a console error", async () => {
-    // The game waits before the frame of the first tap, which the next check gives.
-    const ms = await open(`${url}?hold=${replay.taps[0].frame - 1}`);
+  // A player's page starts on the title over the stored stage, which stands still under it; Play is
+  // tapped at this frame, which becomes the stage's first, so the replay's taps come that much later.
+  const playFrame = 6;
+  const shift = playFrame - 1;
+  const tapAt = async (frameNumber, x, y) => {
+    // The tap lands between the frame before its own and its own: the game waits there for it.
+    await page.evaluate(`_bw_hold_at_frame(${frameNumber - 1})`);
+    await waitFor(`frame ${frameNumber - 1}`, async () => (await frame()) === frameNumber - 1, 60);
+    await page.tap(x, y);
+    await page.evaluate("_bw_hold_at_frame(0)");
+  };
+  await check("the page loads and shows the title over stage 1 without a console error", async () => {
+    const ms = await open(`${url}?hold=${playFrame - 1}`);
     console.log(`# opening the page to the first frame of the stage: ${Math.round(ms)} ms`);
-    await waitFor("a few frames", async () => (await frame()) >= Math.min(10, replay.taps[0].frame - 1), 30);
+    await waitFor("the frames before Play", async () => (await frame()) === playFrame - 1, 30);
     assert.ok(started(firstLoad, 1), `the game started at stage 1; it said:\n${lines(firstLoad).join("\n")}`);
-    const { colours, water } = judge(await picture("stage01.png"));
-    assert.ok(colours > 20, `the canvas shows a stage, not a blank (${colours} colours)`);
-    assert.ok(water > 0.1, `the bottom of the screen shows water (${(water * 100).toFixed(0)}% of it)`);
+    assert.ok((await locate("PlayButton")) !== null, "the title shows its Play button");
+    // The browser's own OpenAL plays, over Web Audio (it waits for the first tap to be heard).
+    assert.ok(lines(firstLoad).some((text) => text.startsWith("[info] Sound: ")),
+      `the game plays its sound; it said:\n${lines(firstLoad).join("\n")}`);
+    const { colours } = judge(await picture("title.png"));
+    assert.ok(colours > 20, `the canvas shows the title over a stage, not a blank (${colours} colours)`);
     assert.deepEqual(problems(firstLoad), []);
   });
 
-  await check("quick taps at the frames of the shipped replay win stage 1", async () => {
-    // Each tap lands between the frame before its own and its own: the game waits there for it.
+  await check("Play, then quick taps at the frames of the shipped replay win stage 1", async () => {
+    const [px, py] = await locate("PlayButton");
+    await tapAt(playFrame, px, py);
+    await waitFor("the title to go", async () => (await locate("PlayButton")) === null, 30);
+    const first = replay.taps[0].frame + shift;
+    await page.evaluate(`_bw_hold_at_frame(${first - 1})`);
+    await waitFor(`frame ${first - 1}`, async () => (await frame()) === first - 1, 60);
+    const { colours, water } = judge(await picture("stage01.png"));
+    assert.ok(colours > 20, `the canvas shows a stage, not a blank (${colours} colours)`);
+    assert.ok(water > 0.1, `the bottom of the screen shows water (${(water * 100).toFixed(0)}% of it)`);
     for (const tap of replay.taps) {
       assert.equal(tap.hold, 1, "a quick tap is seen held for one frame");
-      await page.evaluate(`_bw_hold_at_frame(${tap.frame - 1})`);
-      await waitFor(`frame ${tap.frame - 1}`, async () => (await frame()) === tap.frame - 1, 60);
-      await page.tap(tap.x, tap.y);
-      await page.evaluate("_bw_hold_at_frame(0)");
+      await tapAt(tap.frame + shift, tap.x, tap.y);
     }
     await waitFor("the result panel", async () => (await locate("RestartButton")) !== null, 60);
     assert.ok((await locate("WinText")) !== null, "the panel says the stage is won");
     await picture("stage01-won.png");
+    assert.deepEqual(problems(firstLoad), []);
   });
 
-  await check("after a mouse click on the result button and a reload, stage 2 is shown and the progress is kept", async () => {
+  await check("after a mouse click on the result button and opening the page again, stage 2 is shown and the progress is kept", async () => {
     const [x, y] = await locate("RestartButton");
     const before = said.length;
     await page.click(x, y);
     await waitFor("stage 2 to start", async () => started(before, 2), 30);
     assert.ok(lines(before).includes("[info] [Orvane Analytics] Complete. Level 1"));
     await waitFor("the level to be stored", async () => (await storageIdle()) && (await readData("settings.json")), 30);
-    assert.equal(JSON.parse(await readData("settings.json")).level, 1);
+    const stored = JSON.parse(await readData("settings.json"));
+    assert.equal(stored.level, 1);
+    assert.equal(stored.furthest, 1);
+    assert.ok(stored["stars.1"] >= 1, "the stars are kept beside the level");
 
+    // Opened again, as a script opens it: without the title, so the stage shows at once.
     const reload = said.length;
-    const ms = await open("reload");
-    console.log(`# reloading the page to the first frame of the stage: ${Math.round(ms)} ms`);
+    const ms = await open(`${url}?title=0`);
+    console.log(`# opening the page again to the first frame of the stage: ${Math.round(ms)} ms`);
     await waitFor("a few frames", async () => (await frame()) >= 10, 30);
     assert.ok(started(reload, 2), `stage 2 is shown after the reload; the game said:\n${lines(reload).join("\n")}`);
     assert.ok(!started(reload, 1));
@@ -228,7 +252,7 @@ try {
       `FS.writeFile('/data/settings.json', ${JSON.stringify(garbage)}); new Promise((done) => FS.syncfs(false, done))`,
     );
     const reload = said.length;
-    await open("reload");
+    await open(`${url}?title=0`);
     await waitFor("a few frames", async () => (await frame()) >= 10, 30);
     assert.ok(started(reload, 1), `the game starts at stage 1; it said:\n${lines(reload).join("\n")}`);
     assert.ok(

@@ -3,8 +3,8 @@
 // loads this module and its packed assets, then the game runs one frame per animation frame.
 //
 // The page's address may carry `?level=N` (start at stage N, 1-based, instead of the stored one),
-// `?bench=N` (run N frames as fast as the browser draws and print their times to the console, see
-// ReportBench) and
+// `?title=0` (start in play, without the title screen), `?bench=N` (run N frames as fast as the
+// browser draws and print their times to the console, see ReportBench) and
 // `?hold=N` (stop before frame N + 1 until the test says go on, see `bw_hold_at_frame`), for
 // measuring and testing; a player's page has none of them.
 #include "engine/core/log.hpp"
@@ -160,6 +160,8 @@ void Start() {
         if (const int level = bw_page_parameter("level", 0); level > 0) {
             options.settings->WriteInt("level", level - 1);
         }
+        // A player's page starts on the title; `?title=0` starts in play, as a script does.
+        options.title = bw_page_parameter("title", 1) != 0;
         game.session = std::make_unique<GameSession>(options);
 
         Render::WindowedRunOptions run;
@@ -167,6 +169,7 @@ void Start() {
         game.benchFrames = std::max(bw_page_parameter("bench", 0), 0);
         run.benchFrames = game.benchFrames;
         run.paced = false;
+        run.sound = true;
         game.holdAt = std::max(bw_page_parameter("hold", 0), 0);
         game.frames = std::make_unique<Render::WindowedGame>(*game.session, *game.window, run);
     } catch (const std::exception& error) {

@@ -5,6 +5,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <glm/common.hpp>
+#include <utility>
 
 // The browser answers some state queries of WebGL only after a round trip to its GPU process, which
 // first finishes every command sent before: the scissor box and the blend state, which the HUD's
@@ -93,7 +94,18 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void* user) {
 }
 
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* user) {
-    static_cast<WebWindow*>(user)->Queue({Kind::ReleaseAll, 0, {}, {}});
+    auto& window = *static_cast<WebWindow*>(user);
+    window.Queue({Kind::ReleaseAll, 0, {}, {}});
+    window.FocusLost();
+    return EM_FALSE;
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void* user) {
+    if (event->hidden) {
+        auto& window = *static_cast<WebWindow*>(user);
+        window.Queue({Kind::ReleaseAll, 0, {}, {}});
+        window.FocusLost();
+    }
     return EM_FALSE;
 }
 
@@ -127,6 +139,7 @@ WebWindow::WebWindow(std::string canvasSelector) : _canvas(std::move(canvasSelec
     // A button released off the canvas (or off the page) still ends the press.
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnMouse);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnBlur);
+    emscripten_set_visibilitychange_callback(this, EM_TRUE, OnVisibility);
 }
 
 WebWindow::~WebWindow() {
@@ -139,6 +152,7 @@ WebWindow::~WebWindow() {
     emscripten_set_mousemove_callback(canvas, nullptr, EM_TRUE, nullptr);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
     emscripten_webgl_destroy_context(_context);
 }
 
@@ -154,6 +168,10 @@ void WebWindow::RefreshSize() {
         emscripten_set_canvas_element_size(_canvas.c_str(), wanted.x, wanted.y);
         _drawableSize = wanted;
     }
+}
+
+bool WebWindow::TakeFocusLost() {
+    return std::exchange(_focusLost, false);
 }
 
 void WebWindow::PollEvents() {

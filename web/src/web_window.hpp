@@ -19,6 +19,8 @@ namespace Web {
 ///   meanwhile), as on the desktop; the page neither scrolls nor zooms under it. The left mouse
 ///   button holds the pointer too. Events wait in a `PointerEventQueue` for the next frame, so a
 ///   quick tap counts.
+/// - The page losing the focus or its tab being hidden counts as the window losing the focus (the
+///   game pauses).
 /// - The browser shows the frame when the animation-frame callback returns, so `SwapBuffers` has
 ///   nothing to do, and a page is never asked to close.
 ///
@@ -39,10 +41,13 @@ public:
     Engine::PointerState Pointer() const override { return _pointer.State(); }
     glm::ivec2 DrawableSize() const override { return _drawableSize; }
     bool QuitRequested() const override { return false; }
+    /// The page lost the focus or its tab was hidden.
+    bool TakeFocusLost() override;
     void SwapBuffers() override {}
 
     /// Called by the event handlers (they are free functions of the browser's callback shape).
     void Queue(const PointerEventQueue::Event& event) { _events.Push(event); }
+    void FocusLost() { _focusLost = true; }
     /// The canvas's size on the page (CSS pixels) and in drawing pixels, as last measured.
     glm::dvec2 PageSize() const { return _pageSize; }
 
@@ -55,6 +60,7 @@ private:
     PointerEventQueue _events;
     glm::dvec2 _pageSize{1.0};
     glm::ivec2 _drawableSize{1};
+    bool _focusLost = false;
 };
 
 } // namespace Web

@@ -1,5 +1,6 @@
 // The engine's sound: clips read from Ogg Vorbis files (and refused with a message when they are
 // not), and the audio system's voices heard through a recording device.
+#include "../util/temp_folder.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/audio/recording_audio_device.hpp"
 #include "engine/audio/sound_clip.hpp"
@@ -7,7 +8,6 @@
 #include "engine/core/scene.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/util/camera.hpp"
-#include "../util/temp_folder.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -35,8 +35,8 @@ AudioSystem::PlayOptions With(Set set) {
 
 /// A clip of `seconds` of silence at 22050 samples per second.
 std::unique_ptr<SoundClip> Clip(const std::string& name, double seconds) {
-    return std::make_unique<SoundClip>(name, 22050,
-                                       std::vector<std::int16_t>(static_cast<std::size_t>(seconds * 22050), 0));
+    return std::make_unique<SoundClip>(
+        name, 22050, std::vector<std::int16_t>(static_cast<std::size_t>(seconds * 22050), 0));
 }
 
 class AudioSystemTest : public ::testing::Test {
@@ -70,8 +70,9 @@ TEST(SoundClip, aShippedSoundReadsItsHeadersAndDecodesToOneChannelOfItsLength) {
     EXPECT_NEAR(clip->Seconds(), 1.0, 0.01);
     const auto& samples = clip->Samples();
     EXPECT_NEAR(static_cast<double>(samples.size()), 22050.0, 30.0);
-    const auto loudest = std::max_element(samples.begin(), samples.end(),
-                                          [](std::int16_t a, std::int16_t b) { return std::abs(a) < std::abs(b); });
+    const auto loudest = std::max_element(samples.begin(), samples.end(), [](std::int16_t a, std::int16_t b) {
+        return std::abs(a) < std::abs(b);
+    });
     EXPECT_GT(std::abs(*loudest), 16000) << "a sound, not silence";
     EXPECT_LT(std::abs(*loudest), 32000) << "normalised below full scale";
 }
@@ -83,7 +84,8 @@ TEST(SoundClip, aFileThatIsNoVorbisStreamIsRefusedWithItsName) {
         const char* name;
         std::string bytes;
     };
-    const Case cases[] = {{"empty.ogg", ""}, {"text.ogg", "these are no sound samples"},
+    const Case cases[] = {{"empty.ogg", ""},
+                          {"text.ogg", "these are no sound samples"},
                           {"truncated.ogg", std::string("OggS\0\x02", 6) + std::string(40, '\x01')}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,10 +104,13 @@ TEST_F(AudioSystemTest, aVoiceInTheWorldIsQuieterTheFartherItIsAndOneBesideTheLi
     const float distances[] = {4.0f, 16.0f, 32.0f, 64.0f};
     float previous = 2.0f;
     for (const float distance : distances) {
-        audio.Play(Ref<SoundClip>(shortClip.get()), With([&](AudioSystem::PlayOptions& o) { o.gain = 0.6f; o.position = glm::vec3(0.0f, 0.0f, distance); }));
+        audio.Play(Ref<SoundClip>(shortClip.get()), With([&](AudioSystem::PlayOptions& o) {
+                       o.gain = 0.6f;
+                       o.position = glm::vec3(0.0f, 0.0f, distance);
+                   }));
         const float gain = device->Log().back().settings.gain;
-        EXPECT_FLOAT_EQ(gain, 0.6f * AudioSystem::DistanceGain(distance, audio.referenceDistance,
-                                                               audio.maxDistanceGain));
+        EXPECT_FLOAT_EQ(
+            gain, 0.6f * AudioSystem::DistanceGain(distance, audio.referenceDistance, audio.maxDistanceGain));
         EXPECT_LT(gain, previous);
         previous = gain;
     }
@@ -124,14 +129,18 @@ TEST_F(AudioSystemTest, voicesEndAfterTheirLengthAGroupKeepsItsLimitAndAFullDevi
 
     std::vector<AudioSystem::Voice> group;
     for (int i = 0; i < 5; ++i) {
-        group.push_back(audio.Play(Ref<SoundClip>(longClip.get()), With([&](AudioSystem::PlayOptions& o) { o.group = "blast"; o.maxVoices = 3; })));
+        group.push_back(audio.Play(Ref<SoundClip>(longClip.get()), With([&](AudioSystem::PlayOptions& o) {
+                                       o.group = "blast";
+                                       o.maxVoices = 3;
+                                   })));
     }
     EXPECT_EQ(audio.PlayingCount(), 3);
     EXPECT_FALSE(audio.IsPlaying(group[0]));
     EXPECT_FALSE(audio.IsPlaying(group[1]));
     EXPECT_TRUE(audio.IsPlaying(group[4]));
 
-    const auto loop = audio.Play(Ref<SoundClip>(longClip.get()), With([&](AudioSystem::PlayOptions& o) { o.loop = true; }));
+    const auto loop =
+        audio.Play(Ref<SoundClip>(longClip.get()), With([&](AudioSystem::PlayOptions& o) { o.loop = true; }));
     for (int i = 0; i < 10; ++i) {
         audio.Play(Ref<SoundClip>(longClip.get()), {});
     }
@@ -146,8 +155,14 @@ TEST_F(AudioSystemTest, voicesEndAfterTheirLengthAGroupKeepsItsLimitAndAFullDevi
 TEST_F(AudioSystemTest, aVoiceThatFollowsAnObjectEndsWithItAndPauseHoldsOnlyWhatMayBePaused) {
     const auto charge = scene.CreateObject("Charge");
     charge->GetTransform().SetPosition({0.0f, 0.0f, 8.0f});
-    const auto hiss = audio.Play(Ref<SoundClip>(longClip.get()), With([&](AudioSystem::PlayOptions& o) { o.follow = charge; o.loop = true; }));
-    const auto sea = audio.Play(Ref<SoundClip>(longClip.get()), With([&](AudioSystem::PlayOptions& o) { o.loop = true; o.pausable = false; }));
+    const auto hiss = audio.Play(Ref<SoundClip>(longClip.get()), With([&](AudioSystem::PlayOptions& o) {
+                                     o.follow = charge;
+                                     o.loop = true;
+                                 }));
+    const auto sea = audio.Play(Ref<SoundClip>(longClip.get()), With([&](AudioSystem::PlayOptions& o) {
+                                    o.loop = true;
+                                    o.pausable = false;
+                                }));
     audio.SetPaused(true);
     EXPECT_EQ(device->PausedCount(), 1) << "the hiss holds, the sea goes on";
     audio.SetPaused(false);

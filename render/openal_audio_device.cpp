@@ -71,8 +71,9 @@ OpenAlAudioDevice::~OpenAlAudioDevice() {
 std::string OpenAlAudioDevice::Describe() const {
     const ALchar* renderer = alGetString(AL_RENDERER);
     const ALCchar* output = alcGetString(_parts->device, ALC_DEVICE_SPECIFIER);
-    return std::string(renderer != nullptr ? renderer : "OpenAL") + " on " +
-           (output != nullptr ? output : "the default output");
+    const std::string by = renderer != nullptr ? renderer : "OpenAL";
+    const std::string to = output != nullptr ? output : "";
+    return to.empty() || to == by ? by : by + " on " + to;
 }
 
 unsigned OpenAlAudioDevice::BufferFor(const Engine::SoundClip& clip) {

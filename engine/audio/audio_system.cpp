@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <glm/geometric.hpp>
 
 namespace Engine {
@@ -88,7 +89,8 @@ float AudioSystem::HeardGain(float gain, const std::optional<glm::vec3>& positio
 }
 
 AudioSystem::Voice AudioSystem::Play(const Ref<SoundClip>& clip, const PlayOptions& options) {
-    if (!clip) {
+    // Without a device nothing plays: a headless run never reads a clip.
+    if (!clip || !_device) {
         return 0;
     }
     std::optional<glm::vec3> position = options.position;
@@ -112,18 +114,25 @@ AudioSystem::Voice AudioSystem::Play(const Ref<SoundClip>& clip, const PlayOptio
             EndOldest(group);
         }
     }
+    double length = 0.0;
     AudioDevice::VoiceId deviceVoice = 0;
-    if (_device) {
+    try {
+        length = clip->Seconds() / static_cast<double>(settings.pitch);
         if (static_cast<int>(_voices.size()) >= _device->VoiceCount()) {
             EndOldest({});
         }
         deviceVoice = _device->Play(*clip, settings);
-        if (deviceVoice == 0) {
-            return 0;
+    } catch (const std::exception& error) {
+        // A damaged sound stays silent (the authoring checks find it); the game plays on.
+        if (_broken.insert(clip->InstanceId()).second) {
+            Log::Error("Cannot play {0}", error.what());
         }
+        return 0;
+    }
+    if (deviceVoice == 0) {
+        return 0;
     }
     const Voice id = _next++;
-    const double length = clip->Seconds() / static_cast<double>(settings.pitch);
     _voices.push_back({id, deviceVoice, clip, group, options.follow, static_cast<bool>(options.follow),
                        std::clamp(options.gain, 0.0f, 1.0f), settings, options.pausable,
                        options.loop ? -1.0 : length});

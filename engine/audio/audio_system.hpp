@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,10 @@ class SceneObject;
 
 /// The sound of one scene: which voices play, how loud and for how long, heard from a camera.
 ///
-/// - *Device.* Sound goes to the scene's `AudioDevice` (`SetDevice`); without one every call works
-///   the same and nothing is heard. The first frame writes one line to the log saying where sound
-///   goes ("Sound: ...") or why there is none ("Playing without sound: ...").
+/// - *Device.* Sound goes to the scene's `AudioDevice` (`SetDevice`); without one nothing plays
+///   (`Play` returns 0) and no clip is read. The first frame writes one line to the log saying where
+///   sound goes ("Sound: ...") or why there is none ("Playing without sound: ..."). A clip that
+///   cannot be read plays nothing and writes one error line.
 /// - *Distance.* A voice placed in the world is heard from the listener camera: its gain is
 ///   multiplied by `DistanceGain` (the device only pans it), so what a device is asked to play is
 ///   already as loud as it will be heard.
@@ -81,9 +83,8 @@ public:
     /// The camera the sound is heard from (empty: the world origin, looking along -z).
     void SetListener(Ref<Camera> camera);
 
-    /// Starts `clip`; returns the voice, or 0 when nothing plays (no clip, a gain of 0 after
-    /// distance, or no voice free on the device).
-    /// @throws what `SoundClip::Samples` raises for a clip that cannot be decoded.
+    /// Starts `clip`; returns the voice, or 0 when nothing plays (no clip, no device, a gain of 0
+    /// after distance, no voice free on the device, or a clip that cannot be decoded).
     Voice Play(const Ref<SoundClip>& clip, const PlayOptions& options);
     /// Ends a voice now; 0 or an ended voice does nothing.
     void Stop(Voice voice);
@@ -135,6 +136,8 @@ private:
     bool _muted = false;
     bool _paused = false;
     bool _told = false;
+    // Clips that failed to play, told once each.
+    std::set<std::uint64_t> _broken;
 };
 
 } // namespace Engine

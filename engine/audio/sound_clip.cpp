@@ -4,6 +4,7 @@
 #include "engine/core/asset_store.hpp"
 #include "engine/core/describe.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -38,9 +39,9 @@ std::vector<std::int16_t> ToMono(const std::vector<std::int16_t>& interleaved, i
 
 } // namespace
 
-// Reflection names the type of clip references; the samples are not members.
+// Reflection names the type of clip references; the headers and samples are read only when played.
 BW_DESCRIBE(SoundClip, Asset) {
-    d.ReadOnly("sampleRate", &SoundClip::SampleRate).ReadOnly("seconds", &SoundClip::Seconds);
+    (void)d;
 }
 
 SoundClip::SoundClip(std::string name, int sampleRate, std::vector<std::int16_t> samples)
@@ -53,20 +54,38 @@ SoundClip::SoundClip(std::string name, int sampleRate, std::vector<std::int16_t>
     }
 }
 
-SoundClip::SoundClip(std::string name, std::string source, std::vector<std::uint8_t> bytes, int sampleRate,
-                     std::int64_t frames)
-    : Asset(std::move(name)), _source(std::move(source)), _encoded(std::move(bytes)), _sampleRate(sampleRate),
-      _frames(frames) {}
+SoundClip::SoundClip(std::string name, std::string source, std::vector<std::uint8_t> bytes)
+    : Asset(std::move(name)), _source(std::move(source)), _encoded(std::move(bytes)) {}
 
 std::unique_ptr<SoundClip> SoundClip::Load(const std::filesystem::path& file, std::string name) {
     const std::string where = "sound '" + file.string() + "'";
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    if (error) {
+        throw std::runtime_error("cannot read " + where);
+    }
+    if (size > maxFileBytes) {
+        throw std::runtime_error(where + ": larger than " + std::to_string(maxFileBytes >> 20) + " MB");
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         throw std::runtime_error("cannot read " + where);
     }
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    static constexpr std::uint8_t magic[] = {'O', 'g', 'g', 'S'};
+    if (bytes.size() < sizeof(magic) || !std::equal(std::begin(magic), std::end(magic), bytes.begin())) {
+        throw std::runtime_error(where + ": " + (bytes.empty() ? "the file is empty" : "not an Ogg stream"));
+    }
+    return std::unique_ptr<SoundClip>(new SoundClip(std::move(name), file.string(), std::move(bytes)));
+}
+
+void SoundClip::ReadHeaders() const {
+    if (_sampleRate != 0) {
+        return;
+    }
+    const std::string where = "sound '" + _source + "'";
     std::string error;
-    const auto info = detail::ReadVorbisInfo(bytes, error);
+    const auto info = detail::ReadVorbisInfo(_encoded, error);
     if (!info) {
         throw std::runtime_error(where + ": " + error);
     }
@@ -84,17 +103,24 @@ std::unique_ptr<SoundClip> SoundClip::Load(const std::filesystem::path& file, st
         throw std::runtime_error(where + ": a clip lasts more than nothing and at most " +
                                  std::to_string(static_cast<int>(maxSeconds)) + " seconds");
     }
-    return std::unique_ptr<SoundClip>(
-        new SoundClip(std::move(name), file.string(), std::move(bytes), info->sampleRate, info->frames));
+    _frames = info->frames;
+    _sampleRate = info->sampleRate;
+}
+
+int SoundClip::SampleRate() const {
+    ReadHeaders();
+    return _sampleRate;
 }
 
 double SoundClip::Seconds() const {
+    ReadHeaders();
     const auto frames = _decoded ? static_cast<std::int64_t>(_samples.size()) : _frames;
     return static_cast<double>(frames) / static_cast<double>(_sampleRate);
 }
 
 const std::vector<std::int16_t>& SoundClip::Samples() const {
     if (!_decoded) {
+        ReadHeaders();
         detail::VorbisInfo info;
         std::string error;
         auto samples = detail::DecodeVorbis(_encoded, info, error);

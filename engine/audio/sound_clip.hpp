@@ -14,9 +14,10 @@ namespace Engine {
 ///
 /// Clips are assets: authored files name them by their path relative to the assets folder
 /// ("sounds/splash.ogg"), and one loaded clip is shared by every cue that plays it. Loading reads
-/// the file and checks its headers (rate, channels, length); the samples are decoded when they are
-/// first asked for, so a run that plays no sound (headless) never decodes any. A stereo file is
-/// mixed down to one channel: the game places its sounds itself. Not copyable.
+/// the file and checks that it is an Ogg stream; its headers are read when its length is first
+/// asked for and its samples decoded when they are first asked for, so a run that plays no sound
+/// (headless) spends nothing on them. A stereo file is mixed down to one channel: the game places
+/// its sounds itself. Not copyable.
 class SoundClip : public Asset {
 public:
     /// Longest clip accepted, seconds; sample rates accepted, Hz.
@@ -28,29 +29,34 @@ public:
     /// @throws std::invalid_argument for a rate outside the accepted range or no samples.
     SoundClip(std::string name, int sampleRate, std::vector<std::int16_t> samples);
 
-    /// Reads an Ogg Vorbis file and checks its headers.
-    /// @throws std::runtime_error naming `file` when it cannot be read, is no Vorbis stream, or its
-    /// rate, channels or length are outside what a clip may have.
+    /// Largest file accepted, bytes.
+    static constexpr std::size_t maxFileBytes = 16u << 20;
+
+    /// Reads an Ogg file.
+    /// @throws std::runtime_error naming `file` when it cannot be read, is empty, too large or no
+    /// Ogg stream.
     static std::unique_ptr<SoundClip> Load(const std::filesystem::path& file, std::string name);
 
-    /// Samples per second.
-    int SampleRate() const { return _sampleRate; }
-    /// Length in seconds (from the headers until decoded, then exact).
+    /// Samples per second. Reads the headers the first time.
+    /// @throws std::runtime_error naming the file when they are no Vorbis stream's, or its rate,
+    /// channels or length are outside what a clip may have.
+    int SampleRate() const;
+    /// Length in seconds (from the headers until decoded, then exact). Throws as `SampleRate`.
     double Seconds() const;
 
     /// The samples, one channel, decoded on the first call.
-    /// @throws std::runtime_error naming the clip when the stream fails to decode (a file whose
-    /// headers were sound but whose audio is damaged).
+    /// @throws std::runtime_error naming the file as `SampleRate` does, or when the stream fails to
+    /// decode (its headers were sound but its audio is damaged).
     const std::vector<std::int16_t>& Samples() const;
 
 private:
-    SoundClip(std::string name, std::string source, std::vector<std::uint8_t> bytes, int sampleRate,
-              std::int64_t frames);
+    SoundClip(std::string name, std::string source, std::vector<std::uint8_t> bytes);
+    void ReadHeaders() const;
 
     std::string _source;
     mutable std::vector<std::uint8_t> _encoded;
-    int _sampleRate = 0;
-    std::int64_t _frames = 0;
+    mutable int _sampleRate = 0;
+    mutable std::int64_t _frames = 0;
     mutable std::vector<std::int16_t> _samples;
     mutable bool _decoded = false;
 };

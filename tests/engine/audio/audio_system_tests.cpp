@@ -78,26 +78,39 @@ TEST(SoundClip, aShippedSoundReadsItsHeadersAndDecodesToOneChannelOfItsLength) {
 }
 #endif
 
-TEST(SoundClip, aFileThatIsNoVorbisStreamIsRefusedWithItsName) {
+TEST(SoundClip, aFileThatIsNoSoundIsRefusedWithItsNameWhenReadOrWhenFirstPlayed) {
     Engine::testing::TempFolder folder;
-    struct Case {
-        const char* name;
-        std::string bytes;
-    };
-    const Case cases[] = {{"empty.ogg", ""},
-                          {"text.ogg", "these are no sound samples"},
-                          {"truncated.ogg", std::string("OggS\0\x02", 6) + std::string(40, '\x01')}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::ofstream(folder.Path() / c.name, std::ios::binary) << c.bytes;
+    for (const char* name : {"empty.ogg", "text.ogg"}) {
+        SCOPED_TRACE(name);
+        std::ofstream(folder.Path() / name, std::ios::binary) << (name[0] == 't' ? "no sound samples" : "");
         try {
-            SoundClip::Load(folder.Path() / c.name, "x");
+            SoundClip::Load(folder.Path() / name, "x");
             ADD_FAILURE() << "loaded";
         } catch (const std::runtime_error& error) {
-            EXPECT_NE(std::string(error.what()).find(c.name), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(name), std::string::npos) << error.what();
         }
     }
     EXPECT_THROW(SoundClip::Load(folder.Path() / "missing.ogg", "x"), std::runtime_error);
+
+    // An Ogg stream's first bytes with nothing sound after them: found when its headers are read.
+    std::ofstream(folder.Path() / "truncated.ogg", std::ios::binary)
+        << std::string("OggS\0\x02", 6) << std::string(40, '\x01');
+    const auto clip = SoundClip::Load(folder.Path() / "truncated.ogg", "truncated");
+    try {
+        (void)clip->Samples();
+        ADD_FAILURE() << "decoded";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("truncated.ogg"), std::string::npos) << error.what();
+    }
+
+    // Played, it stays silent and says so once.
+    Engine::LogCapture log;
+    Engine::Scene scene;
+    AudioSystem& audio = AudioSystem::Of(scene);
+    audio.SetDevice(std::make_shared<RecordingAudioDevice>());
+    EXPECT_EQ(audio.Play(Ref<SoundClip>(clip.get()), {}), 0u);
+    EXPECT_EQ(audio.Play(Ref<SoundClip>(clip.get()), {}), 0u);
+    EXPECT_EQ(log.Messages(Engine::LogLevel::Error).size(), 1u);
 }
 
 TEST_F(AudioSystemTest, aVoiceInTheWorldIsQuieterTheFartherItIsAndOneBesideTheListenerIsNot) {
@@ -184,18 +197,17 @@ TEST_F(AudioSystemTest, aVoiceThatFollowsAnObjectEndsWithItAndPauseHoldsOnlyWhat
     EXPECT_EQ(next->MasterGain(), 0.0f);
 }
 
-TEST(AudioSystem, withoutADeviceEverythingWorksSilentlyAndTheLogSaysWhyOnce) {
+TEST(AudioSystem, withoutADeviceNothingPlaysAndTheLogSaysWhyOnce) {
     Engine::LogCapture log;
     Engine::Scene scene;
     AudioSystem& audio = AudioSystem::Of(scene);
     audio.SetDevice(nullptr, "the test has none");
     const auto clip = Clip("short", 1.0);
-    const auto voice = audio.Play(Ref<SoundClip>(clip.get()), {});
-    EXPECT_TRUE(audio.IsPlaying(voice));
+    EXPECT_EQ(audio.Play(Ref<SoundClip>(clip.get()), {}), 0u);
+    EXPECT_EQ(audio.PlayingCount(), 0);
     for (int i = 0; i < 5; ++i) {
         scene.Tick(0.5f);
     }
-    EXPECT_FALSE(audio.IsPlaying(voice));
     const auto lines = log.Messages(Engine::LogLevel::Info);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Playing without sound: the test has none"), 1);
 }

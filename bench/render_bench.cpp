@@ -5,6 +5,7 @@
 #include "engine/graphics/mesh_view.hpp"
 #include "engine/graphics/particle_effect.hpp"
 #include "engine/graphics/primitive_meshes.hpp"
+#include "engine/graphics/water_surface.hpp"
 #include "engine/ui/label.hpp"
 #include "engine/ui/slider.hpp"
 #include "engine/ui/ui_rect.hpp"
@@ -43,7 +44,9 @@ void BuildStage(Engine::Scene& scene, int count, bool mixedShapes) {
         view.colour = colour;
         return view;
     };
-    add("Water", Engine::PrimitiveKind::Plane, {0, -0.5f, 0}, {6, 1, 6}, {0.2f, 0.5f, 0.9f, 1});
+    add("Water", Engine::PrimitiveKind::Plane, {0, -0.5f, 0}, {6, 1, 6}, {0.2f, 0.5f, 0.9f, 1})
+        .GetObject()
+        .Add<Engine::WaterSurface>();
     add("Base", Engine::PrimitiveKind::Box, {0, -0.25f, 0}, {24, 0.5f, 24}, {0.95f, 0.93f, 0.8f, 1});
 
     const Engine::PrimitiveKind kinds[] = {Engine::PrimitiveKind::Box, Engine::PrimitiveKind::Sphere,

@@ -154,7 +154,7 @@ unsigned int GlGraphicsDevice::VertexArrayFor(Engine::DeviceMeshHandle mesh, Col
         glDisableVertexAttribArray(colorAttribute);
     }
     glBindBuffer(GL_ARRAY_BUFFER, _instanceBuffer);
-    for (unsigned int i = 0; i < detail::InstanceLayout::attributeCount; ++i) {
+    for (unsigned int i = 0; i < detail::AttributeCount(detail::InstanceLayout::Mesh); ++i) {
         glEnableVertexAttribArray(firstInstanceAttribute + i);
         glVertexAttribDivisor(firstInstanceAttribute + i, 1);
     }
@@ -185,7 +185,7 @@ unsigned int GlGraphicsDevice::DepthArrayFor(Engine::DeviceMeshHandle mesh) {
     glBindBuffer(GL_ARRAY_BUFFER, buffers->vertexBuffer);
     glEnableVertexAttribArray(positionAttribute);
     glVertexAttribPointer(positionAttribute, 3, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
-    for (unsigned int i = 0; i < 4; ++i) {
+    for (unsigned int i = 0; i < detail::AttributeCount(detail::InstanceLayout::ModelOnly); ++i) {
         glEnableVertexAttribArray(firstInstanceAttribute + i);
         glVertexAttribDivisor(firstInstanceAttribute + i, 1);
     }

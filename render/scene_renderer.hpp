@@ -1,24 +1,18 @@
 #pragma once
 
-#include "engine/graphics/primitive_kind.hpp"
 #include "render/frame_stats.hpp"
 #include "render/gl_graphics_device.hpp"
 
-#include <cstdint>
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
-#include <map>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <utility>
-#include <vector>
 
 namespace Engine {
-class Mesh;
+class Camera;
 class Scene;
-class SceneObject;
 } // namespace Engine
 
 namespace Render {
@@ -26,9 +20,7 @@ namespace Render {
 class SceneFeedback;
 
 namespace detail {
-struct MeshInstance;
-struct Billboard;
-struct ShadowCaster;
+enum class Pass;
 } // namespace detail
 
 /// The light and the look of the 3D scene.
@@ -89,10 +81,10 @@ struct SceneLighting {
 /// colouring of stage objects makes them) fold into the instance colour, so recoloured objects
 /// batch with the others that share their mesh.
 ///
-/// *Water.* Mesh views whose object carries a `WaterSurface`, or is named "Water", are drawn
-/// after the solid objects, translucent and animated on real time; one that reaches the horizon is
-/// drawn as a sea out to it at the object's height. Translucent materials (alpha below 1) are drawn
-/// after the water, without depth writes.
+/// *Water.* Mesh views whose object carries a `WaterSurface` are drawn after the solid objects,
+/// translucent and animated on real time; one that reaches the horizon is drawn as a sea out to it
+/// at the object's height. Translucent materials (alpha below 1) are drawn after the water, without
+/// depth writes.
 ///
 /// *Particles.* Every playing `ParticleEffect` and the feedback's particles become quads in two
 /// draws: those that cover, then those that add light.
@@ -100,6 +92,10 @@ struct SceneLighting {
 /// *Camera.* The first running camera of the scene; its screen size is set to the viewport each
 /// frame, so its aspect follows the window. The feedback's shake moves the picture, not the camera.
 /// Without a camera only the background is drawn.
+///
+/// *Parts.* Batch collection is `detail::FrameBatches`, the shadow map `detail::ShadowMap` (with its
+/// framebuffer and partial-redraw bookkeeping), the programs and their uniform locations
+/// `detail::ScenePrograms`; this class draws the passes.
 ///
 /// @warning Needs the OpenGL context current for its whole life, including destruction; its
 /// device must be the current graphics device while drawing (checked), so that meshes upload to it.
@@ -124,60 +120,24 @@ public:
     void SetFeedback(std::shared_ptr<SceneFeedback> feedback) { _feedback = std::move(feedback); }
 
 private:
-    struct BatchKey {
-        Engine::DeviceMeshHandle mesh = 0;
-        int source = 0;
-        Engine::DeviceMeshHandle colorMesh = 0;
-        int pass = 0; // see the pass constants in scene_renderer.cpp
-        bool takesShadow = true;
-        bool mirrored = false; // a negative scale turns the triangles' winding round
-        float waveHeight = 0.0f;
-        auto operator<=>(const BatchKey&) const = default;
-    };
-    struct Batch {
-        std::vector<detail::MeshInstance> instances;
-        std::size_t offset = 0;
-    };
-    /// The first water surface of the frame: what the other passes need to know of it.
-    struct Water {
-        float level = 0.0f;
-        glm::vec3 deepColor{0.0f};
-        glm::vec3 shallowColor{0.0f};
-        float shallowWidth = 0.0f;
-        float clarity = 0.0f;
-        bool toHorizon = false;
-        float opacity = 1.0f;
-        glm::vec4 shore{0.0f}; // centre x, z and half size x, z of the shore's footprint
-    };
+    struct Parts;
+    /// How the frame is seen, and what every pass takes from that.
+    struct FrameView;
 
-    Engine::DeviceMeshHandle HandleOf(const Engine::Mesh& mesh);
-    float PixelsAcross(float radius, const glm::mat4& model) const;
-    float RadiusOf(Engine::PrimitiveKind kind, const Engine::Mesh& mesh, Engine::DeviceMeshHandle handle);
-    glm::mat4 Wobbled(const Engine::SceneObject& object, const glm::mat4& model) const;
-    void Collect(Engine::Scene& scene);
+    float Advance(double now);
+    void Collect(Engine::Scene& scene, const Engine::Camera& camera, glm::ivec2 viewport);
     void UpdateShadows(int& drawCalls);
-    void DrawSky(const glm::mat4& viewProjection, float desaturate, int& drawCalls);
-    void DrawBatches(int pass, int& drawCalls);
-    void DrawParticles(const glm::mat4& viewProjection, const glm::mat4& view, float desaturate,
-                       int& drawCalls);
-    void SweepAdopted();
+    void DrawPasses(const FrameView& frame, int& drawCalls);
+    void DrawSky(const FrameView& frame, int& drawCalls);
+    void SetLitUniforms(const FrameView& frame);
+    void DrawBatches(detail::Pass pass, int& drawCalls);
 
     std::shared_ptr<GlGraphicsDevice> _device;
     SceneLighting _lighting;
     FrameStats _stats;
     std::shared_ptr<SceneFeedback> _feedback;
-    std::map<BatchKey, Batch> _batches;
-    std::vector<detail::Billboard> _billboards;
-    std::vector<detail::ShadowCaster> _casters;
-    std::optional<Water> _water;
-    // Meshes whose data went to the headless device before this renderer's device was current
-    // (streams released right after upload): copies on this device, by the headless handle.
-    std::map<std::pair<const Engine::GraphicsDevice*, Engine::DeviceMeshHandle>, Engine::DeviceMeshHandle>
-        _adopted;
-    // Bounding radius of meshes that are not built-in shapes, in their own units, by device handle.
-    std::unordered_map<Engine::DeviceMeshHandle, float> _radii;
-    struct Programs;
-    std::unique_ptr<Programs> _gl;
+    // The GL objects and the frame's collections (render/detail/).
+    std::unique_ptr<Parts> _parts;
 };
 
 } // namespace Render

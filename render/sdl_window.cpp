@@ -28,9 +28,8 @@ bool RendersInSoftware() {
     return false;
 }
 
-} // namespace
-
-SdlWindow::SdlWindow(const WindowSettings& settings) {
+// Starts SDL's video, refusing a window no one could see.
+void StartVideo(const WindowSettings& settings) {
     if (settings.size.x <= 0 || settings.size.y <= 0) {
         throw WindowError("window size must be positive, got " + std::to_string(settings.size.x) + "x" +
                           std::to_string(settings.size.y));
@@ -55,13 +54,71 @@ SdlWindow::SdlWindow(const WindowSettings& settings) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+}
 
+// Opens the window with its context: multisampled first; where the platform has no such surface,
+// or draws on the CPU (where every sample costs what a pixel does), the same window without.
+// Stops the video and throws when neither can be made.
+void OpenWithContext(const WindowSettings& settings, glm::ivec2 size, SDL_Window*& window,
+                     SDL_GLContext& context) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= settings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (settings.resizable) {
         flags |= SDL_WINDOW_RESIZABLE;
     }
-    // The window opens centred on the first display.
+    bool contextFailed = false;
+    for (const int samples : {settings.multisamples > 1 ? settings.multisamples : 0, 0}) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        // The window opens centred on the first display.
+        window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  size.x, size.y, flags);
+        if (window != nullptr) {
+            context = SDL_GL_CreateContext(window);
+            contextFailed = context == nullptr;
+            if (context != nullptr &&
+                (samples == 0 || settings.multisampleInSoftware || !RendersInSoftware())) {
+                return;
+            }
+            if (context != nullptr) {
+                SDL_GL_DeleteContext(context);
+                context = nullptr;
+            }
+            SDL_DestroyWindow(window);
+            window = nullptr;
+        }
+        if (samples == 0) {
+            break;
+        }
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    Fail(contextFailed ? "cannot make an OpenGL 3.3 core context" : "cannot open a window");
+}
+
+// The frame (title bar, borders) is known once the window is shown; the drawing area shrinks to
+// leave room for it, so the whole window stays on the screen.
+void FitInsideFrame(SDL_Window* window, const SDL_Rect& usable, glm::ivec2 size) {
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0 ||
+        (top <= 0 && left <= 0 && bottom <= 0 && right <= 0)) {
+        return;
+    }
+    const glm::ivec2 room(usable.w - left - right, usable.h - top - bottom);
+    const glm::ivec2 inner = FitPortraitWindow(room, size);
+    if (inner != size) {
+        SDL_SetWindowSize(window, inner.x, inner.y);
+        SDL_SetWindowPosition(window, usable.x + left + (room.x - inner.x) / 2,
+                              usable.y + top + (room.y - inner.y) / 2);
+    }
+}
+
+} // namespace
+
+SdlWindow::SdlWindow(const WindowSettings& settings) {
+    StartVideo(settings);
     glm::ivec2 size = settings.size;
     SDL_Rect usable{};
     const bool fit =
@@ -69,51 +126,9 @@ SdlWindow::SdlWindow(const WindowSettings& settings) {
     if (fit) {
         size = FitPortraitWindow({usable.w, usable.h}, size);
     }
-    // Multisampled first; where the platform has no such surface, or draws on the CPU (where every
-    // sample costs what a pixel does), the same window without.
-    bool contextFailed = false;
-    for (const int samples : {settings.multisamples > 1 ? settings.multisamples : 0, 0}) {
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-        _window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   size.x, size.y, flags);
-        if (_window != nullptr) {
-            _context = SDL_GL_CreateContext(_window);
-            contextFailed = _context == nullptr;
-            if (_context != nullptr &&
-                (samples == 0 || settings.multisampleInSoftware || !RendersInSoftware())) {
-                break;
-            }
-            if (_context != nullptr) {
-                SDL_GL_DeleteContext(_context);
-                _context = nullptr;
-            }
-            SDL_DestroyWindow(_window);
-            _window = nullptr;
-        }
-        if (samples == 0) {
-            break;
-        }
-    }
-    if (_window == nullptr) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        Fail(contextFailed ? "cannot make an OpenGL 3.3 core context" : "cannot open a window");
-    }
-    // The frame (title bar, borders) is known once the window is shown; the drawing area shrinks
-    // to leave room for it, so the whole window stays on the screen.
-    int top = 0;
-    int left = 0;
-    int bottom = 0;
-    int right = 0;
-    if (fit && SDL_GetWindowBordersSize(_window, &top, &left, &bottom, &right) == 0 &&
-        (top > 0 || left > 0 || bottom > 0 || right > 0)) {
-        const glm::ivec2 room(usable.w - left - right, usable.h - top - bottom);
-        const glm::ivec2 inner = FitPortraitWindow(room, size);
-        if (inner != size) {
-            SDL_SetWindowSize(_window, inner.x, inner.y);
-            SDL_SetWindowPosition(_window, usable.x + left + (room.x - inner.x) / 2,
-                                  usable.y + top + (room.y - inner.y) / 2);
-        }
+    OpenWithContext(settings, size, _window, _context);
+    if (fit) {
+        FitInsideFrame(_window, usable, size);
     }
     SDL_GL_MakeCurrent(_window, _context);
     SDL_GL_SetSwapInterval(settings.vsync ? 1 : 0);

@@ -16,8 +16,7 @@ class SceneObject;
 /// so a body that sinks fades out within a few `clarity` lengths, and the sea's depths show that
 /// colour.
 ///
-/// Authored as "WaterSurface". An object named "Water" that carries no `WaterSurface` is drawn as
-/// water too, with the defaults below.
+/// Authored as "WaterSurface". This component alone makes water of a mesh: an object's name does not.
 class WaterSurface : public Component {
 public:
     /// Height of the waves' vertex displacement, world units, >= 0 (0: flat, only shaded ripples).

@@ -4,14 +4,19 @@
 
 namespace Render::detail {
 
-void InstanceLayout::Point(unsigned int firstAttribute, std::size_t offset) {
-    constexpr GLsizei stride = sizeof(MeshInstance);
-    const auto at = [offset](std::size_t bytes) {
-        return reinterpret_cast<const void*>(offset + bytes);
+void PointInstances(InstanceLayout layout, unsigned int firstAttribute, std::size_t firstInstance) {
+    const auto stride = static_cast<GLsizei>(Stride(layout));
+    const std::size_t base = firstInstance * Stride(layout);
+    const auto at = [base](std::size_t bytes) {
+        return reinterpret_cast<const void*>(base + bytes);
     };
+    // Both layouts begin with the model matrix.
     for (unsigned int column = 0; column < 4; ++column) {
         glVertexAttribPointer(firstAttribute + column, 4, GL_FLOAT, GL_FALSE, stride,
                               at(offsetof(MeshInstance, model) + column * sizeof(glm::vec4)));
+    }
+    if (layout == InstanceLayout::ModelOnly) {
+        return;
     }
     glVertexAttribPointer(firstAttribute + 4, 4, GL_FLOAT, GL_FALSE, stride,
                           at(offsetof(MeshInstance, color)));

@@ -15,12 +15,26 @@ struct MeshInstance {
 };
 static_assert(sizeof(MeshInstance) == 29 * sizeof(float), "instances are tightly packed floats");
 
-/// How `MeshInstance` maps to vertex attributes (four columns, colour, three columns).
-struct InstanceLayout {
-    static constexpr unsigned int attributeCount = 8;
-    /// Points the instance attributes, starting at `firstAttribute`, at the instance buffer bound to
-    /// GL_ARRAY_BUFFER, from byte `offset` on. The vertex array must be bound.
-    static void Point(unsigned int firstAttribute, std::size_t offset);
+/// What an instance buffer holds per instance, and so which attributes a draw points at it.
+enum class InstanceLayout {
+    /// A `MeshInstance`: four model columns, the colour, three normal-matrix columns.
+    Mesh,
+    /// A bare model matrix (`glm::mat4`): its four columns; for depth-only passes.
+    ModelOnly,
 };
+
+/// Attributes a layout takes, from `GlGraphicsDevice::firstInstanceAttribute` on.
+constexpr unsigned int AttributeCount(InstanceLayout layout) {
+    return layout == InstanceLayout::Mesh ? 8 : 4;
+}
+
+/// Bytes of one instance.
+constexpr std::size_t Stride(InstanceLayout layout) {
+    return layout == InstanceLayout::Mesh ? sizeof(MeshInstance) : sizeof(glm::mat4);
+}
+
+/// Points the attributes of `layout`, starting at `firstAttribute`, at the instance buffer bound to
+/// GL_ARRAY_BUFFER, from instance `firstInstance` on. The vertex array must be bound.
+void PointInstances(InstanceLayout layout, unsigned int firstAttribute, std::size_t firstInstance);
 
 } // namespace Render::detail

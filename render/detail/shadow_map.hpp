@@ -1,13 +1,10 @@
 #pragma once
 
-#include "engine/graphics/graphics_device.hpp"
 #include "render/detail/gl_program.hpp"
+#include "render/detail/shadow_redraw.hpp"
 
-#include <cstdint>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
-#include <glm/vec4.hpp>
-#include <unordered_map>
 #include <vector>
 
 namespace Render {
@@ -15,18 +12,6 @@ class GlGraphicsDevice;
 }
 
 namespace Render::detail {
-
-/// One object that darkens what lies beyond it from the sun.
-struct ShadowCaster {
-    /// Stable from frame to frame for the same drawn object (its renderer's instance id).
-    std::uint64_t id = 0;
-    /// The mesh the map draws: a coarse one will do, the map's soft edges hide the facets.
-    Engine::DeviceMeshHandle mesh = 0;
-    glm::mat4 model{1.0f};
-    /// A sphere that holds the object, world units.
-    glm::vec3 center{0.0f};
-    float radius = 0.0f;
-};
 
 /// What one `ShadowMap::Update` did.
 struct ShadowUpdate {
@@ -38,7 +23,8 @@ struct ShadowUpdate {
 };
 
 /// The sun's shadow map, kept up to date cheaply: depth from the light over a region of the world,
-/// drawn again only where a caster moved, came or went.
+/// drawn again only where a caster moved, came or went. It owns its depth texture, framebuffer,
+/// program and instance buffer, and the bookkeeping of what it last drew (`ShadowRedraw`).
 ///
 /// *Region.* The light's orthographic view holds the region's box (usually the stage, so the map's
 /// texels go where the shadows fall); everything nearer the sun than the box casts too.
@@ -55,6 +41,10 @@ public:
     ShadowMap() = default;
     ShadowMap(const ShadowMap&) = delete;
     ShadowMap& operator=(const ShadowMap&) = delete;
+
+    /// The box round every caster's sphere, grown to whole steps of a few units, so that small moves
+    /// do not change the light's view (and with it the whole map). @pre `casters` is not empty.
+    static void BoxAround(const std::vector<ShadowCaster>& casters, glm::vec3& low, glm::vec3& high);
 
     /// Brings the map up to date. `lightDirection` is the way the light travels; `low`..`high` the
     /// region; `size` the map's edge in texels. Leaves the framebuffer and viewport to the caller.
@@ -76,33 +66,34 @@ public:
     void Destroy() noexcept;
 
 private:
-    struct Rect {
-        int x0, y0, x1, y1; // texels, x1 and y1 excluded
-        bool Empty() const { return x0 >= x1 || y0 >= y1; }
-        bool Touches(const Rect& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
-        long long Area() const { return Empty() ? 0 : static_cast<long long>(x1 - x0) * (y1 - y0); }
-    };
-    struct Drawn {
+    /// Draws of one mesh and winding within one rectangle: instances `first`.. of the upload.
+    struct Run {
+        std::size_t rect;
         Engine::DeviceMeshHandle mesh;
-        glm::mat4 model;
-        Rect rect;
+        bool mirrored;
+        std::size_t first;
+        std::size_t count;
     };
 
     bool Prepare(int size);
-    Rect RectOf(const ShadowCaster& caster) const;
-    void Draw(GlGraphicsDevice& device, const std::vector<ShadowCaster>& casters,
-              const std::vector<Rect>& rects, const std::vector<Rect>& casterRects, ShadowUpdate& update);
+    bool MakeTarget(int size);
+    bool Aim(const glm::vec3& lightDirection, const glm::vec3& low, const glm::vec3& high);
+    TexelRect RectOf(const ShadowCaster& caster) const;
+    void PlanRuns(const std::vector<ShadowCaster>& casters, const std::vector<TexelRect>& rects,
+                  const std::vector<TexelRect>& casterRects);
+    void Draw(GlGraphicsDevice& device, const std::vector<TexelRect>& rects, ShadowUpdate& update);
 
     GlProgram _program;
+    int _lightViewProjectionAt = -1;
     unsigned int _texture = 0;
     unsigned int _framebuffer = 0;
     unsigned int _instances = 0;
     int _size = 0;
     bool _valid = false;
     glm::mat4 _lightViewProjection{1.0f};
-    glm::vec4 _extent{0.0f}; // left, right, bottom, top of the light's view
     float _texelWorld = 0.0f;
-    std::unordered_map<std::uint64_t, Drawn> _drawn;
+    ShadowRedraw _redraw;
+    std::vector<Run> _runs;
     std::vector<glm::mat4> _upload;
 };
 

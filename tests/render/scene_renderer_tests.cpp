@@ -183,6 +183,7 @@ TEST_F(SceneRendererTest, WaterIsTranslucentSoWhatLiesBelowItShowsThrough) {
     auto& waterView = water->Add<Engine::MeshView>();
     waterView.primitive = Engine::PrimitiveKind::Plane;
     waterView.colour = {0.1f, 0.3f, 0.8f, 1.0f};
+    water->Add<Engine::WaterSurface>();
     auto& below = AddBox("Box", {0, -1.5f, 0}, {3, 1, 3}, {0, 0, 0, 1});
     const Rgb overBlack = PixelAt(DrawAndRead(), size.x / 2, size.y / 2);
     below.colour = {1, 0, 0, 1};

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "engine/core/ref.hpp"
+#include "engine/graphics/graphics_device.hpp"
+#include "engine/graphics/primitive_kind.hpp"
+#include "render/detail/instance_layout.hpp"
+#include "render/detail/particle_billboards.hpp"
+#include "render/detail/shadow_map.hpp"
+#include "render/detail/water_look.hpp"
+#include "render/gl_graphics_device.hpp"
+
+#include <cstddef>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Engine {
+class Mesh;
+class MeshView;
+class Scene;
+class SceneObject;
+class WaterSurface;
+} // namespace Engine
+
+namespace Render {
+class SceneFeedback;
+}
+
+namespace Render::detail {
+
+class DeviceMeshes;
+
+/// The passes of the main picture. Their numbers order the batches (see `BatchKey`), not the
+/// passes, which the renderer draws in its own order.
+enum class Pass {
+    Opaque = 0,
+    Water = 1,
+    Translucent = 2,
+    /// A sea to the horizon is drawn opaque over its deep colour (blending a whole screen of water
+    /// is what a software renderer spends most on) ...
+    Sea = 3,
+    /// ... and what lies wholly below it is then drawn over it, fading with depth.
+    Underwater = 4,
+};
+
+/// What the objects of one instanced draw share. Batches are kept, and drawn within a pass, in
+/// the order of their keys.
+struct BatchKey {
+    Engine::DeviceMeshHandle mesh = 0;
+    GlGraphicsDevice::ColorSource source = GlGraphicsDevice::ColorSource::Own;
+    Engine::DeviceMeshHandle colorMesh = 0;
+    Pass pass = Pass::Opaque;
+    bool takesShadow = true;
+    bool mirrored = false; // a negative scale turns the triangles' winding round
+    float waveHeight = 0.0f;
+    auto operator<=>(const BatchKey&) const = default;
+};
+
+struct Batch {
+    std::vector<MeshInstance> instances;
+    /// Where its instances start in the frame's packed instances (`FrameBatches::Pack`).
+    std::size_t first = 0;
+};
+
+/// Where the frame is seen from: what the detail of round shapes depends on.
+struct Eye {
+    glm::vec3 position{0.0f};
+    /// Screen pixels covered by one world unit at distance one: the projection's vertical scale.
+    float pixelsPerUnitAtOne = 1.0f;
+};
+
+/// Batch collection: what one frame draws, gathered from a scene. Every running `MeshView` becomes
+/// an instance of the batch of its mesh, colour source and pass (see `SceneRenderer` for the rules);
+/// the first one whose object carries a `WaterSurface` gives the frame's water; the objects that
+/// cast shadows become the shadow map's casters; playing particle effects and the feedback's
+/// particles become billboards. Touches no GL state beyond uploading meshes on first use.
+class FrameBatches {
+public:
+    explicit FrameBatches(DeviceMeshes& meshes);
+
+    /// Forgets the last frame and collects this one. `feedback` may be nullptr.
+    void Collect(Engine::Scene& scene, const Eye& eye, const SceneFeedback* feedback);
+    /// Every instance of the frame in one array, batch after batch, each batch's opaque instances
+    /// near ones first (what they hide then fails the depth test before it is shaded); sets each
+    /// batch's `first`. Valid until the next `Collect`.
+    const std::vector<MeshInstance>& Pack();
+
+    const std::map<BatchKey, Batch>& Batches() const { return _batches; }
+    const std::optional<WaterLook>& Water() const { return _water; }
+    const std::vector<ShadowCaster>& Casters() const { return _casters; }
+    std::vector<Billboard>& Billboards() { return _billboards; }
+    /// Mesh views collected (water included).
+    int MeshObjects() const { return _meshObjects; }
+
+private:
+    struct Seen;
+
+    void BeginFrame(const Eye& eye, const SceneFeedback* feedback);
+    void FindWater(const std::vector<Engine::Ref<Engine::MeshView>>& views);
+    std::optional<Seen> See(const Engine::MeshView& view, bool wobbles);
+    void Add(const Seen& seen);
+    Engine::DeviceMeshHandle DetailHandle(const Seen& seen);
+    void ChooseColours(const Seen& seen, const GlGraphicsDevice::MeshBuffers* buffers, BatchKey& key,
+                       glm::vec4& color);
+    bool ChoosePass(const Seen& seen, BatchKey& key, glm::vec4& color) const;
+    void AddCaster(const Seen& seen);
+    float PixelsAcross(float radius, const glm::mat4& model) const;
+    glm::mat4 Wobbled(const Engine::SceneObject& object, const glm::mat4& model) const;
+
+    DeviceMeshes& _meshes;
+    std::shared_ptr<Engine::Mesh> _sea;
+    Eye _eye;
+    const SceneFeedback* _feedback = nullptr;
+    std::map<BatchKey, Batch> _batches;
+    std::vector<MeshInstance> _packed;
+    std::optional<WaterLook> _water;
+    std::vector<ShadowCaster> _casters;
+    std::vector<Billboard> _billboards;
+    int _meshObjects = 0;
+};
+
+} // namespace Render::detail

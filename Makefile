@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),-DBW_WERROR=ON,)
 
-.PHONY: deps play test bench package docs asan tsan debug format clean web web-build serve-web
+.PHONY: deps play test bench difficulty screenshots package docs asan tsan debug format clean web web-build serve-web
 
 # The browser version (web/) builds in build/web-build into build/web/: configured once with
 # Emscripten's CMake wrapper, then built incrementally like any build folder.
@@ -69,6 +69,22 @@ docs: deps
 	@mkdir -p build/docs
 	doxygen docs/Doxyfile
 	@echo "make docs: build/docs/html/index.html"
+
+# The bot plays every stage (JOBS workers side by side): it rewrites each stage's winning replay in
+# assets/replays and the difficulty table docs/difficulty.md, which are committed. Run it after
+# changing scripts/make_stages.py (and regenerating the stages), or when physics or the rules
+# change. It takes minutes, not seconds: make test only checks the committed results.
+difficulty: deps
+	$(call configure_preset,release)
+	cmake --build --preset release -j $(JOBS) --target blastwater
+	build/release/app/blastwater --headless --autoplay --jobs $(JOBS) --assets assets \
+	  --record assets/replays --table docs/difficulty.md
+
+# Pictures of one stage of each world for the README, drawn by the game under Xvfb.
+screenshots: deps
+	$(call configure_preset,release)
+	cmake --build --preset release -j $(JOBS) --target blastwater
+	./scripts/make_screenshots.sh build/release
 
 debug: deps
 	$(call build_preset,debug)

@@ -48,6 +48,10 @@ struct CommandLine {
     std::int64_t benchFrames = 0;
     int samples = -1;
     bool autoplay = false;
+    std::int32_t stage = 0;
+    int randomRuns = 64;
+    int jobs = 1;
+    std::string table;
     std::string record;
     std::string replay;
     bool title = false;
@@ -123,8 +127,22 @@ int main(int argc, char** argv) {
                    "Samples per pixel for smooth edges (window mode; default 4, none on a software renderer)")
         ->check(CLI::Range(0, 16));
     app.add_flag("--autoplay", line.autoplay,
-                 "A bot plays every stage in turn (runs headless); one line per stage; exit 1 if one is not "
-                 "won");
+                 "A bot plays every stage in turn (runs headless) and prints the difficulty table; exit 1 "
+                 "if one is not won or a rule of the list is broken");
+    app.add_option("--stage", line.stage, "With --autoplay: only this stage (1-based)")
+        ->check(NumberExpected(true))
+        ->check(CLI::Range(1, 100'000));
+    app.add_option("--random-runs", line.randomRuns,
+                   "With --autoplay: seeded random tap sequences played on each stage (default 64)")
+        ->check(NumberExpected(true))
+        ->check(CLI::Range(0, 100'000));
+    app.add_option("--jobs", line.jobs,
+                   "With --autoplay: worker processes playing stages side by side (default 1)")
+        ->check(NumberExpected(true))
+        ->check(CLI::Range(1, 256));
+    app.add_option(
+        "--table", line.table,
+        "With --autoplay on every stage: write the difficulty table, with the content hash, to PATH");
     app.add_option("--record", line.record,
                    "Write the run's taps and clicks as a replay to PATH (with --autoplay: a folder, one "
                    "stageNN.replay per stage)");
@@ -187,9 +205,27 @@ int main(int argc, char** argv) {
     options.mute = line.mute;
     const std::optional<std::filesystem::path> record =
         line.record.empty() ? std::nullopt : std::optional<std::filesystem::path>(line.record);
+    const bool autoplayOnly = app.count("--stage") > 0 || app.count("--random-runs") > 0 ||
+                              app.count("--jobs") > 0 || app.count("--table") > 0;
+    if (autoplayOnly && !line.autoplay) {
+        return Fail(exitBadInput, "--stage, --random-runs, --jobs and --table go with --autoplay");
+    }
+    if (app.count("--table") > 0 && app.count("--stage") > 0) {
+        return Fail(exitBadInput, "--table writes the table of every stage; it does not go with --stage");
+    }
     if (line.autoplay || !line.replay.empty()) {
+        AutoplayRequest request;
+        request.recordFolder = record;
+        if (!line.table.empty()) {
+            request.tableFile = std::filesystem::path(line.table);
+        }
+        if (app.count("--stage") > 0) {
+            request.stage = line.stage;
+        }
+        request.randomRuns = line.randomRuns;
+        request.jobs = line.jobs;
         try {
-            return line.autoplay ? RunAutoplay(options, record)
+            return line.autoplay ? RunAutoplay(options, request)
                                  : RunReplayFile(line.replay, options.assetsDir);
         } catch (const Engine::AssetError& error) {
             return Fail(exitBadInput, std::string("bad assets: ") + error.what());

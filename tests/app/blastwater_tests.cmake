@@ -12,8 +12,16 @@ if(TARGET blastwater)
               -- $<TARGET_FILE:blastwater> ${ARGN})
     set_tests_properties(${name} PROPERTIES LABELS app)
   endfunction()
-  bw_play_test(blastwater_autoplay_wins_every_shipped_stage 0 "Grand Finale +yes"
-    --headless --autoplay --assets ${PROJECT_SOURCE_DIR}/assets --record ${play_data}/autoplay)
+  # The whole list takes the bot minutes (make difficulty); here it plays the first stage, briefly.
+  bw_play_test(blastwater_autoplay_wins_the_first_stage_and_prints_its_row 0
+    "\\| stage \\| name .*\\| 1 \\| First Splash \\| 1 \\| [0-9]+ \\| [0-9]+ \\| yes \\| yes \\| 1 \\| 0 \\| [0-9]+/4 \\|"
+    --headless --autoplay --stage 1 --random-runs 4 --assets ${PROJECT_SOURCE_DIR}/assets --record ${play_data}/autoplay)
+  bw_play_test(blastwater_autoplay_refuses_a_stage_outside_the_list 2 "--stage 99 is not a stage of the list"
+    --headless --autoplay --stage 99 --random-runs 0 --assets ${PROJECT_SOURCE_DIR}/assets)
+  bw_play_test(blastwater_autoplay_table_is_of_every_stage 2 "--table writes the table of every stage"
+    --headless --autoplay --stage 1 --table ${play_data}/table.md --assets ${PROJECT_SOURCE_DIR}/assets)
+  bw_play_test(blastwater_autoplay_flags_need_autoplay 2 "go with --autoplay"
+    --headless --frames 5 --random-runs 3 --assets ${PROJECT_SOURCE_DIR}/assets)
   bw_play_test(blastwater_replays_a_shipped_winning_run 0 "Win after"
     --headless --replay ${PROJECT_SOURCE_DIR}/assets/replays/stage01.replay --assets ${PROJECT_SOURCE_DIR}/assets)
   bw_play_test(blastwater_records_a_scripted_run 0 "Ran 240 frames"

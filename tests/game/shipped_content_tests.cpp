@@ -3,7 +3,6 @@
 #include "engine/physics/mesh_shape.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
-#include "game/autoplay.hpp"
 #include "game_test_support.hpp"
 #include "stage/stage_controller.hpp"
 #include "stage/stage_object_split_group.hpp"
@@ -65,17 +64,14 @@ TEST_P(ShippedStage, standsStillUntilThePlayerActs) {
     EXPECT_EQ(Controller().gameResult, Result::None);
 }
 
-// Some stages cannot be won by ground blasts alone (their objects stand on rock), so a player who
-// searches is needed: the bot, through the taps a person would make.
-TEST_P(ShippedStage, canBeWonBySensibleTapsWhicheverWayItIsTurned) {
-    for (int turns = 0; turns < 3; ++turns) {
-        AutoplayOptions options;
-        options.assetsDir = assetsDir;
-        options.seed = SeedForTurn(turns);
-        const AutoplayResult result = Autoplay(options).PlayStage(StageIndex());
-        EXPECT_TRUE(result.won) << "turned " << turns * 90;
-        EXPECT_EQ(PlayReplay(result.replay, assetsDir).result, Result::Win) << "turned " << turns * 90;
+// The ground is stage content: every stage stands on scenery of its own (islands, piers, rocks).
+TEST_P(ShippedStage, bringsItsOwnGround) {
+    Start({{GetParam(), 3}});
+    std::size_t scenery = 0;
+    for (const auto& collider : Controller().currentStage->GetObject().FindAllBelow<Engine::Collider>()) {
+        scenery += !collider->IsTrigger() && !collider->GetObject().FindAbove<StageObject>() ? 1 : 0;
     }
+    EXPECT_GT(scenery, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedStage, ::testing::ValuesIn(ShippedStageFiles()),
@@ -85,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(Shipped, ShippedStage, ::testing::ValuesIn(ShippedStage
                              return name.substr(0, name.find('.'));
                          });
 
-TEST(ShippedStageList, holdsAtLeastTwelveStages) {
-    EXPECT_GE(ShippedStageFiles().size(), 12u);
+TEST(ShippedStageList, holdsThreeWorldsOfTenStages) {
+    EXPECT_EQ(ShippedStageFiles().size(), 30u);
 }
 
 } // namespace

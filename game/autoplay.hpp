@@ -44,7 +44,8 @@ struct AutoplayResult {
     /// Whether the search found a winning run (and it won again when played back).
     bool won = false;
     /// The fewest taps and the fewest charges of the winning runs found, by the search and by random
-    /// play (each minimum on its own; 0 when nothing won).
+    /// play (each minimum on its own; 0 when nothing won). A tap counts when it did something: placed
+    /// a charge or blasted free ground; one into the sea changes nothing but the clock's start.
     int fewestTaps = 0;
     int fewestCharges = 0;
     /// The run played back: the winning run with the fewest taps (then charges, then frames), or the
@@ -68,17 +69,25 @@ struct AutoplayResult {
 /// ground named "Base", and a wait. Each candidate is judged by simulating it headless in a fresh
 /// session with the same seed, replaying the taps chosen before it, and scoring how near the stage
 /// then is to a win; the best `beamWidth` runs go on to the next tap. The first tap tries every
-/// candidate; later ones the `candidatesPerTap` that did best as a first tap. The search stops at
+/// candidate and follows it to the end of the attempt, so that whether one tap alone wins is known
+/// for every candidate; later taps try the `candidatesPerTap` that did best as a first tap. The
+/// search stops at
 /// the first step that wins (the fewest taps), or one step later on a stage with free ground, where
 /// a run with fewer charges may need a tap more; a second search of free taps only looks for a win
 /// without charges there.
 ///
 /// *Random play.* `randomRuns` tap sequences, each with its own seed (so the stage is turned at
 /// random too): up to `randomMaxTaps` taps at uniform random points of the screen rectangle the
-/// stage covers, 12 to 60 frames apart, each sequence played until the attempt ends.
+/// stage covers, 13 to 61 frames apart, each sequence played until the attempt ends. Each sequence's
+/// seed comes from the stage's name, so a stage plays the same sequences wherever it stands.
+///
+/// *Cutting.* The best few winning runs are played again without each of their taps in turn, and
+/// keep the cut while they still win; the run kept as the stage's replay is the one with the fewest
+/// taps, then charges, then frames.
 ///
 /// Everything is deterministic for a given seed. Only one game session exists at a time (a session
-/// installs process-wide defaults), so runs go one after the other. The log is silenced meanwhile.
+/// installs process-wide defaults), so runs go one after the other, sharing one asset store. The
+/// log is silenced meanwhile.
 class Autoplay {
 public:
     explicit Autoplay(AutoplayOptions options);

@@ -145,16 +145,17 @@ std::string DifficultyHeader() {
 }
 
 std::string DifficultyRow(const StageDifficulty& row) {
-    return fmt::format("| {} | {} | {} | {} | {} | {} | {} | {} | {} | {}/{} | {:.3f} |\n", row.stage, row.name,
-                       WorldOf(row.stage), row.bodies, row.chargesAllowed, row.freeGround ? "yes" : "no",
-                       row.won ? "yes" : "no", row.fewestTaps, row.fewestCharges, row.randomWins, row.randomRuns,
-                       row.worstFrameMilliseconds);
+    return fmt::format("| {} | {} | {} | {} | {} | {} | {} | {} | {} | {}/{} | {:.3f} |\n", row.stage,
+                       row.name, WorldOf(row.stage), row.bodies, row.chargesAllowed,
+                       row.freeGround ? "yes" : "no", row.won ? "yes" : "no", row.fewestTaps,
+                       row.fewestCharges, row.randomWins, row.randomRuns, row.worstFrameMilliseconds);
 }
 
 std::string FormatDifficultyTable(const DifficultyTable& table) {
     std::string text =
         "# Stage difficulty\n\n"
-        "Measured by the bot (`make difficulty`, which runs `blastwater --headless --autoplay`): for each stage\n"
+        "Measured by the bot (`make difficulty`, which runs `blastwater --headless --autoplay`): for each "
+        "stage\n"
         "whether it was won, the fewest taps and the fewest charges of the winning runs it found (by its\n"
         "search and by random play; a tap counts when it placed a charge or blasted free ground), and how\n"
         "many of its seeded random tap sequences won. \"charges\" is the stage's allowance; \"free ground\"\n"
@@ -162,10 +163,11 @@ std::string FormatDifficultyTable(const DifficultyTable& table) {
         "is that of the winning run on the machine that made the table, each frame the fastest of three\n"
         "plays (bench/game_bench measures it properly).\n\n";
     text += fmt::format("{}{}`\n\n", hashLabel, table.contentHash);
-    text += fmt::format("Rules the list keeps: every stage is won; none after stage {} with one tap; none after\n"
-                        "stage {} without a charge; within each world of {} stages no stage's random-play win rate\n"
-                        "is more than {:.2f} above that of any earlier stage of its world.\n\n",
-                        lastOneTapStage, lastChargeFreeStage, stagesPerWorld, randomRateTolerance);
+    text += fmt::format(
+        "Rules the list keeps: every stage is won; none after stage {} with one tap; none after\n"
+        "stage {} without a charge; within each world of {} stages no stage's random-play win rate\n"
+        "is more than {:.2f} above that of any earlier stage of its world.\n\n",
+        lastOneTapStage, lastChargeFreeStage, stagesPerWorld, randomRateTolerance);
     text += DifficultyHeader();
     for (const StageDifficulty& row : table.rows) {
         text += DifficultyRow(row);
@@ -184,7 +186,8 @@ DifficultyTable ParseDifficultyTable(std::string_view text) {
             const auto begin = at + hashLabel.size();
             const auto end = line.find('`', begin);
             if (end == std::string::npos) {
-                throw DifficultyTableError(fmt::format("line {}: the content hash is not closed", lineNumber));
+                throw DifficultyTableError(
+                    fmt::format("line {}: the content hash is not closed", lineNumber));
             }
             table.contentHash = line.substr(begin, end - begin);
             continue;
@@ -194,7 +197,8 @@ DifficultyTable ParseDifficultyTable(std::string_view text) {
             continue;
         }
         if (cells.size() != 11) {
-            throw DifficultyTableError(fmt::format("line {}: a row has 11 cells, this one {}", lineNumber, cells.size()));
+            throw DifficultyTableError(
+                fmt::format("line {}: a row has 11 cells, this one {}", lineNumber, cells.size()));
         }
         StageDifficulty row;
         row.stage = Number<int>(cells[0], lineNumber);
@@ -214,7 +218,8 @@ DifficultyTable ParseDifficultyTable(std::string_view text) {
         row.worstFrameMilliseconds = Number<double>(cells[10], lineNumber);
         if (Number<int>(cells[2], lineNumber) != WorldOf(row.stage) || row.randomWins < 0 ||
             row.randomWins > row.randomRuns) {
-            throw DifficultyTableError(fmt::format("line {}: the world or the random wins do not fit", lineNumber));
+            throw DifficultyTableError(
+                fmt::format("line {}: the world or the random wins do not fit", lineNumber));
         }
         table.rows.push_back(std::move(row));
     }

@@ -88,7 +88,7 @@ shoot_replay 20 explosion:first+58 result-panel:end+60
 shoot_replay 9 world1:first+14
 shoot_replay 13 world2:first+70
 shoot_replay 30 world3:first+72
-shoot 2 1280x720 110 "--tap 20:@TrashA --tap 35:@Melon --tap 50:@Car" landscape:82
+shoot 3 1280x720 110 "--tap 20:@TrashA --tap 35:@Melon --tap 50:@Car" landscape:82
 shoot 4 1080x2340 110 "--tap 20:@MelonLeft --tap 40:@CubeDog" tall-phone:86
 # menus NAME SETTINGS FRAMES ARGS...: starts the game on its title with SETTINGS as its stored file.
 menus() {

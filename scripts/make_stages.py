@@ -704,7 +704,7 @@ def world1():
         on_ground("Geometry_Sphere", -2.6, -2.6, name="BallB"),
     ]))
     # everything so far: a pad of sand, a chain, groups, a house that stays and a wandering knight.
-    s.append(("Island Fair", 3, [
+    s.append(("Island Fair", 4, [
         ground(slab("Meadow", 0, 0, 7.5, 7.5, GRASS),
                slab("Pad", -2.3, -2.3, 2.4, 2.4, SAND, top=GROUND + 0.02, free=True)),
         on_ground("Building_House_01", 0.6, 0.6, name="House", purpose="Stay"),
@@ -717,8 +717,8 @@ def world1():
         on_ground("Foods_Tempura", -3.2, 0.4, name="Tempura"),
         group("Stall", grid("S", "Block", 3.0, 0.8, 1, 2, 2)),
     ]))
-    return in_order(s, ["First Splash", "Mind the House", "Crate Surprise", "Melon Patch", "Burger Break",
-                        "Chain Reaction", "Farmyard Stroll", "Sand Blast", "Sandcastle", "Island Fair"])
+    return in_order(s, ["First Splash", "Crate Surprise", "Mind the House", "Melon Patch", "Chain Reaction",
+                        "Burger Break", "Farmyard Stroll", "Sand Blast", "Sandcastle", "Island Fair"])
 
 
 def world2():
@@ -810,14 +810,14 @@ def world2():
     mast = grid("Mast", "Block", 0.4, 0.4, 1, 1, 6, level=0.0, colour="#6b4a2b")
     kegs = [charge(f"Keg{i + 1}", x, 0.4) for i, x in enumerate((-1.4, 1.4))]
     s.append(("Shipwreck", 2, [
-        ground(rock("Reef", 0, 0.4, 5.6, 2.4, top=0.9), slab("Rowboat", -1.6, -3.4, 1.0, 0.8, WOOD, top=0.6, depth=0.3),
-               rock("Breakwater", -1.6, -2.3, 3.0, 0.5, top=2.0)),
+        ground(rock("Reef", 0, 0.4, 5.6, 2.4, top=0.9), slab("Rowboat", -1.6, -3.5, 1.0, 0.8, WOOD, top=0.6, depth=0.3),
+               rock("Breakwater", -1.6, -2.4, 3.4, 0.5, top=2.6)),
         group("Ship", hull + mast + deck_planks),
         *kegs,
         on_ground("Target_Chest", -1.0, 0.4, level=2.0, name="Chest", mass=1.5),
         on_ground("Gems_Diamond", 0.4, 0.4, level=2.9, name="Diamond"),
         on_ground("Gems_Heart", 1.6, 0.5, level=1.4, name="Heart"),
-        on_ground("Pirate_Pirate01", -1.6, -3.4, level=-0.4, name="Rower", mass=1.2),
+        on_ground("Pirate_Pirate01", -1.6, -3.5, level=-0.4, name="Rower", mass=2.0),
     ]))
     # a structure that must fall the right way: the lighthouse carries the lamp and the gems;
     # toppled towards the sea they go with it, towards the cottage they stay and the cottage may not.
@@ -913,7 +913,7 @@ def world3():
         on_ground("Building_Trash_01", 2.8, 2.6, name="Trash"),
         on_ground("Building_Car", -2.4, -2.6, name="Car"),
     ]))
-    # ice floes: a present on each, a chain of charges that stops halfway.
+    # ice floes: a present on each, two chains of charges.
     floes, loot = [], []
     spots = ((-2.8, -2.6), (-0.6, -2.9), (1.8, -2.2), (2.8, 0.4), (0.9, 2.0), (-1.5, 2.8), (-2.9, 1.4))
     for i, (x, z) in enumerate(spots):
@@ -921,7 +921,9 @@ def world3():
         loot.append(charge(f"Charge{i + 1}", x - 0.4, z, level=-0.3))
         kind_name = ("Christmas_PresentBox_Color_09", "Christmas_PresentBox_Color_30", "Christmas_ChristmasBall_02")[i % 3]
         loot.append(on_ground(kind_name, x + 0.35, z, level=-0.3, name=f"Gift{i + 1}"))
-    del loot[6]  # the fourth floe has no charge: the chain stops there
+    # No fourth floe: the two chains stay out of each other's reach.
+    del floes[3]
+    del loot[6:8]
     s.append(("Ice Floes", 3, [ground(*floes)] + loot))
     # a snow fort: a wall of snow blocks, the presents behind it, the snowmen's charges in front.
     wall = grid("Wall", "Block", 0, 0.2, 12, 2, 3, colour=snow_block)
@@ -1038,8 +1040,8 @@ def world3():
         on_ground("Grouped_Cube_Dog", 0, 2.9, name="CubeDog"),
         charge("ChargeA", -1.2, -2.0), charge("ChargeB", 1.2, 2.0),
     ]))
-    return in_order(s, ["Falling Floors", "Ice Floes", "Christmas Eve", "Toy Workshop", "Ice Bridge", "Snow Fort",
-                        "Gingerbread Castle", "Clock Tower", "Frozen Harbour", "Grand Finale"])
+    return in_order(s, ["Ice Floes", "Falling Floors", "Toy Workshop", "Christmas Eve", "Ice Bridge", "Clock Tower",
+                        "Gingerbread Castle", "Snow Fort", "Frozen Harbour", "Grand Finale"])
 
 
 def stages():

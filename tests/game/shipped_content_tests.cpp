@@ -37,7 +37,7 @@ protected:
     }
 };
 
-TEST_P(ShippedStage, loadsCleanlyWithEveryObjectRegisteredTappableAndMadeOfPrimitives) {
+TEST_P(ShippedStage, loadsCleanlyOnGroundOfItsOwnWithEveryObjectRegisteredTappableAndMadeOfPrimitives) {
     Start({{GetParam(), 3}});
     EXPECT_THAT(log.Messages(Engine::LogLevel::Error), ::testing::IsEmpty());
     const auto& stage = Controller().currentStage;
@@ -54,6 +54,12 @@ TEST_P(ShippedStage, loadsCleanlyWithEveryObjectRegisteredTappableAndMadeOfPrimi
         }
     }
     EXPECT_TRUE(stage->GetObject().FindAllBelow<Engine::MeshShape>(true).empty());
+    // The ground is stage content: every stage stands on scenery of its own (islands, piers, rocks).
+    std::size_t scenery = 0;
+    for (const auto& collider : stage->GetObject().FindAllBelow<Engine::Collider>()) {
+        scenery += !collider->IsTrigger() && !collider->GetObject().FindAbove<StageObject>() ? 1 : 0;
+    }
+    EXPECT_GT(scenery, 0u) << "ground of its own";
 }
 
 TEST_P(ShippedStage, standsStillUntilThePlayerActs) {
@@ -62,16 +68,6 @@ TEST_P(ShippedStage, standsStillUntilThePlayerActs) {
     Frames(FramesIn(4.0f));
     EXPECT_EQ(Controller().targets().size(), registered) << "nothing falls into the water by itself";
     EXPECT_EQ(Controller().gameResult, Result::None);
-}
-
-// The ground is stage content: every stage stands on scenery of its own (islands, piers, rocks).
-TEST_P(ShippedStage, bringsItsOwnGround) {
-    Start({{GetParam(), 3}});
-    std::size_t scenery = 0;
-    for (const auto& collider : Controller().currentStage->GetObject().FindAllBelow<Engine::Collider>()) {
-        scenery += !collider->IsTrigger() && !collider->GetObject().FindAbove<StageObject>() ? 1 : 0;
-    }
-    EXPECT_GT(scenery, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedStage, ::testing::ValuesIn(ShippedStageFiles()),

@@ -69,14 +69,16 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"aListThatFallsInEveryWorld", [](auto&) {}, ""},
         RuleCase{"aStageNotWon", [](auto& rows) { rows[6].won = false; }, "stage 7 (Stage 7) was not won"},
         RuleCase{"oneTapUpToTheThirdStage", [](auto& rows) { rows[2].fewestTaps = 1; }, ""},
-        RuleCase{"oneTapAfterTheThirdStage", [](auto& rows) { rows[3].fewestTaps = 1; }, "stage 4 (Stage 4) was won with one tap"},
+        RuleCase{"oneTapAfterTheThirdStage", [](auto& rows) { rows[3].fewestTaps = 1; },
+                 "stage 4 (Stage 4) was won with one tap"},
         RuleCase{"noChargeInTheFirstWorld", [](auto& rows) { rows[9].fewestCharges = 0; }, ""},
         RuleCase{"noChargeAfterTheFirstWorld", [](auto& rows) { rows[10].fewestCharges = 0; },
                  "stage 11 (Stage 11) was won without a charge"},
         RuleCase{"aRateRisingWithinTheTolerance",
                  [](auto& rows) { rows[5].randomWins = rows[4].randomWins + 4; }, ""}, // 4/48 below 0.10
         RuleCase{"aRateRisingBeyondTheTolerance",
-                 [](auto& rows) { rows[9].randomWins = rows[8].randomWins + 5; }, "stage 10 (Stage 10) is won by random play more often"},
+                 [](auto& rows) { rows[9].randomWins = rows[8].randomWins + 5; },
+                 "stage 10 (Stage 10) is won by random play more often"},
         RuleCase{"aRateRisingOnlyAgainstAnotherWorld", [](auto& rows) { rows[10].randomWins = 48; }, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -105,7 +107,8 @@ TEST(DifficultyTableText, thatIsMalformedIsRefusedSayingWhere) {
     for (const auto& [bad, message] : std::vector<std::pair<std::string, std::string>>{
              {DifficultyHeader() + row, "no content hash"},
              {good + "| 2 | Two | 1 | 5 | 3 | no | yes | 2 | 1 | 3/48 |\n", "11 cells"},
-             {good + "| 2 | Two | 1 | five | 3 | no | yes | 2 | 1 | 3/48 | 0.1 |\n", "\"five\" is not a number"},
+             {good + "| 2 | Two | 1 | five | 3 | no | yes | 2 | 1 | 3/48 | 0.1 |\n",
+              "\"five\" is not a number"},
              {good + "| 2 | Two | 1 | 5 | 3 | maybe | yes | 2 | 1 | 3/48 | 0.1 |\n", "neither yes nor no"},
              {good + "| 2 | Two | 1 | 5 | 3 | no | yes | 2 | 1 | 49/48 | 0.1 |\n", "do not fit"},
              {good + "| 12 | Two | 1 | 5 | 3 | no | yes | 2 | 1 | 3/48 | 0.1 |\n", "do not fit"},
@@ -173,7 +176,8 @@ TEST(ShippedDifficultyTable, speaksOfTheShippedStagesAndKeepsEveryRule) {
         EXPECT_EQ(table.rows[i].stage, static_cast<int>(i) + 1);
         EXPECT_GT(table.rows[i].randomRuns, 0) << table.rows[i].name;
         std::ifstream stage(SourceDir() / "assets" / list["data"][i]["stageController"].get<std::string>());
-        EXPECT_EQ(table.rows[i].name, nlohmann::json::parse(stage)["components"][0]["stageName"].get<std::string>());
+        EXPECT_EQ(table.rows[i].name,
+                  nlohmann::json::parse(stage)["components"][0]["stageName"].get<std::string>());
     }
     EXPECT_THAT(DifficultyProblems(table.rows), ::testing::IsEmpty());
 }

@@ -62,8 +62,6 @@ constexpr int randomFirstTapSpread = 31;
 constexpr int randomGapMin = 13; // just over the 0.2 s the game leaves between taps
 constexpr int randomGapSpread = 49;
 constexpr float randomRunSeconds = 25.0f;
-/// Ground points are tried this far apart, world units.
-constexpr float groundSpacing = 0.6f;
 
 /// The assets the runs play on: the folder, and one store of it that every run shares.
 struct Assets {
@@ -322,7 +320,7 @@ private:
 /// objects first), scenery objects, objects that must stay; with it, best ranked first (unranked
 /// last, in that order), free ground points at least 0.9 apart. At most `limit` (0: all).
 std::vector<Candidate> Candidates(GameSession& session, const std::map<std::string, double>* ranking,
-                                  std::size_t limit, bool freeOnly) {
+                                  std::size_t limit, bool freeOnly, float groundSpacing) {
     GamePlayController& c = session.Controller();
     const Engine::SceneObject* root = StageRoot(c);
     const bool chargesLeft = c.placeTNTTimes < c.placeTNTTimeLimit;
@@ -604,9 +602,9 @@ SearchOutcome Search(const AutoplayOptions& options, const Assets& assets, const
             }
             const int chargesLeft = c.placeTNTTimeLimit - c.placeTNTTimes;
             const bool exhaustive = level == 0;
-            auto candidates =
-                Candidates(*now, exhaustive ? nullptr : &ranking,
-                           exhaustive ? 0 : static_cast<std::size_t>(options.candidatesPerTap), freeOnly);
+            auto candidates = Candidates(*now, exhaustive ? nullptr : &ranking,
+                                         exhaustive ? 0 : static_cast<std::size_t>(options.candidatesPerTap),
+                                         freeOnly, options.groundSpacing);
             if (!node.waited) {
                 candidates.push_back(Candidate{"wait", std::nullopt, false});
             }

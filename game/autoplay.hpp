@@ -26,6 +26,8 @@ struct AutoplayOptions {
     int tapSpacingFrames = 15;
     /// Frames a wait lets pass before the next tap.
     int waitFrames = 45;
+    /// World units between the points of free ground tried as taps, > 0.
+    float groundSpacing = 0.6f;
     /// Seeded random tap sequences played on each stage (0: none).
     int randomRuns = 64;
     /// Taps in one random sequence at most.

@@ -24,13 +24,19 @@ protected:
         AutoplayOptions options;
         options.assetsDir = assetsDir;
         options.seed = seed;
+        // The fixtures are small: a narrow search and a coarse grid of ground taps find their wins.
+        options.groundSpacing = 1.6f;
+        options.maxTaps = 4;
+        options.beamWidth = 2;
+        options.candidatesPerTap = 6;
+        options.randomRuns = 2;
         return options;
     }
 };
 
 TEST_F(AutoplayTest, winsAStageByTappingAndItsRunReplaysToTheWin) {
     auto options = Options({{fixture::farBox, 3}, {fixture::oneBox, 3}});
-    options.randomRuns = 4;
+    options.randomRuns = 3;
     Autoplay bot(options);
     EXPECT_EQ(bot.StageCount(), 2);
     for (std::int32_t stage = 0; stage < 2; ++stage) {
@@ -44,7 +50,7 @@ TEST_F(AutoplayTest, winsAStageByTappingAndItsRunReplaysToTheWin) {
         EXPECT_EQ(result.bodies, 1);
         EXPECT_EQ(result.chargesAllowed, 3);
         EXPECT_TRUE(result.freeGround);
-        EXPECT_EQ(result.randomRuns, 4);
+        EXPECT_EQ(result.randomRuns, 3);
         EXPECT_GT(result.candidatesSimulated, 0);
         EXPECT_GT(result.worstFrameMilliseconds, 0.0);
         EXPECT_LE(result.medianFrameMilliseconds, result.worstFrameMilliseconds);
@@ -57,6 +63,7 @@ TEST_F(AutoplayTest, winsAStageByTappingAndItsRunReplaysToTheWin) {
 TEST_F(AutoplayTest, findsTheOneFreeTapThatWinsAndReportsNoCharge) {
     auto options = Options({{fixture::oneBox, 3}});
     options.randomRuns = 0;
+    options.groundSpacing = 0.8f; // fine enough to find the spot behind it
     const AutoplayResult result = Autoplay(options).PlayStage(0);
     EXPECT_TRUE(result.won);
     EXPECT_EQ(result.fewestTaps, 1);
@@ -78,8 +85,7 @@ TEST_F(AutoplayTest, onGroundThatDoesNotExplodeWinsWithACharge) {
 }
 
 TEST_F(AutoplayTest, findsTheSameRunAndTheSameRandomWinsForTheSameSeed) {
-    auto options = Options({{fixture::oneBox, 3}}, 11);
-    options.randomRuns = 6;
+    auto options = Options({{fixture::noFreeGround, 2}}, 11);
     const AutoplayResult first = Autoplay(options).PlayStage(0);
     const AutoplayResult second = Autoplay(options).PlayStage(0);
     EXPECT_EQ(first.replay.taps, second.replay.taps);

@@ -620,14 +620,15 @@ def world1():
         on_ground("Geometry_Sphere", 0.4, 1.9, name="Ball"),
         on_ground("Geometry_Capsule", -0.6, -1.9, name="Pill"),
     ]))
-    # a charge. The grass does not explode: tap the crates in the middle to put a charge on them.
-    s.append(("Crate Surprise", 3, [
+    # a charge. The grass does not explode: tap the crates in the middle, or a tower of breakfast, to
+    # put a charge on it.
+    s.append(("Breakfast Towers", 3, [
         ground(slab("Meadow", 0, 0, 5.5, 5.5, GRASS)),
         group("Crates", grid("Crate", "Block", 0, 0, 2, 2, 2)),
-        on_ground("Foods_Toast", 1.2, 0.2, name="Toast"),
-        on_ground("Foods_Donut", -1.2, -0.2, name="Donut"),
+        *tower("Foods_Toast", 1.25, 0.2, 3, "Toast"),
+        *tower("Foods_Donut", -1.25, -0.2, 3, "Donut"),
         on_ground("Foods_Egg", 0.2, 1.2, name="Egg"),
-        on_ground("Foods_Cheese", -0.2, -1.2, name="Cheese"),
+        on_ground("Foods_Cheese", -0.2, -1.25, name="Cheese"),
         on_ground("Foods_Maki", 1.0, -1.0, name="Maki"),
     ]))
     # something that must stay. The house is heavy; the rubbish round it is not.
@@ -717,7 +718,7 @@ def world1():
         on_ground("Foods_Tempura", -3.2, 0.4, name="Tempura"),
         group("Stall", grid("S", "Block", 3.0, 0.8, 1, 2, 2)),
     ]))
-    return in_order(s, ["First Splash", "Crate Surprise", "Mind the House", "Melon Patch", "Chain Reaction",
+    return in_order(s, ["First Splash", "Breakfast Towers", "Mind the House", "Melon Patch", "Chain Reaction",
                         "Burger Break", "Farmyard Stroll", "Sand Blast", "Sandcastle", "Island Fair"])
 
 

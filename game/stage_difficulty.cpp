@@ -7,8 +7,10 @@
 #include <fmt/format.h>
 #include <fstream>
 #include <iterator>
+#include <locale>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <type_traits>
 
 namespace {
 
@@ -52,8 +54,19 @@ std::vector<std::string_view> Cells(std::string_view line) {
 template <class T>
 T Number(std::string_view text, int lineNumber) {
     T value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) {
+    bool whole = !text.empty();
+    if constexpr (std::is_integral_v<T>) {
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        whole = whole && error == std::errc() && end == text.data() + text.size();
+    } else {
+        // Not every standard library reads floating-point numbers with from_chars (the browser
+        // build's does not); a stream in the classic locale reads the same text everywhere.
+        std::istringstream in{std::string(text)};
+        in.imbue(std::locale::classic());
+        in >> value;
+        whole = whole && !in.fail() && in.peek() == std::char_traits<char>::eof();
+    }
+    if (!whole) {
         throw DifficultyTableError(fmt::format("line {}: \"{}\" is not a number", lineNumber, text));
     }
     return value;

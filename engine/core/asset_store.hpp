@@ -129,8 +129,9 @@ public:
     std::unique_ptr<Template> ParseTemplate(const Json& json, const std::string& fileName);
 
 private:
-    class Reader;
-    class Writer;
+    class Reader; // detail/asset_reader.hpp
+    class Writer; // detail/asset_writer.hpp
+    class LoadRound;
     template <class T>
     Ref<T> Checked(const Ref<Asset>& asset, std::string_view path) {
         Ref<T> typed = RefCast<T>(asset);
@@ -144,6 +145,8 @@ private:
     std::optional<std::string> CheckPath(std::string_view path, std::filesystem::path& absolute,
                                          std::string& relative) const;
     Ref<Asset> LoadChecked(const std::string& relative, const std::filesystem::path& absolute);
+    /// Runs `load`, turning any failure that is not an `AssetError` into one naming `relative`.
+    static void WithFileNamed(const std::string& relative, const std::function<void()>& load);
     void LoadFile(const std::string& relative, const std::filesystem::path& absolute);
     Asset& Cache(const std::string& relative, std::unique_ptr<Asset> asset);
     const Loader* FindLoader(const std::string& extension) const;

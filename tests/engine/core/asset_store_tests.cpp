@@ -295,6 +295,25 @@ TEST(AssetStoreTest, AFailedLoadLeavesNothingHalfLoadedInTheCache) {
     EXPECT_EQ(a->Root().Find<CoreTestEverything>()->prototype->Root().Find<CoreTestMarker>()->id, 2);
 }
 
+TEST(AssetStoreTest, AFailedSceneLoadKeepsNoneOfTheFilesItLoaded) {
+    // The scene names a good file first and a broken one after it: the good one is loaded before
+    // the load fails, and must not stay cached with what it held then.
+    TemporaryFolder folder;
+    folder.Write("scene.json", R"({"roots": [{"name": "S", "components": [
+        {"type": "CoreTestEverything", "prototype": "good.json"},
+        {"type": "CoreTestEverything", "prototype": "bad.json"}]}]})");
+    folder.Write("good.json", R"({"name": "Good", "components": [{"type": "CoreTestMarker", "id": 1}]})");
+    folder.Write("bad.json", R"({"name": "Bad", "components": [{"type": "CoreTestMarker", "id": "x"}]})");
+    AssetStore store(folder.Path());
+    Engine::Scene scene;
+    EXPECT_THROW(store.LoadScene("scene.json", scene), AssetError);
+    EXPECT_EQ(scene.RootCount(), 0u);
+    folder.Write("good.json", R"({"name": "Good", "components": [{"type": "CoreTestMarker", "id": 2}]})");
+    folder.Write("bad.json", R"({"name": "Bad"})");
+    store.LoadScene("scene.json", scene);
+    EXPECT_EQ(store.LoadTemplate("good.json")->Root().Find<CoreTestMarker>()->id, 2);
+}
+
 TEST(AssetStoreRoundTrip, SavingAndLoadingAgainGivesTheSameFile) {
     AssetStore store(fixtures);
     auto tower = store.LoadTemplate("tower.json");

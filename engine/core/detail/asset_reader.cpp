@@ -2,6 +2,7 @@
 
 #include "engine/core/describe.hpp"
 #include "engine/core/detail/type_name.hpp"
+#include "engine/core/json_nesting.hpp"
 #include "engine/core/value_traits.hpp"
 
 #include <algorithm>
@@ -41,11 +42,19 @@ Json AssetStore::Reader::ParseFile(const fs::path& absolute, const std::string& 
     if (!in) {
         throw AssetError(relative, "", "cannot read the file");
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) {
+        throw AssetError(relative, "", "cannot read the file");
+    }
+    const std::string text = std::move(buffer).str();
+    if (const auto tooDeep = FindTooDeepNesting(text)) {
+        throw AssetError(relative, "", "not accepted: " + tooDeep->Describe(maxJsonNesting));
+    }
     try {
-        return Json::parse(text.str());
-    } catch (const Json::parse_error& error) {
+        return Json::parse(text);
+    } catch (const Json::exception& error) {
+        // A number too large for a double is an out-of-range error, not a parse error.
         throw AssetError(relative, "", std::string("not valid JSON: ") + error.what());
     }
 }
@@ -55,7 +64,7 @@ void AssetStore::Reader::ReadAssetFile(const Json& json) {
         throw AssetError(File(), "", "expected a JSON object at the top of the file");
     }
     if (json.contains("roots")) {
-        throw AssetError(File(), "", "a scene file; load it into a scene (LoadScene)");
+        throw SceneFileError(File(), "", "a scene file; load it into a scene (LoadScene)");
     }
     if (auto it = json.find("type"); it != json.end()) {
         ReadDataAsset(json, *it);
@@ -291,7 +300,16 @@ Ref<Object> AssetStore::Reader::ResolveReference(std::string_view reference, con
         }
         return ResolveInTree(*_tree, parts, target, reference);
     }
-    Ref<Asset> asset = _store.LoadChecked(relative, absolute);
+    Ref<Asset> asset;
+    try {
+        asset = _store.LoadChecked(relative, absolute);
+    } catch (const SceneFileError& error) {
+        if (error.File() != relative) {
+            throw;
+        }
+        Fail("reference " + quoted + " names the scene file " + relative +
+             ", which is played, not referenced: a reference names an asset or an object of a template");
+    }
     auto* tree = dynamic_cast<Template*>(asset.Get());
     if (!parts.hasFragment) {
         if (target.accepts(*asset)) {
@@ -299,7 +317,7 @@ Ref<Object> AssetStore::Reader::ResolveReference(std::string_view reference, con
         }
         if (tree != nullptr && tree->RootCount() > 0) {
             if (Ref<Object> found = target.fromObject(tree->Root())) {
-                return found;
+                return InOwnFileUnlessAllowed(found, quoted, relative);
             }
             Fail("reference " + quoted + ": the root object of " + relative + " has no " +
                  TargetName(target));
@@ -310,7 +328,16 @@ Ref<Object> AssetStore::Reader::ResolveReference(std::string_view reference, con
     if (tree == nullptr) {
         Fail("reference " + quoted + ": " + relative + " holds no objects");
     }
-    return ResolveInTree(*tree, parts, target, reference);
+    return InOwnFileUnlessAllowed(ResolveInTree(*tree, parts, target, reference), quoted, relative);
+}
+
+Ref<Object> AssetStore::Reader::InOwnFileUnlessAllowed(Ref<Object> found, const std::string& quoted,
+                                                       const std::string& relative) {
+    if (_tree == nullptr || OtherFilesAllowed() || dynamic_cast<Asset*>(found.Get()) != nullptr) {
+        return found;
+    }
+    Fail("reference " + quoted + " names an object of " + relative +
+         ", another file (a template); this member needs an object of this file");
 }
 
 Ref<Object> AssetStore::Reader::ResolveInTree(const Template& tree, const detail::ReferenceParts& parts,

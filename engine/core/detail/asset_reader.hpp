@@ -9,6 +9,13 @@
 
 namespace Engine {
 
+/// The refusal of a scene file loaded as an asset (a reference that names one is refused where
+/// it stands instead).
+class SceneFileError : public AssetError {
+public:
+    using AssetError::AssetError;
+};
+
 /// Reads one file's JSON into assets and object trees, for the store (asset_store.hpp has the
 /// format). An object tree is read in two passes: first every object with its own values and its
 /// components, created but not filled; then the components' members, so that a reference may
@@ -40,6 +47,9 @@ private:
     void BuildComponent(const Json& json, SceneObject& object);
     /// Pass 2: the components' members, once every object of the file exists.
     void ReadObjectMembers(const Json& json, SceneObject& object);
+    /// `found`, an object of another file, unless the member being read needs one of this file.
+    Ref<Object> InOwnFileUnlessAllowed(Ref<Object> found, const std::string& quoted,
+                                       const std::string& relative);
     Ref<Object> ResolveInTree(const Template& tree, const detail::ReferenceParts& parts,
                               const RefTargetType& target, std::string_view whole);
 

@@ -2,10 +2,10 @@
 
 #include "engine/core/detail/asset_reader.hpp"
 #include "engine/core/detail/asset_writer.hpp"
+#include "engine/core/file_io.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/value_traits.hpp"
 
-#include <fstream>
 #include <system_error>
 
 namespace Engine {
@@ -227,21 +227,8 @@ Json AssetStore::DataAssetToJson(const DataAsset& asset) const {
 void AssetStore::SaveTemplate(const Template& tree, std::string_view path) const {
     const fs::path target = ResolvePath(path);
     const std::string text = TemplateToJson(tree).dump(2) + "\n";
-    fs::path temporary = target;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            throw AssetError(std::string(path), "", "cannot write the file");
-        }
-    }
-    std::error_code error;
-    fs::rename(temporary, target, error);
-    if (error) {
-        fs::remove(temporary, error);
-        throw AssetError(std::string(path), "", "cannot replace the file");
+    if (const std::string failure = WriteFileAtomically(target, text); !failure.empty()) {
+        throw AssetError(std::string(path), "", "cannot write the file: " + failure);
     }
 }
 

@@ -2,18 +2,20 @@
 
 #include "engine/core/describe.hpp"
 #include "engine/core/detail/type_name.hpp"
+#include "engine/core/file_io.hpp"
 #include "engine/core/json_nesting.hpp"
 #include "engine/core/value_traits.hpp"
 
 #include <algorithm>
 #include <fmt/format.h>
-#include <fstream>
-#include <sstream>
 
 namespace Engine {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Authored files are kilobytes; this keeps a stray huge file from being read whole.
+constexpr std::size_t maxAssetFileBytes = 64 << 20;
 
 std::string TargetName(const RefTargetType& target) {
     for (const TypeDescription* type : TypeRegistry::All()) {
@@ -38,16 +40,10 @@ AssetStore::Reader::Reader(AssetStore& store, std::string file, Template* tree)
     : JsonReadContext(std::move(file)), _store(store), _tree(tree) {}
 
 Json AssetStore::Reader::ParseFile(const fs::path& absolute, const std::string& relative) {
-    std::ifstream in(absolute, std::ios::binary);
-    if (!in) {
-        throw AssetError(relative, "", "cannot read the file");
+    std::string text;
+    if (const std::string failure = ReadRegularFile(absolute, maxAssetFileBytes, text); !failure.empty()) {
+        throw AssetError(relative, "", "cannot read the file: " + failure);
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        throw AssetError(relative, "", "cannot read the file");
-    }
-    const std::string text = std::move(buffer).str();
     if (const auto tooDeep = FindTooDeepNesting(text)) {
         throw AssetError(relative, "", "not accepted: " + tooDeep->Describe(maxJsonNesting));
     }

@@ -114,6 +114,9 @@ int RunReplayFile(const std::filesystem::path& file, const std::filesystem::path
     } catch (const UnknownNameError& error) {
         std::cerr << "blastwater: " << file.string() << ": " << error.what() << '\n';
         return 2;
+    } catch (const ReplayError& error) {
+        std::cerr << "blastwater: " << file.string() << ": " << error.what() << '\n';
+        return 2;
     }
     const bool same = !replay.result || *replay.result == outcome.result;
     std::cout << fmt::format("Replay {0}: stage {1} {2}, {3} after {4} frames{5}\n", file.string(),

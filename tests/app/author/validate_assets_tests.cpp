@@ -123,6 +123,26 @@ const BrokenCopy brokenCopies[] = {
                   [](Engine::Json& json) { json["monsterDatas"].push_back("samples/ghost.json"); });
      },
      "samples/cave.json", "at /monsterDatas/2: dangling reference"},
+    {"GameSceneMissing", [](const fs::path& assets) { fs::remove(assets / "scenes/game.json"); },
+     "scenes/game.json", "cannot read the file"},
+    {"GameSceneSymlinkedAway",
+     [](const fs::path& assets) {
+         fs::rename(assets / "scenes/game.json", assets.parent_path() / "game.json");
+         fs::create_symlink(assets.parent_path() / "game.json", assets / "scenes/game.json");
+     },
+     "scenes/game.json", "leaves the assets folder"},
+    {"GameSceneNotAFile",
+     [](const fs::path& assets) {
+         fs::remove(assets / "scenes/game.json");
+         fs::create_directory(assets / "scenes/game.json");
+     },
+     "scenes/game.json", "is a folder, not a regular file"},
+    {"ValueTheGameCannotTake",
+     [](const fs::path& assets) {
+         EditJson(assets / "stages/stage03.json",
+                  [](Engine::Json& json) { json["children"][0]["components"][0]["mass"] = 0; });
+     },
+     "stages/stage03.json", "at /children/0/components/0/mass: must be positive, found 0"},
     {"UnknownComponentInTheScene",
      [](const fs::path& assets) {
          EditJson(assets / "scenes/game.json", [](Engine::Json& json) {
@@ -216,11 +236,15 @@ TEST(ValidateAssets, FolderWithoutStageListOrTypeTableReportsBoth) {
     TempFolder folder;
     WriteJson(folder.Path() / "groups/empty.json", {{"type", "DataGroup"}, {"title", "Empty"}});
     const auto problems = Author::ValidateAssets(folder.Path());
-    ASSERT_EQ(problems.size(), 2u);
+    ASSERT_GE(problems.size(), 2u);
     EXPECT_EQ(problems[0].file, ".");
     EXPECT_THAT(problems[0].message, HasSubstr("no stage list"));
     EXPECT_EQ(problems[1].file, ".");
     EXPECT_THAT(problems[1].message, HasSubstr("no object-type table"));
+    if (GameTypesLinked()) {
+        ASSERT_EQ(problems.size(), 3u);
+        EXPECT_EQ(problems[2].file, "scenes/game.json") << "nor does the game start without its scene";
+    }
 }
 
 TEST(ValidateAssets, FileThatDoesNotParseIsReportedOnce) {

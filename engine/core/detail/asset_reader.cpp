@@ -341,15 +341,8 @@ Ref<Object> AssetStore::Reader::ResolveInTree(const Template& tree, const detail
     const std::string quoted = fmt::format("\"{}\"", whole);
     SceneObject* node = nullptr;
     for (const detail::ReferenceSegment& segment : parts.objects) {
-        SceneObject* next = nullptr;
-        std::size_t seen = 0;
-        const std::size_t count = node ? node->ChildCount() : tree.RootCount();
-        for (std::size_t i = 0; i < count && next == nullptr; ++i) {
-            SceneObject& candidate = node ? node->Child(i) : tree.RootAt(i);
-            if (candidate.Name() == segment.name && seen++ == segment.index) {
-                next = &candidate;
-            }
-        }
+        const std::vector<SceneObject*>& namesakes = Namesakes(tree, node, segment.name);
+        SceneObject* next = segment.index < namesakes.size() ? namesakes[segment.index] : nullptr;
         if (next == nullptr) {
             Fail("dangling reference " + quoted + ": no object \"" + std::string(segment.name) + "\"" +
                  (node ? " under \"" + node->Name() + "\"" : std::string(" at the top of the file")));
@@ -363,13 +356,9 @@ Ref<Object> AssetStore::Reader::ResolveInTree(const Template& tree, const detail
         if (type == nullptr || type->Kind() != TypeKind::Component) {
             Fail("reference " + quoted + ": unknown component type \"" + std::string(segment.name) + "\"");
         }
-        std::size_t seen = 0;
-        for (const auto& component : node->_components) {
-            const TypeDescription* actual = TypeRegistry::Of(*component);
-            if (actual != nullptr && actual->IsA(*type) && seen++ == segment.index) {
-                result = Ref<Object>(component.get());
-                break;
-            }
+        const std::vector<Component*>& components = ComponentsOf(*node, *type);
+        if (segment.index < components.size()) {
+            result = Ref<Object>(components[segment.index]);
         }
         if (!result) {
             Fail("dangling reference " + quoted + ": object \"" + node->Name() + "\" has no " +
@@ -386,6 +375,37 @@ Ref<Object> AssetStore::Reader::ResolveInTree(const Template& tree, const detail
              TargetName(target));
     }
     return result;
+}
+
+const std::vector<SceneObject*>&
+AssetStore::Reader::Namesakes(const Template& tree, const SceneObject* parent, std::string_view name) {
+    const void* key = parent != nullptr ? static_cast<const void*>(parent) : static_cast<const void*>(&tree);
+    auto [entry, added] = _namesakes.try_emplace(key);
+    auto& byName = entry->second;
+    if (added) {
+        const std::size_t count = parent ? parent->ChildCount() : tree.RootCount();
+        for (std::size_t i = 0; i < count; ++i) {
+            SceneObject& child = parent ? parent->Child(i) : tree.RootAt(i);
+            byName[child.Name()].push_back(&child);
+        }
+    }
+    static const std::vector<SceneObject*> none;
+    const auto found = byName.find(name);
+    return found != byName.end() ? found->second : none;
+}
+
+const std::vector<Component*>& AssetStore::Reader::ComponentsOf(const SceneObject& object,
+                                                                const TypeDescription& type) {
+    auto [entry, added] = _componentsByType.try_emplace({&object, &type});
+    if (added) {
+        for (const auto& component : object._components) {
+            const TypeDescription* actual = TypeRegistry::Of(*component);
+            if (actual != nullptr && actual->IsA(type)) {
+                entry->second.push_back(component.get());
+            }
+        }
+    }
+    return entry->second;
 }
 
 } // namespace Engine

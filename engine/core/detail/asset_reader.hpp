@@ -2,10 +2,15 @@
 
 #include "engine/core/asset_store.hpp"
 #include "engine/core/detail/asset_reference.hpp"
+#include "engine/core/type_description.hpp"
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace Engine {
 
@@ -53,8 +58,21 @@ private:
     Ref<Object> ResolveInTree(const Template& tree, const detail::ReferenceParts& parts,
                               const RefTargetType& target, std::string_view whole);
 
+    /// The children of `parent` (the roots of `tree` for none) named `name`, in order.
+    const std::vector<SceneObject*>& Namesakes(const Template& tree, const SceneObject* parent,
+                                               std::string_view name);
+    /// The components of `object` that are a `type`, in order.
+    const std::vector<Component*>& ComponentsOf(const SceneObject& object, const TypeDescription& type);
+
     AssetStore& _store;
     Template* _tree;
+    // Built as references need them, once per parent and per object: a file whose references name
+    // thousands of siblings or of one object's components reads in linear time. Trees do not change
+    // while their references are read (every object exists before the first member is read).
+    std::unordered_map<const void*, std::unordered_map<std::string_view, std::vector<SceneObject*>>>
+        _namesakes;
+    std::map<std::pair<const SceneObject*, const TypeDescription*>, std::vector<Component*>>
+        _componentsByType;
 };
 
 } // namespace Engine

@@ -61,8 +61,9 @@ Json AssetStore::Writer::ObjectJson(const SceneObject& object) {
         for (const auto& component : components) {
             const TypeDescription* type = TypeRegistry::Of(*component);
             if (type == nullptr) {
+                const Component& undescribed = *component;
                 throw AssetError(_file, "",
-                                 "a component of type " + detail::DemangledName(typeid(*component)) +
+                                 "a component of type " + detail::DemangledName(typeid(undescribed)) +
                                      " on \"" + object.Name() + "\" has no description");
             }
             Json entry = Json::object();

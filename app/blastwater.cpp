@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
         line.record.empty() ? std::nullopt : std::optional<std::filesystem::path>(line.record);
     if (line.autoplay || !line.replay.empty()) {
         try {
-            return line.autoplay ? RunAutoplay(options, record)
+            return line.autoplay ? RunAutoplay(options, record, line.autoplayStages)
                                  : RunReplayFile(line.replay, options.assetsDir);
         } catch (const Engine::AssetError& error) {
             return Fail(exitBadInput, std::string("bad assets: ") + error.what());

@@ -97,6 +97,10 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
     app.add_flag("--autoplay", line.autoplay,
                  "A bot plays every stage in turn (runs headless); one line per stage; exit 1 if one is not "
                  "won");
+    app.add_option("--stages", line.autoplayStages, "With --autoplay: play only the first N stages")
+        ->check(NumberExpected(true))
+        ->check(CLI::Range(1, 100'000))
+        ->needs("--autoplay");
     app.add_option("--record", line.record,
                    "Write the run's taps and clicks as a replay to PATH (with --autoplay: a folder, one "
                    "stageNN.replay per stage)");

@@ -28,6 +28,8 @@ struct CommandLine {
     /// Samples per pixel for smooth edges (window mode); -1: the default.
     int samples = -1;
     bool autoplay = false;
+    /// With --autoplay: how many stages to play, from the first (0: every stage).
+    std::int32_t autoplayStages = 0;
     std::string record;
     std::string replay;
     bool title = false;

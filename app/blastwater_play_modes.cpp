@@ -5,6 +5,7 @@
 #include "game/game_play_controller.hpp"
 #include "game/replay.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <fmt/format.h>
 #include <iostream>
@@ -71,7 +72,8 @@ int RunHeadless(GameSession& session, const std::vector<TapRequest>& taps,
     return 0;
 }
 
-int RunAutoplay(const GameSessionOptions& options, const std::optional<std::filesystem::path>& recordFolder) {
+int RunAutoplay(const GameSessionOptions& options, const std::optional<std::filesystem::path>& recordFolder,
+                std::int32_t stages) {
     AutoplayOptions bot;
     bot.assetsDir = options.assetsDir;
     bot.seed = options.seed;
@@ -82,7 +84,7 @@ int RunAutoplay(const GameSessionOptions& options, const std::optional<std::file
         std::filesystem::create_directories(*recordFolder);
     }
     bool allWon = true;
-    const std::int32_t count = autoplay.StageCount();
+    const std::int32_t count = stages > 0 ? std::min(stages, autoplay.StageCount()) : autoplay.StageCount();
     std::cout << fmt::format("{:<5} {:<20} {:<4} {:>4} {:>6} {:>10} {:>9}\n", "stage", "name", "won", "taps",
                              "frames", "median ms", "worst ms");
     for (std::int32_t index = 0; index < count; ++index) {

@@ -17,11 +17,12 @@ int RunHeadless(GameSession& session, const std::vector<TapRequest>& taps,
                 const std::vector<ClickRequest>& clicks, std::int64_t frames,
                 const std::optional<std::filesystem::path>& recordFile);
 
-/// Plays every stage of the stage list with the bot, one line per stage on standard output, and
-/// writes each stage's run as `stageNN.replay` (JSON; not an asset, so the authoring checks pass it by)
-/// into `recordFolder` when given.
-/// @return 0 when every stage was won, 1 otherwise.
-int RunAutoplay(const GameSessionOptions& options, const std::optional<std::filesystem::path>& recordFolder);
+/// Plays every stage of the stage list with the bot (the first `stages` of them when not 0), one line
+/// per stage on standard output, and writes each stage's run as `stageNN.replay` (JSON; not an asset,
+/// so the authoring checks pass it by) into `recordFolder` when given.
+/// @return 0 when every stage played was won, 1 otherwise.
+int RunAutoplay(const GameSessionOptions& options, const std::optional<std::filesystem::path>& recordFolder,
+                std::int32_t stages = 0);
 
 /// Plays a replay file back headless and prints its outcome.
 /// @return 0 when it reaches the outcome it recorded (or records none), 1 otherwise, 2 for a bad file

@@ -14,6 +14,9 @@ if(TARGET blastwater)
   endfunction()
   bw_play_test(blastwater_autoplay_wins_every_shipped_stage 0 "Grand Finale +yes"
     --headless --autoplay --assets ${PROJECT_SOURCE_DIR}/assets --record ${play_data}/autoplay)
+  # Short enough for the sanitizer build, which leaves the full run above out.
+  bw_play_test(blastwater_autoplay_wins_the_first_stages 0 "Breakfast Towers +yes"
+    --headless --autoplay --stages 2 --assets ${PROJECT_SOURCE_DIR}/assets)
   bw_play_test(blastwater_replays_a_shipped_winning_run 0 "Win after"
     --headless --replay ${PROJECT_SOURCE_DIR}/assets/replays/stage01.replay --assets ${PROJECT_SOURCE_DIR}/assets)
   bw_play_test(blastwater_records_a_scripted_run 0 "Ran 240 frames"
@@ -29,4 +32,17 @@ if(TARGET blastwater)
     --headless --replay ${play_data}/broken.json --assets ${PROJECT_SOURCE_DIR}/assets)
   bw_play_test(blastwater_replays_headless_without_being_told 0 "Win after"
     --replay ${PROJECT_SOURCE_DIR}/assets/replays/stage01.replay --assets ${PROJECT_SOURCE_DIR}/assets)
+
+  # Bad inputs fed to the programs, and the game killed while it saves.
+  find_package(nlohmann_json REQUIRED)
+  find_package(fmt REQUIRED)
+  bw_add_test(FOLDER app NAME blastwater_program_tests
+    SOURCES bad_input_tests.cpp crash_safety_tests.cpp program_run.cpp LIBS nlohmann_json::nlohmann_json fmt::fmt)
+  add_dependencies(blastwater_program_tests blastwater)
+  target_compile_definitions(blastwater_program_tests PRIVATE
+    BW_GAME_PROGRAM="$<TARGET_FILE:blastwater>" BW_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  if(TARGET blastwater_author)
+    add_dependencies(blastwater_program_tests blastwater_author)
+    target_compile_definitions(blastwater_program_tests PRIVATE BW_AUTHOR_PROGRAM="$<TARGET_FILE:blastwater_author>")
+  endif()
 endif()

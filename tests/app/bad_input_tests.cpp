@@ -360,6 +360,15 @@ const BadInput badInputs[] = {
      [](const Folders& s) {
          EXPECT_TRUE(fs::is_fifo(s.data / "settings.json"));
      }},
+    {"AnalyticsFileIsAFifo",
+     Kind::Settings,
+     [](const Folders& s) { ASSERT_EQ(::mkfifo((s.data / "analytics.jsonl").c_str(), 0644), 0); },
+     {},
+     0,
+     {"Could not write analytics to", "analytics.jsonl"},
+     [](const Folders& s) {
+         EXPECT_EQ(ReadText(s.data / "settings.json"), storedLevel);
+     }},
     {"CorruptSettingsWhoseAsideNameIsTaken",
      Kind::Settings,
      [](const Folders& s) {

@@ -99,7 +99,7 @@ TEST_F(PhysicsDescriptionTest, PhysicsComponentsLoadFromJson) {
     std::filesystem::remove_all(folder);
 }
 
-TEST(PhysicsDescriptions, ValuesThePhysicsCannotTakeAreRefusedAsTheFileIsRead) {
+TEST(PhysicsDescriptions, ValuesTheEngineCannotTakeAreRefusedAsTheFileIsRead) {
     struct Case {
         const char* component;
         const char* pointer;
@@ -121,6 +121,7 @@ TEST(PhysicsDescriptions, ValuesThePhysicsCannotTakeAreRefusedAsTheFileIsRead) {
          "a finite number"},
         {R"({"type": "MeshView", "primitive": 40})", "/components/0/primitive",
          "40 is no value of enumeration"},
+        {R"({"type": "ParticleEffect", "count": 2000000000})", "/components/0/count", "must be in 0..10000"},
     };
     const auto folder =
         std::filesystem::temp_directory_path() / ("bw-physics-rules-" + std::to_string(::getpid()));

@@ -210,8 +210,8 @@ public:
     }
 
     /// A check of a whole value of the type, run when a file is read, after its members are set and
-    /// before anything uses it: for rules that involve several members ("farClip must be beyond
-    /// nearClip"). `check(self)` returns what is wrong, or an empty string.
+    /// before anything uses it: for rules that involve several members ("low must not be above
+    /// high"). `check(self)` returns what is wrong, or an empty string.
     TypeBuilder& Check(std::function<std::string(const T&)> check) {
         _description.AddCheck(
             [check = std::move(check)](const void* self) { return check(*static_cast<const T*>(self)); });

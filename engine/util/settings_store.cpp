@@ -12,6 +12,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -76,17 +77,30 @@ constexpr int asideNames = 100;
 
 // Renames `from` to `to` unless `to` exists (of any kind). False with errno set otherwise.
 bool RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
         return true;
     }
     if (errno != EINVAL && errno != ENOSYS) {
         return false;
     }
-    // A file system without the no-replace rename: a new hard link fails on a taken name too.
-    if (::link(from.c_str(), to.c_str()) != 0) {
+#endif
+    // Without the no-replace rename (another system, a file system without it): a new hard link
+    // fails on a taken name too.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        return ::unlink(from.c_str()) == 0;
+    }
+    if (errno == EEXIST) {
         return false;
     }
-    return ::unlink(from.c_str()) == 0;
+    // Nor hard links (the browser's file system in memory, which only this game writes): a look
+    // before the rename keeps what is there.
+    struct stat taken {};
+    if (::lstat(to.c_str(), &taken) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 } // namespace

@@ -88,7 +88,20 @@ std::string MakeFolderImage(const std::vector<std::pair<std::string, std::string
 }
 
 std::filesystem::path ScratchFolder(std::string_view name) {
-    return std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
+    // Removed when the fuzzer exits; a crash leaves it for a look.
+    struct Scratch {
+        std::vector<std::filesystem::path> paths;
+        ~Scratch() {
+            for (const auto& path : paths) {
+                std::error_code ignored;
+                std::filesystem::remove_all(path, ignored);
+            }
+        }
+    };
+    static Scratch scratch;
+    scratch.paths.push_back(std::filesystem::temp_directory_path() /
+                            (std::string(name) + "-" + std::to_string(::getpid())));
+    return scratch.paths.back();
 }
 
 } // namespace Fuzz

@@ -32,7 +32,7 @@ std::vector<std::string> WriteFolderImage(const std::filesystem::path& root,
 /// The image of `files` (path and bytes), the inverse of `ParseFolderImage`.
 std::string MakeFolderImage(const std::vector<std::pair<std::string, std::string>>& files);
 
-/// A folder of its own for this process under the system's temporary folder.
+/// A path of its own for this process under the system's temporary folder, removed at exit.
 std::filesystem::path ScratchFolder(std::string_view name);
 
 } // namespace Fuzz

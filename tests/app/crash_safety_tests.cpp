@@ -32,12 +32,14 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using namespace std::chrono_literals;
 
-constexpr int stageCount = 12;
-
 std::string ReadText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+// The stages of the shipped stage list, which the stored level wraps around.
+const int stageCount = static_cast<int>(
+    Json::parse(ReadText(fs::path(BW_SOURCE_DIR) / "assets/settings/stage_setting.json")).at("data").size());
 
 int FromEnvironment(const char* name, int fallback) {
     const char* text = std::getenv(name);

@@ -4,7 +4,10 @@
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),-DBW_WERROR=ON,)
 
-.PHONY: deps play test bench package docs asan tsan debug format clean web web-build serve-web
+# Seconds each fuzz target runs in `make fuzz`.
+FUZZ_SECONDS ?= 60
+
+.PHONY: deps play test bench difficulty screenshots package docs asan tsan fuzz crash-test debug format clean web web-build serve-web
 
 # The browser version (web/) builds in build/web-build into build/web/: configured once with
 # Emscripten's CMake wrapper, then built incrementally like any build folder.
@@ -70,6 +73,22 @@ docs: deps
 	doxygen docs/Doxyfile
 	@echo "make docs: build/docs/html/index.html"
 
+# The bot plays every stage (JOBS workers side by side): it rewrites each stage's winning replay in
+# assets/replays and the difficulty table docs/difficulty.md, which are committed. Run it after
+# changing scripts/make_stages.py (and regenerating the stages), or when physics or the rules
+# change. It takes minutes, not seconds: make test only checks the committed results.
+difficulty: deps
+	$(call configure_preset,release)
+	cmake --build --preset release -j $(JOBS) --target blastwater
+	build/release/app/blastwater --headless --autoplay --jobs $(JOBS) --assets assets \
+	  --record assets/replays --table docs/difficulty.md
+
+# Pictures of one stage of each world for the README, drawn by the game under Xvfb.
+screenshots: deps
+	$(call configure_preset,release)
+	cmake --build --preset release -j $(JOBS) --target blastwater
+	./scripts/make_screenshots.sh build/release
+
 debug: deps
 	$(call build_preset,debug)
 	ctest --preset debug -j $(JOBS)
@@ -81,6 +100,18 @@ asan: deps
 tsan: deps
 	$(call build_preset,tsan)
 	ctest --preset tsan -j $(JOBS)
+
+# The crash-safety test at length: the game killed CRASH_RUNS times while it saves (CI runs 24).
+CRASH_RUNS ?= 1000
+crash-test: deps
+	$(call build_preset,release)
+	BW_CRASH_RUNS=$(CRASH_RUNS) ctest --preset release -R '^CrashSafety\.' --output-on-failure
+
+# The fuzz targets of fuzz/ (clang, libFuzzer, ASan and UBSan), each for FUZZ_SECONDS; fails on
+# any finding.
+fuzz: deps
+	$(call build_preset,fuzz)
+	./fuzz/run.sh build/fuzz $(FUZZ_SECONDS) $(JOBS)
 
 format:
 	git ls-files '*.hpp' '*.cpp' | xargs clang-format -i

@@ -17,11 +17,27 @@ int RunHeadless(GameSession& session, const std::vector<TapRequest>& taps,
                 const std::vector<ClickRequest>& clicks, std::int64_t frames,
                 const std::optional<std::filesystem::path>& recordFile);
 
-/// Plays every stage of the stage list with the bot, one line per stage on standard output, and
-/// writes each stage's run as `stageNN.replay` (JSON; not an asset, so the authoring checks pass it by)
-/// into `recordFolder` when given.
-/// @return 0 when every stage was won, 1 otherwise.
-int RunAutoplay(const GameSessionOptions& options, const std::optional<std::filesystem::path>& recordFolder);
+/// What `--autoplay` is asked to do besides playing.
+struct AutoplayRequest {
+    /// Where each stage's run goes as `stageNN.replay` (JSON; not an asset, so the authoring checks
+    /// pass it by).
+    std::optional<std::filesystem::path> recordFolder;
+    /// Where the difficulty table goes (the committed form, with the content hash); every stage only.
+    std::optional<std::filesystem::path> tableFile;
+    /// Only this stage (1-based) instead of every stage.
+    std::optional<std::int32_t> stage;
+    /// Random tap sequences per stage.
+    int randomRuns = 64;
+    /// Worker processes that play stages side by side (1: none, the program plays them itself).
+    int jobs = 1;
+};
+
+/// Plays the stages of the stage list with the bot and prints the difficulty table on standard
+/// output, a row per stage as it is done, then the table's rules that do not hold (when every stage
+/// was played).
+/// @return 0 when every stage played was won and the rules hold, 1 otherwise, 2 for a stage number
+/// outside the list.
+int RunAutoplay(const GameSessionOptions& options, const AutoplayRequest& request);
 
 /// Plays a replay file back headless and prints its outcome.
 /// @return 0 when it reaches the outcome it recorded (or records none), 1 otherwise, 2 for a bad file

@@ -1,3 +1,8 @@
+// BM_ShippedStage/stageNN: the frames of a shipped stage's winning replay (assets/replays), played
+// a few times; per frame the fastest of the plays counts (so that a moment the machine spent
+// elsewhere does not), and the counters give the worst and the median of those frames: physics and
+// game logic, the budget being 1.6 ms for the worst.
+//
 // BM_StressFrame/N: whole frames of the game scene on a stage of N registered objects (N - 20 boxes
 // and a chain of 20 charges that set each other off one after another), from the first blast on.
 // Counters: the frame's wall time and the part of it spent inside Bullet's stepSimulation (as the
@@ -11,7 +16,9 @@
 #include "engine/util/settings_store.hpp"
 #include "game/game_play_controller.hpp"
 #include "game/game_session.hpp"
+#include "game/replay.hpp"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <filesystem>
@@ -64,23 +71,19 @@ glm::vec2 ChargePosition(int index) {
     return {(static_cast<float>(index) - (chainLength - 1) / 2.0f) * chargeSpacing, 0.0f};
 }
 
-/// A copy of the shipped assets with a wide island and one stage of `objects` registered objects.
+/// A copy of the shipped assets with one stage of `objects` registered objects on a wide island.
 fs::path MakeStressAssets(int objects) {
     const fs::path root = fs::temp_directory_path() / ("bw_game_bench_" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::copy(fs::path(BW_SOURCE_DIR) / "assets", root, fs::copy_options::recursive);
 
-    nlohmann::json scene;
-    std::ifstream(root / "scenes" / "game.json") >> scene;
-    for (auto& object : scene["roots"]) {
-        if (object["name"] == "Base") {
-            object["scale"] = {islandLength, 1.0f, islandWidth};
-        }
-    }
-    std::ofstream(root / "scenes" / "game.json") << scene.dump();
-
     const std::string stageRoot = "Stress";
     nlohmann::json children = nlohmann::json::array();
+    children.push_back({{"name", "Base"},
+                        {"layer", 10},
+                        {"position", {0.0f, 0.5f, 0.0f}},
+                        {"scale", {islandLength, 1.0f, islandWidth}},
+                        {"components", {{{"type", "BoxShape"}}}}});
     for (int i = 0; i < chainLength; ++i) {
         const glm::vec2 at = ChargePosition(i);
         children.push_back(Charge(stageRoot, i, at.x, at.y));
@@ -171,9 +174,64 @@ void BM_StressFrame(benchmark::State& state) {
     fs::remove_all(assets, ignored);
 }
 
+void BM_ShippedStage(benchmark::State& state, const fs::path& replayFile) {
+    const Replay replay = LoadReplay(replayFile);
+    const auto previousLog = Engine::Log::SetSink(std::make_shared<QuietLog>());
+    std::vector<double> fastest;
+    std::size_t bodies = 0;
+    bool won = true;
+    for (auto _ : state) {
+        GameSession session(ReplaySessionOptions(replay, fs::path(BW_SOURCE_DIR) / "assets"));
+        ScheduleReplay(replay, session);
+        bodies = session.Controller().targets().size();
+        fastest.resize(static_cast<std::size_t>(replay.frames), 1e30);
+        for (std::size_t frame = 0; frame < fastest.size(); ++frame) {
+            const auto start = Clock::now();
+            session.Frame();
+            fastest[frame] = std::min(
+                fastest[frame], std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+        won = won && session.Controller().gameResult == GamePlayController::GameResult::Win;
+    }
+    Engine::Log::SetSink(previousLog);
+    if (!won) {
+        state.SkipWithError("the replay no longer wins its stage");
+        return;
+    }
+    std::vector<double> sorted = fastest;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["worst_frame_ms"] = sorted.empty() ? 0.0 : sorted.back();
+    state.counters["median_frame_ms"] = sorted.empty() ? 0.0 : sorted[sorted.size() / 2];
+    state.counters["frames"] = static_cast<double>(sorted.size());
+    state.counters["bodies"] = static_cast<double>(bodies);
+}
+
 } // namespace
 
-// 900 frames: 15 s at 60 frames per second, the chain's first 16 or so links.
-BENCHMARK(BM_StressFrame)->Arg(1000)->Iterations(900)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    std::vector<fs::path> replays;
+    for (const auto& entry : fs::directory_iterator(fs::path(BW_SOURCE_DIR) / "assets" / "replays")) {
+        if (entry.path().extension() == ".replay") {
+            replays.push_back(entry.path());
+        }
+    }
+    std::sort(replays.begin(), replays.end());
+    for (const fs::path& replay : replays) {
+        benchmark::RegisterBenchmark(("BM_ShippedStage/" + replay.stem().string()).c_str(), BM_ShippedStage,
+                                     replay)
+            ->Iterations(3)
+            ->Unit(benchmark::kMillisecond);
+    }
+    // 900 frames: 15 s at 60 frames per second, the chain's first 16 or so links.
+    benchmark::RegisterBenchmark("BM_StressFrame", BM_StressFrame)
+        ->Arg(1000)
+        ->Iterations(900)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -31,7 +31,8 @@ GameSession::GameSession(GameSessionOptions options) : _options(std::move(option
     _previousSettings = Engine::SettingsStore::SetDefault(settings);
     _previousAnalytics = Engine::Analytics::SetSink(_options.analytics);
     try {
-        _assets = std::make_unique<Engine::AssetStore>(_options.assetsDir);
+        _assets = _options.sharedAssets ? _options.sharedAssets
+                                        : std::make_shared<Engine::AssetStore>(_options.assetsDir);
         _scene = std::make_unique<Engine::Scene>();
         Engine::PhysicsWorld::Of(*_scene);
         Engine::TweenSystem::For(*_scene);

@@ -56,6 +56,10 @@ struct GameSessionOptions {
     bool title = false;
     /// Starts with the sound switched off for this run (the stored switch is left as it is).
     bool mute = false;
+    /// A store of `assetsDir` to load from, shared with other sessions one after another, so that
+    /// many short runs (the bot's) read and parse each file once; empty: the session makes its own.
+    /// Templates and data assets are only read by a session, so sharing changes no outcome.
+    std::shared_ptr<Engine::AssetStore> sharedAssets;
 };
 
 /// One run of the game without a window: loads the game scene with its physics and tweens, and runs
@@ -137,7 +141,7 @@ private:
     GameSessionOptions _options;
     std::shared_ptr<Engine::SettingsStore> _previousSettings;
     std::shared_ptr<Engine::AnalyticsSink> _previousAnalytics;
-    std::unique_ptr<Engine::AssetStore> _assets;
+    std::shared_ptr<Engine::AssetStore> _assets;
     std::unique_ptr<Engine::Scene> _scene;
     Engine::ScriptedInput _script;
     std::multimap<std::int64_t, PendingTap> _namedTaps;

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Makes the README's pictures (docs/*.png) with the game itself: stages in play at the phone's
-# 720x1280 (a splash, a blast, the win panel, three stages), one landscape and one tall-phone view,
-# the screens around the stages as a player starts the game (the title, the stage map, the first
-# stage's tutorial), and, when the browser version is built (make web) and chromium is here, the
-# browser test's picture.
-# The taps are the shipped winning replays' at 720x1280, and taps at named objects elsewhere.
+# 720x1280 (a splash, a blast, the win panel, and one stage of each world just as its first blast
+# throws things about), one landscape and one tall-phone view, the screens around the stages as a
+# player starts the game (the title, the stage map, the first stage's tutorial), and, when the
+# browser version is built (make web) and chromium is here, the browser test's picture. The taps
+# are the shipped winning replays' at 720x1280 (with their seeds), and taps at named objects
+# elsewhere.
 #
 #   scripts/make_screenshots.sh [BUILD_DIR]    (default build/release; needs the game built)
 #
@@ -26,13 +27,41 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$out"
 
-# The --tap flags of a replay file.
+# The --seed and --tap flags of a replay file.
 replay_taps() {
   python3 - "$1" <<'EOF'
 import json, sys
 replay = json.load(open(sys.argv[1]))
-print(" ".join(f"--tap {t['frame']}:{t['x']},{t['y']}+{t['hold']}" for t in replay["taps"]))
+print(" ".join([f"--seed {replay['seed']}"] +
+               [f"--tap {t['frame']}:{t['x']},{t['y']}+{t['hold']}" for t in replay["taps"]]))
 EOF
+}
+
+# A frame of a replay: "first+N" (N frames after its first tap) or "end+N" (after its last frame).
+replay_frame() {
+  python3 - "$1" "$2" <<'EOF'
+import json, sys
+replay = json.load(open(sys.argv[1]))
+base, offset = sys.argv[2].split("+")
+print((replay["taps"][0]["frame"] if base == "first" else replay["frames"]) + int(offset))
+EOF
+}
+
+# shoot_replay STAGE NAME:WHEN...: plays a stage's shipped replay at 720x1280 and writes the frames
+# (WHEN as replay_frame reads it).
+shoot_replay() {
+  local stage=$1
+  shift
+  local replay
+  replay=$(printf "%s/stage%02d.replay" "$replays" "$stage")
+  local shots=() last=0
+  for shot in "$@"; do
+    local frame
+    frame=$(replay_frame "$replay" "${shot#*:}")
+    shots+=("${shot%%:*}:$frame")
+    [ "$frame" -gt "$last" ] && last=$frame
+  done
+  shoot "$stage" 720x1280 $((last + 5)) "$(replay_taps "$replay")" "${shots[@]}"
 }
 
 # shoot STAGE SIZE FRAMES "TAPS" NAME:FRAME...: plays stage STAGE (1-based) and writes the frames.
@@ -53,13 +82,14 @@ shoot() {
 }
 
 replays="$root/assets/replays"
-shoot 1 720x1280 200 "$(replay_taps "$replays/stage01.replay")" in-play:118
-shoot 12 720x1280 235 "$(replay_taps "$replays/stage12.replay")" explosion:58 result-panel:230
-shoot 6 720x1280 8 "" stage06:5
-shoot 8 720x1280 8 "" stage08:5
-shoot 11 720x1280 8 "" stage11:5
-shoot 8 1280x720 110 "--tap 20:@PresentA --tap 35:@BallRed --tap 50:@Candy" landscape:82
-shoot 11 1080x2340 110 "--tap 20:@MelonLeft --tap 40:@CubeDog" tall-phone:86
+shoot_replay 1 in-play:first+40
+shoot_replay 20 explosion:first+58 result-panel:end+60
+# One stage of each world: a tap on sand blasts at once, a charge after its fuse of 0.8 to 1 s.
+shoot_replay 9 world1:first+14
+shoot_replay 13 world2:first+70
+shoot_replay 30 world3:first+72
+shoot 3 1280x720 110 "--tap 20:@TrashA --tap 35:@Melon --tap 50:@Car" landscape:82
+shoot 4 1080x2340 110 "--tap 20:@MelonLeft --tap 40:@CubeDog" tall-phone:86
 # menus NAME SETTINGS FRAMES ARGS...: starts the game on its title with SETTINGS as its stored file.
 menus() {
   local name=$1 settings=$2 frames=$3

@@ -9,9 +9,15 @@ tool's autoinit fills them (its own body; the colliders on its direct children; 
 every stage object below it in hierarchy order), so `blastwater-author autoinit` changes nothing.
 
 Conventions: an object's origin is the centre of its body, except people, whose origin is at their
-feet (they wander only while their local height is at most 0.1). The island's top is at y = 1.
+feet (they wander only while their local height is at most 0.1). Most ground's top is at y = 1.
 
-Run from anywhere: python3 scripts/make_stages.py. Uses only the standard library."""
+The stages come in three worlds of ten. Each stage brings its own ground; ground named "Base"
+explodes when tapped, and only the first world's stages rely on it. Within a world the stages are
+listed in the order of their random-play win rate as the bot measures it (make difficulty writes
+docs/difficulty.md); after changing a stage, regenerate, run make difficulty, and reorder if the
+table says a rule broke.
+
+Run from anywhere: python3 scripts/make_stages.py [ASSETS_FOLDER]. Uses only the standard library."""
 import copy
 import json
 import os
@@ -467,6 +473,41 @@ def static_block(name, pos, size, colour, layer=TAP_LAYER, extra=()):
             + list(extra)}
 
 
+# --- ground ---------------------------------------------------------------------------------------
+# The ground is stage content: each stage brings its own islands, piers, rafts and rocks. Ground named
+# "Base" is free ground: a tap on it explodes at once without a charge, so stages have it only where
+# they are about such blasts. Other ground is scenery that taps pass through (layer 0).
+
+SAND, GRASS, ROCK, WOOD, SNOW, ICE = "#d9c799", "#7cc36a", "#8a8d91", "#a47148", "#f1f5f9", "#bfe3f2"
+
+
+def slab(name, x, z, w, d, colour, top=GROUND, depth=2.0, free=False, rot=0):
+    """A block of ground whose top is at `top`, reaching `depth` down into the sea."""
+    node = static_block("Base" if free else name, (x, top - depth / 2, z), (w, depth, d), colour,
+                        layer=TAP_LAYER if free else 0)
+    if rot:
+        node["rotation"] = [0, rot, 0]
+    if free and name != "Base":
+        return {"name": name, "children": [node]}
+    return node
+
+
+def ground(*pieces):
+    return {"name": "Ground", "children": list(pieces)}
+
+
+def deck(name, x, z, w, d, top=GROUND, colour=WOOD):
+    """A wooden deck on piles: a thin slab with a pile under each corner."""
+    piles = [static_block(f"Pile{i + 1}", (x + sx * (w / 2 - 0.2), (top - 0.3 - 1.0) / 2, z + sz * (d / 2 - 0.2)),
+                          (0.3, top - 0.3 + 1.0, 0.3), "#6b4a2b", layer=0)
+             for i, (sx, sz) in enumerate(((1, 1), (1, -1), (-1, 1), (-1, -1)))]
+    return {"name": name, "children": [slab("Deck", x, z, w, d, colour, top=top, depth=0.3)] + piles}
+
+
+def rock(name, x, z, w, d, top=GROUND, colour=ROCK):
+    return slab(name, x, z, w, d, colour, top=top, depth=top + 1.5)
+
+
 # --- references ------------------------------------------------------------------------------------
 
 def finalise(node, path):
@@ -509,131 +550,503 @@ def used_types(node, out):
         used_types(child, out)
 
 
+# --- building materials ----------------------------------------------------------------------------
+# Scenery that blasts push and the player may charge: boxes of purpose None (they need not go), so
+# that bigger structures can be built of them. Their type is CubeElement; no icon shows for them.
+
+def material(name, size, colour, mass):
+    KINDS[name] = Kind("CubeElement", {
+        "name": name, "layer": TAP_LAYER,
+        "components": [{"type": "RigidBody", "mass": mass},
+                       {"type": "StageObject", "stageObjectType": "CubeElement", "stageObjectPurpose": "None"}],
+        "children": [hit_box(size), part("Look", BOX, (0, 0, 0), size, colour)]}, size[1], icon=False)
+
+
+def define_materials():
+    material("Block", (0.5, 0.5, 0.5), "#c8a27a", 0.9)
+    material("Brick", (1.0, 0.5, 0.5), "#c0664a", 1.2)
+    material("Plank", (2.0, 0.2, 0.5), "#b07a45", 0.8)
+    material("Post", (0.4, 1.0, 0.4), "#8a5a32", 1.0)
+    material("Slab", (1.2, 0.25, 1.2), "#9aa3ad", 1.5)
+    material("Stone", (1.0, 1.0, 1.0), "#7d8590", 4.0)
+    material("Floor", (2.4, 0.2, 2.4), "#a0693a", 3.0)
+
+
+def recolour(node, colour):
+    for child in node.get("children", []):
+        for comp in child.get("components", []):
+            if comp["type"] == "MeshView":
+                comp["colour"] = rgb(colour)
+    return node
+
+
+def group(name, children, pos=(0, 0, 0)):
+    return {"name": name, "position": list(pos), "children": children}
+
+
+def grid(prefix, kind_name, x, z, nx, nz, ny, level=0.0, colour=None, gap=0.02, **kw):
+    """A block of pieces nx by nz wide and ny high, centred on (x, z), resting on `level`."""
+    k = KINDS[kind_name]
+    size = k.tree["children"][0]["components"][0]["size"]
+    if kw.get("rot") == (0, 90, 0):
+        size = (size[2], size[1], size[0])
+    out = []
+    for iy in range(ny):
+        for ix in range(nx):
+            for iz in range(nz):
+                px = x + (ix - (nx - 1) / 2) * (size[0] + gap)
+                pz = z + (iz - (nz - 1) / 2) * (size[2] + gap)
+                node = on_ground(kind_name, round(px, 3), round(pz, 3), level=level + iy * (size[1] + 0.002),
+                                 name=f"{prefix}{iy + 1}_{ix + 1}_{iz + 1}", **kw)
+                out.append(recolour(node, colour) if colour else node)
+    return out
+
+
 # --- the stages ------------------------------------------------------------------------------------
 
-def walkers(name, people, y=GROUND):
-    """A node on the island whose children wander within 2.5 of its centre."""
-    return {"name": name, "position": [0, y, 0], "children": people}
+def walkers(name, people, y=GROUND, pos=(0, 0)):
+    """A node on the ground whose children wander within 2.5 of its centre."""
+    return {"name": name, "position": [pos[0], y, pos[1]], "children": people}
 
 
-def stages():
+def world1():
+    """Sunny Isles: sand that explodes when tapped, then charges, and what they do together."""
     s = []
-
-    # 1: boxes and balls on the island; any tap near them throws them off.
-    s.append(("First Splash", 3, [
-        on_ground("Geometry_Box", -2.5, 1.5, name="BoxLeft"),
-        on_ground("Geometry_Box", 2.5, 1.5, name="BoxRight"),
-        on_ground("Geometry_Sphere", 0, 2.8, name="Ball"),
-        on_ground("Geometry_Capsule", 0, -2.5, name="Pill"),
+    # free ground. Everything stands near the edge of a sand island: tap the sand beside it.
+    s.append(("First Splash", 5, [
+        ground(slab("Base", 0, 0, 5, 5, SAND, free=True)),
+        on_ground("Geometry_Box", 1.9, 0.5, name="BoxLeft"),
+        on_ground("Geometry_Box", -1.9, -0.6, name="BoxRight"),
+        on_ground("Geometry_Sphere", 0.4, 1.9, name="Ball"),
+        on_ground("Geometry_Capsule", -0.6, -1.9, name="Pill"),
     ]))
-
-    # 2: towers of breakfast to topple.
-    s.append(("Breakfast Towers", 2,
-              tower("Foods_Toast", -2.2, 1.0, 4, "Toast") +
-              tower("Foods_Donut", 2.2, 1.0, 4, "Donut") +
-              [on_ground("Foods_Cheese", 0, 2.6, name="Cheese"), on_ground("Foods_Egg", 0, -2.6, name="Egg")]))
-
-    # 3: a house that must stay while the rubbish goes.
-    s.append(("Mind the House", 3, [
-        on_ground("Building_House_01", 0, 0.3, name="House", purpose="Stay"),
-        on_ground("Building_Trash_01", -3.0, -2.5, name="TrashA"),
-        on_ground("Building_Trash_01", 3.0, -2.5, name="TrashB"),
-        on_ground("Foods_Watermelon", -3.0, 2.8, name="Melon"),
-        on_ground("Foods_IceCream", 3.0, 2.8, name="IceCream"),
-        on_ground("Building_Car", 0, -3.0, name="Car"),
+    # a charge. The grass does not explode: tap the crates in the middle, or a tower of breakfast, to
+    # put a charge on it.
+    s.append(("Breakfast Towers", 3, [
+        ground(slab("Meadow", 0, 0, 5.5, 5.5, GRASS)),
+        group("Crates", grid("Crate", "Block", 0, 0, 2, 2, 2)),
+        *tower("Foods_Toast", 1.25, 0.2, 3, "Toast"),
+        *tower("Foods_Donut", -1.25, -0.2, 3, "Donut"),
+        on_ground("Foods_Egg", 0.2, 1.2, name="Egg"),
+        on_ground("Foods_Cheese", -0.2, -1.25, name="Cheese"),
+        on_ground("Foods_Maki", 1.0, -1.0, name="Maki"),
     ]))
-
-    # 4: a chain of charges along the front row carries the blast to the presents.
-    s.append(("Chain Reaction", 1,
-              [charge(f"Charge{i + 1}", x, -0.6) for i, x in enumerate((-3.0, -1.2, 0.6, 2.4))] +
-              [on_ground("Christmas_PresentBox_Color_09", -3.0, 0.6, name="PresentA"),
-               on_ground("Christmas_PresentBox_Color_30", -1.2, 0.6, name="PresentB"),
-               on_ground("Christmas_PresentBox_Color_09", 0.6, 0.6, name="PresentC"),
-               on_ground("Christmas_PresentBox_Color_30", 2.4, 0.6, name="PresentD"),
-               on_ground("Christmas_ChristmasCandy_04", 3.3, -2.4, name="Candy")]))
-
-    # 5: wandering farm animals; the cow must stay on the farm.
-    s.append(("Farmyard Stroll", 3, [
+    # something that must stay. The house is heavy; the rubbish round it is not.
+    s.append(("Mind the House", 5, [
+        ground(slab("Base", 0, 0, 6.5, 6.5, SAND, free=True)),
+        on_ground("Building_House_01", 0, 0.2, name="House", purpose="Stay"),
+        on_ground("Building_Trash_01", -2.5, -2.4, name="TrashA"),
+        on_ground("Building_Trash_01", 2.5, -2.4, name="TrashB"),
+        on_ground("Foods_Watermelon", -2.5, 2.4, name="Melon"),
+        on_ground("Foods_IceCream", 2.5, 2.5, name="IceCream"),
+        on_ground("Building_Car", 0, -2.6, name="Car"),
+    ]))
+    # split groups, among things that must stay.
+    s.append(("Melon Patch", 3, [
+        ground(slab("Base", 0, 0, 7, 7, SAND, free=True)),
+        on_ground("Grouped_Foods_Watermelon", -2.2, 1.4, name="MelonLeft"),
+        on_ground("Grouped_Foods_Watermelon", 2.2, 1.4, name="MelonRight"),
+        on_ground("Grouped_Cube_Dog", 0, -2.3, name="CubeDog"),
+        on_ground("Flowers_Flower02", 0, 1.4, name="Sunflower"),
+        on_ground("Flowers_Flower03", -2.9, -0.2, name="Violet"),
+        on_ground("Flowers_Flower04", 2.9, -0.2, name="Blossom"),
+        on_ground("Flowers_Flower01", 0, 3.0, name="Rose"),
+    ]))
+    # a chain. A charge sets off the charges in its reach; the two rows are too far apart for one.
+    rows = [charge(f"Charge{row}{i + 1}", x, z) for row, z in (("F", -2.0), ("B", 2.0))
+            for i, x in enumerate((-2.4, -0.8, 0.8, 2.4))]
+    presents = [on_ground("Christmas_PresentBox_Color_09" if i % 2 else "Christmas_PresentBox_Color_30",
+                          x, z, name=f"Present{i + 1}")
+                for i, (x, z) in enumerate(((-2.4, -2.9), (0.8, -2.9), (-0.8, 2.9), (2.4, 2.9)))]
+    s.append(("Chain Reaction", 3, [ground(slab("Meadow", 0, 0, 7, 7, GRASS))] + rows + presents))
+    # a burger comes apart on its second blast; two burgers far apart.
+    s.append(("Burger Break", 3, [
+        ground(slab("Base", 0, 0, 7.5, 7.5, SAND, free=True)),
+        on_ground("Grouped_Hamburger_Hamburger", -2.7, 2.7, name="BurgerLeft", settings={"clickTimes": 2}),
+        on_ground("Grouped_Hamburger_Hamburger", 2.7, -2.7, name="BurgerRight", settings={"clickTimes": 2}),
+        on_ground("Flowers_Flower01", 0, 0, name="Rose"),
+        on_ground("Flowers_Flower04", -2.9, -2.9, name="Blossom"),
+        on_ground("Flowers_Flower03", 2.9, 2.9, name="Violet"),
+    ]))
+    # wanderers. The farm animals roam; the cow must stay on the farm.
+    s.append(("Farmyard Stroll", 5, [
+        ground(slab("Base", 0, 0, 7, 7, SAND, free=True)),
         walkers("Farm", [
             on_ground("Animal_Pig", -1.8, 1.5, name="Pig", level=-GROUND),
             on_ground("Animal_SheepWhite", 1.8, 1.5, name="Sheep", level=-GROUND),
             on_ground("Animal_ChickenBrown", 1.8, -1.5, name="Chicken", level=-GROUND),
             on_ground("Animal_DuckWhite", -1.8, -1.5, name="Duck", level=-GROUND),
         ]),
-        on_ground("Animal_CowBlW", 0, 0, name="Cow", settings={}, purpose="Stay"),
+        on_ground("Animal_CowBlW", 0, 0, name="Cow", purpose="Stay"),
     ]))
-
-    # 6: two burgers far apart, each to be broken up by two blasts (a split group each).
-    s.append(("Burger Break", 2, [
-        on_ground("Grouped_Hamburger_Hamburger", -3.0, 2.4, name="BurgerLeft", settings={"clickTimes": 1}),
-        on_ground("Grouped_Hamburger_Hamburger", 3.0, -2.4, name="BurgerRight", settings={"clickTimes": 1}),
-        on_ground("Flowers_Flower01", 0, 0, name="Rose"),
+    # a structure. Towers of sand blocks with the prizes on top; blast a tower's foot.
+    castle = []
+    for i, (x, z) in enumerate(((-2.3, -2.3), (2.3, -2.3), (-2.3, 2.3), (2.3, 2.3))):
+        castle += grid(f"T{i + 1}_", "Block", x, z, 2, 2, 3, colour="#e3c98f")
+    walls = (grid("WS", "Block", 0, -2.3, 6, 1, 2, colour="#d6b97a") +
+             grid("WN", "Block", 0, 2.3, 6, 1, 2, colour="#d6b97a"))
+    s.append(("Sandcastle", 1, [
+        ground(slab("Base", 0, 0, 7.5, 7.5, SAND, free=True)),
+        group("Castle", castle + walls),
+        on_ground("Foods_IceCream", -2.3, -2.3, level=1.5, name="IceCreamA"),
+        on_ground("Foods_IceCream", 2.3, 2.3, level=1.5, name="IceCreamB"),
+        on_ground("Christmas_ChristmasCandy_04", 2.3, -2.3, level=1.5, name="CandyA"),
+        on_ground("Christmas_ChristmasCandy_04", -2.3, 2.3, level=1.5, name="CandyB"),
     ]))
+    # a blast from the ground. One charge only, and a charge on a box only lifts it: blast the
+    # sand behind each box instead.
+    s.append(("Sand Blast", 1, [
+        ground(slab("Base", 0, 0, 7, 7, SAND, free=True)),
+        on_ground("Geometry_Box", 2.7, 0, name="BoxEast"),
+        on_ground("Geometry_Box", -2.7, 0, name="BoxWest"),
+        on_ground("Geometry_Box", 0, 2.7, name="BoxNorth"),
+        on_ground("Geometry_Box", 0, -2.7, name="BoxSouth"),
+        on_ground("Geometry_Sphere", 2.6, 2.6, name="BallA"),
+        on_ground("Geometry_Sphere", -2.6, -2.6, name="BallB"),
+    ]))
+    # everything so far: a pad of sand, a chain, groups, a house that stays and a wandering knight.
+    s.append(("Island Fair", 4, [
+        ground(slab("Meadow", 0, 0, 7.5, 7.5, GRASS),
+               slab("Pad", -2.3, -2.3, 2.4, 2.4, SAND, top=GROUND + 0.02, free=True)),
+        on_ground("Building_House_01", 0.6, 0.6, name="House", purpose="Stay"),
+        on_ground("Grouped_Hamburger_Hamburger", -2.8, 2.8, name="Burger", settings={"clickTimes": 1}),
+        on_ground("Grouped_Cube_Dog", 2.3, 2.9, name="CubeDog"),
+        on_ground("Grouped_Foods_Watermelon", -2.5, -2.5, name="Melon"),
+        walkers("Yard", [on_ground("Animal_DogKnight", 1.5, -1.5, name="Knight", level=-GROUND)]),
+        charge("ChargeA", 1.2, -3.0), charge("ChargeB", 2.8, -3.0), charge("ChargeC", 3.0, -1.2),
+        on_ground("Foods_Maki", 3.2, -2.3, name="Maki"),
+        on_ground("Foods_Tempura", -3.2, 0.4, name="Tempura"),
+        group("Stall", grid("S", "Block", 3.0, 0.8, 1, 2, 2)),
+    ]))
+    return in_order(s, ["First Splash", "Breakfast Towers", "Mind the House", "Melon Patch", "Chain Reaction",
+                        "Burger Break", "Farmyard Stroll", "Sand Blast", "Sandcastle", "Island Fair"])
 
-    # 7: pirates roam round their treasure chest; the crusher in the corner smashes what it meets.
-    s.append(("Pirate Cove", 3, [
+
+def world2():
+    """Pirate Harbour: piers, rafts and rocks; nothing moves without a charge."""
+    s = []
+    # pirates roam the pier round their chest, which must stay; the crusher smashes what it meets.
+    s.append(("Pirate Cove", 5, [
+        ground(deck("Pier", 0, 0, 6.6, 6.6)),
         walkers("Deck", [
             on_ground("Pirate_Pirate01", -1.5, 1.0, name="PirateA", level=-GROUND),
             on_ground("Pirate_Pirate01", 1.5, -1.0, name="PirateB", level=-GROUND),
             on_ground("Pirate_Pirate01", 1.5, 1.5, name="PirateC", level=-GROUND),
         ]),
         on_ground("Target_Chest", 0, 0, name="Chest", purpose="Stay"),
-        static_block("Crusher", (3.4, 1.5, 3.4), (1, 1, 1), "#5d6d7e", layer=0, extra=[{"type": "TriggerDestroyer"}]),
-        on_ground("Building_Car", -2.6, -2.6, name="Cart"),
+        group("Crates", grid("CrateA", "Block", -2.4, -2.4, 2, 2, 1) + grid("CrateB", "Block", 2.4, 2.4, 2, 2, 1)),
+        static_block("Crusher", (2.8, 1.5, -2.8), (0.8, 1, 0.8), "#5d6d7e", layer=0, extra=[{"type": "TriggerDestroyer"}]),
     ]))
-
-    # 8: presents round a tree that must stay up.
-    s.append(("Christmas Eve", 3, [
-        on_ground("Christmas_ChristmasTree_V1_03", 0, 0.5, name="Tree", purpose="Stay"),
-        on_ground("Christmas_PresentBox_Color_09", -2.8, 2.4, name="PresentA"),
-        on_ground("Christmas_PresentBox_Color_30", 2.8, 2.4, name="PresentB"),
-        on_ground("Christmas_ChristmasBall_02", -2.8, -2.4, name="BallRed"),
-        on_ground("Christmas_ChristmasBall_06", 2.8, -2.4, name="BallPurple"),
-        on_ground("Christmas_ChristmasCandy_04", 0, -3.0, name="Candy"),
-        charge("Charge", 0, 3.2),
+    # a treasure: the gems stand on rocks out at sea, a lookout on a third rock must stay.
+    s.append(("Gem Rock", 6, [
+        ground(rock("RockLeft", 2.3, 0.8, 2.4, 2.0, top=1.6), rock("RockRight", -2.3, 0.8, 2.4, 2.0, top=1.6),
+               rock("Lookout", 0, -2.6, 1.6, 1.6, top=1.2)),
+        on_ground("Gems_Diamond", 1.6, 0.4, level=0.6, name="DiamondA"),
+        on_ground("Gems_Heart", 2.3, 0.8, level=0.6, name="HeartA"),
+        on_ground("Gems_Diamond", 3.0, 1.2, level=0.6, name="DiamondB"),
+        on_ground("Gems_Heart", -1.6, 0.4, level=0.6, name="HeartB"),
+        on_ground("Gems_Diamond", -2.3, 0.8, level=0.6, name="DiamondC"),
+        on_ground("Gems_Heart", -3.0, 1.2, level=0.6, name="HeartC"),
+        on_ground("Pirate_Pirate02", 0, -2.6, level=0.2, name="Lookout", purpose="Stay"),
     ]))
+    # treasure on rafts; a crate on each raft takes the charge that throws the treasure off.
+    rafts, loot = [], []
+    for i, (x, z) in enumerate(((-2.2, -2.2), (2.2, -2.2), (-2.2, 2.2), (2.2, 2.2))):
+        rafts.append(slab(f"Raft{i + 1}", x, z, 2.0, 2.0, WOOD, top=0.7, depth=0.3))
+        loot.append(on_ground("Gems_Diamond" if i % 2 else "Gems_Heart", x + 0.35 * (1 if x > 0 else -1),
+                              z + 0.35 * (1 if z > 0 else -1), level=-0.3, name=f"Gem{i + 1}"))
+        loot += grid(f"Crate{i + 1}_", "Block", x - 0.3 * (1 if x > 0 else -1), z - 0.3 * (1 if z > 0 else -1),
+                     1, 1, 1, level=-0.3)
+    s.append(("Treasure Rafts", 8, [ground(*rafts)] + loot))
+    # a falling floor: the treasure rests on platforms over the water, on posts that stand on
+    # stumps of rock; blow a post and the floor tips into the sea.
+    floors, stumps = [], []
+    for i, x in enumerate((-2.1, 2.1)):
+        posts = []
+        for j, (sx, sz) in enumerate(((1, 1), (1, -1), (-1, 1), (-1, -1))):
+            stumps.append(rock(f"Stump{i + 1}_{j + 1}", x + sx * 0.9, sz * 0.9, 0.6, 0.6, top=0.5))
+            posts.append(on_ground("Post", x + sx * 0.9, sz * 0.9, level=-0.5, name=f"Post{j + 1}"))
+        floor = [on_ground("Floor", x, 0, level=0.5, name="Floor")]
+        floors.append(group(f"Platform{i + 1}", posts + floor))
+    s.append(("Falling Floor", 3, [
+        ground(*stumps),
+        *floors,
+        on_ground("Target_Chest", -2.1, 0.2, level=0.75, name="ChestA", mass=1.5),
+        on_ground("Target_Chest", 2.1, -0.2, level=0.75, name="ChestB", mass=1.5),
+        on_ground("Gems_Diamond", -2.1, -0.8, level=0.75, name="Diamond"),
+        on_ground("Gems_Heart", 2.1, 0.8, level=0.75, name="Heart"),
+    ]))
+    # a blast from the ground in the harbour: a pad of loose sand in the middle, a charge for the rest.
+    s.append(("Powder Pad", 3, [
+        ground(deck("Pier", 0, 0, 6.4, 6.4), slab("Pad", -2.0, 0, 2.0, 2.4, SAND, top=GROUND + 0.02, free=True)),
+        on_ground("Foods_Watermelon", -2.6, 1.9, name="MelonA"),
+        on_ground("Foods_Watermelon", -2.6, -1.9, name="MelonB"),
+        on_ground("Building_Trash_01", -0.6, 2.6, name="Barrel"),
+        on_ground("Target_Chest", 2.6, 2.5, name="ChestA", mass=1.0),
+        on_ground("Target_Chest", 2.6, -2.5, name="ChestB", mass=1.0),
+        group("Crates", grid("CrateA", "Block", 1.6, 2.0, 1, 2, 1) + grid("CrateB", "Block", 1.6, -2.0, 1, 2, 1)),
+        on_ground("Pirate_Pirate02", 0.6, 0, name="Captain", purpose="Stay"),
+    ]))
+    # a timed chain: the fuse runs across the pier where the pirates roam; light it when they are
+    # beside it, not on it.
+    fuse = [charge(f"Fuse{i + 1}", x, 0.9) for i, x in enumerate((-2.7, -0.9, 0.9, 2.7))]
+    s.append(("Timed Fuse", 2, [
+        ground(deck("Pier", 0, 0.6, 6.6, 6.6), slab("Raft", -2.6, -3.4, 1.6, 1.0, WOOD, top=0.6, depth=0.3)),
+        *fuse,
+        on_ground("Target_Chest", -2.9, -3.4, level=-0.4, name="Chest", mass=1.5),
+        on_ground("Building_Trash_01", -2.1, -3.4, level=-0.4, name="Barrel"),
+        walkers("Crew", [
+            on_ground("Pirate_Pirate01", -1.0, -1.5, name="PirateA", level=-GROUND),
+            on_ground("Pirate_Pirate01", 1.0, 1.8, name="PirateB", level=-GROUND),
+            on_ground("Pirate_Pirate01", 1.8, -1.0, name="PirateC", level=-GROUND),
+        ], pos=(0, 0.6)),
+    ]))
+    # a wreck on a reef, its hold full of powder: the right charge breaks the ship apart; the
+    # rowboat needs one of its own.
+    hull = (grid("PortSide", "Plank", 0, -0.35, 2, 1, 3, colour="#8b5a2b", gap=0.0) +
+            grid("Starboard", "Plank", 0, 1.15, 2, 1, 3, colour="#8b5a2b", gap=0.0) +
+            grid("Bow", "Block", 2.25, 0.4, 1, 2, 3, colour="#7a4a24") +
+            grid("Stern", "Block", -2.25, 0.4, 1, 3, 4, colour="#7a4a24"))
+    deck_planks = [recolour(on_ground("Plank", -1.0, 0.4, level=1.8, rot=(0, 90, 0), name="Board"), "#a0693a")]
+    mast = grid("Mast", "Block", 0.4, 0.4, 1, 1, 6, level=0.0, colour="#6b4a2b")
+    kegs = [charge(f"Keg{i + 1}", x, 0.4) for i, x in enumerate((-1.4, 1.4))]
+    s.append(("Shipwreck", 2, [
+        ground(rock("Reef", 0, 0.4, 5.6, 2.4, top=0.9), slab("Rowboat", -1.6, -3.5, 1.0, 0.8, WOOD, top=0.6, depth=0.3),
+               rock("Breakwater", -1.6, -2.4, 3.4, 0.5, top=2.6)),
+        group("Ship", hull + mast + deck_planks),
+        *kegs,
+        on_ground("Target_Chest", -1.0, 0.4, level=2.0, name="Chest", mass=1.5),
+        on_ground("Gems_Diamond", 0.4, 0.4, level=2.9, name="Diamond"),
+        on_ground("Gems_Heart", 1.6, 0.5, level=1.4, name="Heart"),
+        on_ground("Pirate_Pirate01", -1.6, -3.5, level=-0.4, name="Rower", mass=2.0),
+    ]))
+    # a structure that must fall the right way: the lighthouse carries the lamp and the gems;
+    # toppled towards the sea they go with it, towards the cottage they stay and the cottage may not.
+    s.append(("Lighthouse", 2, [
+        ground(rock("Cliff", -0.6, 0.6, 6.0, 4.0), rock("Landing", 3.2, -3.0, 1.4, 1.2, top=0.8)),
+        group("Tower", grid("Stone", "Block", -2.4, 0.6, 2, 2, 7, colour="#f0f0f0") +
+              grid("Band", "Block", -2.4, 0.6, 2, 2, 1, level=3.5, colour="#d63434")),
+        on_ground("Geometry_Box", -2.4, 0.6, level=4.0, name="Lamp"),
+        on_ground("Gems_Diamond", -2.65, 0.35, level=5.0, name="Diamond"),
+        on_ground("Gems_Heart", -2.15, 0.85, level=5.0, name="Heart"),
+        on_ground("Building_House_01", 0.4, 0.6, name="Cottage", purpose="Stay"),
+        on_ground("Building_Trash_01", 3.5, -3.0, level=-0.2, name="Barrel"),
+        group("Crates", grid("Crate", "Block", 2.9, -3.0, 1, 2, 1, level=-0.2)),
+    ]))
+    # the smugglers' stacks: crates piled high, a keg of powder between each pair; the gems ride
+    # on top.
+    stacks = []
+    for i, (x, z) in enumerate(((-1.4, -1.8), (1.4, -1.8), (-1.4, 1.8), (1.4, 1.8))):
+        stacks += grid(f"S{i + 1}_", "Block", x, z, 2, 2, 5, colour="#9c6b3c" if i % 2 else "#b5834f")
+    s.append(("Smugglers' Den", 2, [
+        ground(deck("Pier", 0, 0, 6.6, 7.0)),
+        group("Stacks", stacks),
+        charge("KegA", 0, -1.8), charge("KegB", 0, 1.8),
+        on_ground("Gems_Diamond", -1.4, -1.8, level=2.52, name="DiamondA"),
+        on_ground("Gems_Heart", 1.4, -1.8, level=2.52, name="HeartA"),
+        on_ground("Gems_Diamond", -1.4, 1.8, level=2.52, name="DiamondB"),
+        on_ground("Gems_Heart", 1.4, 1.8, level=2.52, name="HeartB"),
+        on_ground("Pirate_Pirate02", 2.7, 0, name="Captain", purpose="Stay"),
+    ]))
+    # the fortress: stone walls with cannons on the corners and the crew on the walls; the
+    # treasure in the keep must stay.
+    walls = (grid("WallS", "Brick", 0, -3.0, 6, 1, 2, colour="#8a8d91") +
+             grid("WallN", "Brick", 0, 3.0, 6, 1, 2, colour="#8a8d91") +
+             grid("WallW", "Brick", -3.0, 0, 1, 5, 2, colour="#7d8085", rot=(0, 90, 0)) +
+             grid("WallE", "Brick", 3.0, 0, 1, 5, 2, colour="#7d8085", rot=(0, 90, 0)))
+    s.append(("Pirate Fortress", 3, [
+        ground(rock("Island", 0, 0, 7.2, 7.2)),
+        group("Walls", walls),
+        group("Keep", grid("K", "Block", 0, 0, 2, 2, 3, colour="#6e6e6e")),
+        on_ground("Target_Chest", 0, 0, level=1.5, name="Treasure", purpose="Stay"),
+        *[charge(f"Cannon{i + 1}", x, z, level=1.0) for i, (x, z) in
+          enumerate(((-2.6, -3.0), (2.6, 3.0), (2.6, -3.0), (-2.6, 3.0)))],
+        on_ground("Pirate_Pirate01", -1.2, -3.0, level=1.0, name="PirateA"),
+        on_ground("Pirate_Pirate01", -3.0, -1.3, level=1.0, name="PirateB"),
+        on_ground("Pirate_Pirate01", 1.2, 3.0, level=1.0, name="PirateC"),
+        on_ground("Pirate_Pirate01", 3.0, 1.3, level=1.0, name="PirateD"),
+    ]))
+    return in_order(s, ["Falling Floor", "Gem Rock", "Smugglers' Den", "Lighthouse", "Powder Pad", "Treasure Rafts",
+                        "Timed Fuse", "Shipwreck", "Pirate Cove", "Pirate Fortress"])
 
-    # 9: a house of floors with a roof of its own (nested split groups); the street light stays.
-    s.append(("Falling Floors", 3, [
-        on_ground("Grouped_Building_House_01", -1.2, 1.0, name="House"),
-        on_ground("Building_Light_01", 2.4, -1.5, name="Light", purpose="Stay"),
+
+def in_order(stages_made, names):
+    """The stages in the order of play given by their names (the order of difficulty, as measured)."""
+    by_name = {stage[0]: stage for stage in stages_made}
+    assert sorted(by_name) == sorted(names), sorted(set(by_name) ^ set(names))
+    return [by_name[name] for name in names]
+
+
+def set_below(node, component, **values):
+    """Sets stored values on every component of that type in the tree."""
+    for comp in node.get("components", []):
+        if comp["type"] == component:
+            comp.update(values)
+    for child in node.get("children", []):
+        set_below(child, component, **values)
+    return node
+
+
+def world3():
+    """Winter Town: snow and ice, houses of floors and the biggest structures."""
+    s = []
+    snow_block = "#eef4f8"
+    # presents round a tree that must stay up.
+    s.append(("Christmas Eve", 4, [
+        ground(slab("Snow", 0, 0, 6.6, 6.6, SNOW)),
+        on_ground("Christmas_ChristmasTree_V1_03", 0, 0.6, name="Tree", purpose="Stay"),
+        group("Snowdrift", grid("DriftA", "Block", -1.6, -1.4, 2, 1, 1, colour=snow_block) +
+              grid("DriftB", "Block", 1.6, -1.4, 2, 1, 1, colour=snow_block)),
+        on_ground("Christmas_PresentBox_Color_09", -2.6, -2.4, name="PresentA"),
+        on_ground("Christmas_PresentBox_Color_30", 2.6, -2.4, name="PresentB"),
+        on_ground("Christmas_ChristmasBall_02", -2.7, 0.4, name="BallRed"),
+        on_ground("Christmas_ChristmasBall_06", 2.7, 0.4, name="BallPurple"),
+        on_ground("Christmas_ChristmasCandy_04", 0, -2.8, name="Candy"),
+    ]))
+    # houses of floors with a roof of their own (groups in groups); the street light stays.
+    houses = [set_below(on_ground("Grouped_Building_House_01", x, z, name=f"House{i + 1}"),
+                        "StageObjectSplitGroup", clickTimes=0)
+              for i, (x, z) in enumerate(((-2.2, 1.8), (2.2, -1.8)))]
+    s.append(("Falling Floors", 2, [
+        ground(slab("Snow", 0, 0, 7, 7, SNOW)),
+        *houses,
+        on_ground("Building_Light_01", 0, 0, name="Light", purpose="Stay"),
         on_ground("Building_Trash_01", 2.8, 2.6, name="Trash"),
+        on_ground("Building_Car", -2.4, -2.6, name="Car"),
     ]))
-
-    # 10: the gems stand on a rock out at sea: no ground to blast there, only charges work.
-    s.append(("Gem Rock", 2, [
-        static_block("Rock", (0, 1.6, 1.0), (3.2, 1.2, 2.4), "#6e6e6e"),
-        on_ground("Gems_Diamond", -0.9, 0.6, level=1.2, name="Diamond"),
-        on_ground("Gems_Heart", 0.9, 0.6, level=1.2, name="Heart"),
-        on_ground("Gems_Diamond", 0, 1.6, level=1.2, name="DiamondBack"),
-        on_ground("Target", -2.8, -2.8, name="TargetA", rot=(0, 0, 0)),
-        on_ground("Pirate_Pirate02", 2.8, -2.8, name="Lookout", purpose="Stay"),
+    # ice floes: a present on each, two chains of charges.
+    floes, loot = [], []
+    spots = ((-2.8, -2.6), (-0.6, -2.9), (1.8, -2.2), (2.8, 0.4), (0.9, 2.0), (-1.5, 2.8), (-2.9, 1.4))
+    for i, (x, z) in enumerate(spots):
+        floes.append(slab(f"Floe{i + 1}", x, z, 1.7, 1.7, ICE, top=0.7, depth=0.6))
+        loot.append(charge(f"Charge{i + 1}", x - 0.4, z, level=-0.3))
+        kind_name = ("Christmas_PresentBox_Color_09", "Christmas_PresentBox_Color_30", "Christmas_ChristmasBall_02")[i % 3]
+        loot.append(on_ground(kind_name, x + 0.35, z, level=-0.3, name=f"Gift{i + 1}"))
+    # No fourth floe: the two chains stay out of each other's reach.
+    del floes[3]
+    del loot[6:8]
+    s.append(("Ice Floes", 3, [ground(*floes)] + loot))
+    # a snow fort: a wall of snow blocks, the presents behind it, the snowmen's charges in front.
+    wall = grid("Wall", "Block", 0, 0.2, 12, 2, 3, colour=snow_block)
+    s.append(("Snow Fort", 2, [
+        ground(slab("Snow", 0, 0, 7, 7, SNOW)),
+        group("Fort", wall),
+        charge("ChargeA", -2.0, -0.8), charge("ChargeB", 2.0, -0.8),
+        *[on_ground(("Christmas_PresentBox_Color_09", "Christmas_PresentBox_Color_30")[i % 2], x, 1.6,
+                    name=f"Present{i + 1}") for i, x in enumerate((-2.6, -1.0, 1.0, 2.6))],
+        on_ground("Christmas_ChristmasTree_V1_03", 0, -2.4, name="Tree", purpose="Stay"),
     ]))
-
-    # 11: melons to break up and a cube dog, among flowers that must stay.
-    s.append(("Melon Patch", 3, [
-        on_ground("Grouped_Foods_Watermelon", -2.0, 1.2, name="MelonLeft"),
-        on_ground("Grouped_Foods_Watermelon", 2.0, 1.2, name="MelonRight"),
-        on_ground("Grouped_Cube_Dog", 0, -2.3, name="CubeDog"),
-        on_ground("Flowers_Flower02", 0, 1.2, name="Sunflower"),
-        on_ground("Flowers_Flower03", -3.3, -3.3, name="Violet"),
-        on_ground("Flowers_Flower04", 3.3, -3.3, name="Blossom"),
+    # the toy workshop: toys on two stacks of crates, each stack with its keg of powder; the
+    # workshop between them must stay.
+    stacks = (grid("StackA", "Block", -2.4, 0.4, 2, 3, 4, colour="#c9a36b") +
+              grid("StackB", "Block", 2.4, 0.4, 2, 3, 4, colour="#b58a55"))
+    toys = []
+    for i, x in enumerate((-2.4, 2.4)):
+        for j, z in enumerate((-0.1, 0.9)):
+            toys.append(on_ground(("Christmas_ChristmasBall_02", "Christmas_PresentBox_Color_30",
+                                   "Geometry_Sphere", "Christmas_ChristmasBall_06")[i * 2 + j], x, z, level=2.02,
+                                  name=f"Toy{i + 1}_{j + 1}"))
+    s.append(("Toy Workshop", 2, [
+        ground(slab("SnowWest", -2.4, 0, 3.0, 6.4, SNOW), slab("SnowEast", 2.4, 0, 3.0, 6.4, SNOW)),
+        group("Stacks", stacks),
+        charge("KegA", -3.5, 0.4), charge("KegB", 3.5, 0.4),
+        *toys,
+        on_ground("Building_House_01", -2.4, -2.1, name="WorkshopA", purpose="Stay"),
+        on_ground("Building_House_01", 2.4, 2.3, name="WorkshopB", purpose="Stay"),
     ]))
-
-    # 12: everything at once: three groups in three corners, a house in the middle, a wandering knight.
+    # the clock tower stands on four legs and must fall towards the sea, not onto the houses;
+    # the bell rides on top.
+    legs = [on_ground("Post", 0.9 + sx * 0.8, 0.9 + sz * 0.8, name=f"Leg{i + 1}")
+            for i, (sx, sz) in enumerate(((1, 1), (1, -1), (-1, 1), (-1, -1)))]
+    tower = legs + [on_ground("Floor", 0.9, 0.9, level=1.0, name="Base")] + \
+        grid("Stone", "Block", 0.9, 0.9, 2, 2, 7, level=1.2, colour="#c8c2b8")
+    s.append(("Clock Tower", 2, [
+        ground(slab("Square", -0.4, -0.4, 6.4, 6.4, SNOW)),
+        group("Tower", tower),
+        on_ground("Christmas_PresentBox_Color_30", 0.9, 0.9, level=4.72, name="Bell"),
+        on_ground("Building_House_01", -2.2, 1.2, name="HouseA", purpose="Stay"),
+        on_ground("Building_House_01", 1.0, -2.2, name="HouseB", purpose="Stay"),
+        on_ground("Christmas_PresentBox_Color_09", -2.9, -2.9, name="Present"),
+        group("Crates", grid("Crate", "Block", -2.0, -2.2, 1, 2, 2, colour=snow_block)),
+        group("Walls", grid("WallW", "Block", -3.3, 0.4, 1, 6, 2, colour=snow_block) +
+              grid("WallS", "Block", -0.6, -3.3, 6, 1, 2, colour=snow_block)),
+    ]))
+    # the frozen harbour: two tall stacks of cargo on the quay with the prizes on top, a keg in
+    # front of each; the harbour master between them must stay.
+    cargo = (grid("CargoW", "Block", -2.5, 1.9, 3, 3, 6, colour="#8fb3c9") +
+             grid("CargoE", "Block", 2.5, 1.9, 3, 3, 6, colour="#c98f8f"))
+    s.append(("Frozen Harbour", 2, [
+        ground(slab("Quay", 0, 0.4, 7.4, 6.0, SNOW), deck("Jetty", -1.2, -3.2, 2.2, 1.4)),
+        group("Cargo", cargo),
+        charge("KegA", -2.5, 0.6), charge("KegB", 2.5, 0.6),
+        on_ground("Target_Chest", -2.5, 1.9, level=3.02, name="ChestW", mass=1.0),
+        on_ground("Gems_Diamond", 2.5, 1.9, level=3.02, name="Diamond"),
+        on_ground("Gems_Heart", -2.5, 1.2, level=3.02, name="Heart"),
+        on_ground("Pirate_Pirate02", 0, 2.2, name="Master", purpose="Stay"),
+        on_ground("Building_Trash_01", 0.4, -1.8, name="Barrel"),
+    ]))
+    # the ice bridge: carts on a bridge of boards over the water between two banks; the posts in
+    # the middle carry it.
+    bridge = []
+    for i in range(6):
+        x = -2.5 + i * 1.0
+        bridge.append(on_ground("Post", x, -0.6, level=-0.5, name=f"PostS{i + 1}"))
+        bridge.append(on_ground("Post", x, 0.6, level=-0.5, name=f"PostN{i + 1}"))
+    for i in range(6):
+        bridge.append(recolour(on_ground("Plank", -2.5 + i * 1.0, 0, level=0.5, rot=(0, 90, 0),
+                                         name=f"Board{i + 1}"), "#9bb7c7"))
+    stumps = [rock(f"Stump{i + 1}{side}", -2.5 + i * 1.0, z, 0.5, 0.5, top=0.5, colour=ICE)
+              for i in range(6) for side, z in (("S", -0.6), ("N", 0.6))]
+    s.append(("Ice Bridge", 3, [
+        ground(slab("BankWest", -3.6, 0, 1.2, 6.0, SNOW, top=GROUND + 0.5),
+               slab("BankEast", 3.6, 0, 1.2, 6.0, SNOW, top=GROUND + 0.5), *stumps),
+        group("Bridge", bridge),
+        *[on_ground("Building_Car", x, 0, level=0.7, name=f"Cart{i + 1}", mass=0.8)
+          for i, x in enumerate((-1.8, 0.2, 2.0))],
+        group("Towers", grid("TowerW", "Block", -3.6, -2.0, 2, 2, 6, level=0.5, colour=snow_block) +
+              grid("TowerE", "Block", 3.6, 2.0, 2, 2, 6, level=0.5, colour=snow_block)),
+        on_ground("Christmas_ChristmasBall_02", -3.6, -2.0, level=3.52, name="LampW"),
+        on_ground("Christmas_ChristmasBall_06", 3.6, 2.0, level=3.52, name="LampE"),
+        on_ground("Pirate_Pirate02", -3.6, 1.6, level=0.5, name="KeeperW", purpose="Stay"),
+        on_ground("Pirate_Pirate02", 3.6, -1.6, level=0.5, name="KeeperE", purpose="Stay"),
+    ]))
+    # the gingerbread castle: walls and four towers, candy on every tower, a keg under each.
+    castle = (grid("WallS", "Brick", 0, -2.6, 4, 1, 2, colour="#b5651d") +
+              grid("WallN", "Brick", 0, 2.6, 4, 1, 2, colour="#b5651d") +
+              grid("WallW", "Brick", -2.6, 0, 1, 4, 2, colour="#a0522d", rot=(0, 90, 0)) +
+              grid("WallE", "Brick", 2.6, 0, 1, 4, 2, colour="#a0522d", rot=(0, 90, 0)))
+    corners = ((-2.6, -2.6), (2.6, -2.6), (-2.6, 2.6), (2.6, 2.6))
+    for i, (x, z) in enumerate(corners):
+        castle += grid(f"Tower{i + 1}_", "Block", x, z, 2, 2, 6, colour="#d2a679")
+    s.append(("Gingerbread Castle", 2, [
+        ground(slab("Snow", 0, 0, 7.4, 7.4, SNOW)),
+        group("Castle", castle),
+        *[on_ground("Christmas_ChristmasCandy_04", x, z, level=3.02, name=f"Candy{i + 1}")
+          for i, (x, z) in enumerate((corners[0], corners[3]))],
+        *[charge(f"Keg{i + 1}", x * 0.6, z * 0.6) for i, (x, z) in enumerate((corners[0], corners[3]))],
+        on_ground("Christmas_ChristmasTree_V1_03", 0, 0.4, name="Tree", purpose="Stay"),
+    ]))
+    # everything at once: towers of presents, groups, a chain, the house that stays, a knight.
+    towers = []
+    for i, (x, z) in enumerate(((-2.6, -2.4), (2.6, -2.4), (-2.6, 2.4), (2.6, 2.4))):
+        towers += grid(f"T{i + 1}_", "Block", x, z, 3, 3, 5, colour=("#f1f5f9", "#dfe9f0")[i % 2])
     s.append(("Grand Finale", 3, [
-        on_ground("Building_House_01", 0, 0.4, name="House", purpose="Stay"),
-        on_ground("Grouped_Hamburger_Hamburger", -3.0, 2.9, name="Burger", settings={"clickTimes": 1}),
-        on_ground("Grouped_Cube_Dog", 2.4, 2.9, name="CubeDog"),
-        on_ground("Grouped_Foods_Watermelon", -2.9, -2.8, name="Melon"),
-        walkers("Yard", [on_ground("Animal_DogKnight", 1.5, -1.5, name="Knight", level=-GROUND)]),
-        charge("ChargeA", 1.4, -3.2),
-        charge("ChargeB", 3.0, -3.2),
-        on_ground("Foods_Maki", 3.3, -1.6, name="Maki"),
-        on_ground("Foods_Tempura", -3.3, 0.2, name="Tempura"),
-        static_block("Crusher", (3.5, 1.5, 0.6), (1, 1, 1), "#5d6d7e", layer=0, extra=[{"type": "TriggerDestroyer"}]),
+        ground(slab("Snow", 0, 0, 7.6, 7.6, SNOW)),
+        group("Towers", towers),
+        *[on_ground(("Christmas_PresentBox_Color_09", "Christmas_PresentBox_Color_30")[i % 2], x, z, level=2.52,
+                    name=f"Present{i + 1}") for i, (x, z) in
+          enumerate(((-2.6, -2.4), (2.6, -2.4), (-2.6, 2.4), (2.6, 2.4)))],
+        on_ground("Building_House_01", 0, 0, name="House", purpose="Stay"),
+        on_ground("Grouped_Hamburger_Hamburger", 0, -2.9, name="Burger", settings={"clickTimes": 1}),
+        on_ground("Grouped_Cube_Dog", 0, 2.9, name="CubeDog"),
+        charge("ChargeA", -1.2, -2.0), charge("ChargeB", 1.2, 2.0),
     ]))
-    return s
+    return in_order(s, ["Ice Floes", "Falling Floors", "Toy Workshop", "Christmas Eve", "Ice Bridge", "Clock Tower",
+                        "Gingerbread Castle", "Snow Fort", "Frozen Harbour", "Grand Finale"])
+
+
+def stages():
+    return world1() + world2() + world3()
 
 
 def write(path, data):
@@ -647,6 +1060,7 @@ def main():
     for name, build in MESHES.items():
         write(os.path.join(ROOT, "meshes", f"{name}.mesh"), build())
     define_kinds()
+    define_materials()
     used = set()
     stage_list = []
     for number, (title, tnt_limit, objects) in enumerate(stages(), start=1):

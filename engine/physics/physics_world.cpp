@@ -8,6 +8,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/collision.hpp"
 #include "engine/physics/detail/bullet_math.hpp"
+#include "engine/physics/detail/compound_shape.hpp"
 #include "engine/physics/detail/contact_tracker.hpp"
 #include "engine/physics/detail/object_kind.hpp"
 #include "engine/physics/rigid_body.hpp"
@@ -742,6 +743,7 @@ void PhysicsWorld::Flush() {
         }
     }
     _pendingColliders.clear();
+    _ownerOfObject.clear();
 
     for (std::size_t i = 0; i < _pendingBodies.size(); ++i) {
         RigidBody* body = _pendingBodies[i].Get();
@@ -777,15 +779,22 @@ void PhysicsWorld::MarkShapeDirty(RigidBody& body) {
     }
 }
 
-RigidBody* PhysicsWorld::FindOwner(const Collider& collider) const {
-    for (const SceneObject* node = &collider.GetObject(); node != nullptr; node = node->Parent()) {
+RigidBody* PhysicsWorld::FindOwner(const Collider& collider) {
+    const SceneObject* object = &collider.GetObject();
+    if (const auto known = _ownerOfObject.find(object); known != _ownerOfObject.end()) {
+        return known->second;
+    }
+    RigidBody* owner = nullptr;
+    for (const SceneObject* node = object; node != nullptr && owner == nullptr; node = node->Parent()) {
         for (const Ref<RigidBody>& body : node->FindAll<RigidBody>()) {
             if (body->_world == this) {
-                return body.Get();
+                owner = body.Get();
+                break;
             }
         }
     }
-    return nullptr;
+    _ownerOfObject.emplace(object, owner);
+    return owner;
 }
 
 void PhysicsWorld::ResolveCollider(Collider& collider) {
@@ -907,13 +916,13 @@ void PhysicsWorld::RebuildBody(RigidBody& body) {
         childShapes.push_back(shape);
     } else {
         auto compoundShape =
-            std::make_shared<btCompoundShape>(colliders.size() > 8, static_cast<int>(colliders.size()));
+            std::make_shared<detail::CompoundShape>(colliders.size() > 8, static_cast<int>(colliders.size()));
         for (Collider* collider : colliders) {
-            compoundShape->addChildShape(RelativePose(body, *collider), collider->_shape.get());
+            compoundShape->AddChild(RelativePose(body, *collider), collider->_shape.get());
             childShapes.push_back(collider->_shape);
             collider->_syncedVersion = collider->GetObject().GetTransform().Version();
         }
-        compoundShape->recalculateLocalAabb();
+        compoundShape->Finish();
         shape = std::move(compoundShape);
         compound = true;
     }

@@ -13,6 +13,7 @@
 #include <glm/vec3.hpp>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class btCollisionObject;
@@ -168,7 +169,7 @@ private:
     void Flush();
     void MarkPending(Collider& collider);
     void MarkShapeDirty(RigidBody& body);
-    RigidBody* FindOwner(const Collider& collider) const;
+    RigidBody* FindOwner(const Collider& collider);
     void ResolveCollider(Collider& collider);
     void AttachStandalone(Collider& collider, RigidBody* body);
     void DetachCollider(Collider& collider);
@@ -194,6 +195,9 @@ private:
     std::vector<RigidBody*> _bodies;
     std::vector<Collider*> _standalone;
     std::vector<Ref<Collider>> _pendingColliders;
+    // The owner found for each object while pending colliders resolve: the colliders of one object
+    // share it, so an object with thousands of them resolves in linear time.
+    std::unordered_map<const SceneObject*, RigidBody*> _ownerOfObject;
     std::vector<Ref<RigidBody>> _pendingBodies;
     std::vector<Ref<SceneObject>> _reparented;
     double _accumulator = 0.0;

@@ -1,5 +1,6 @@
 #include "engine/core/scene_object.hpp"
 #include "engine/core/type_description.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "game_test_support.hpp"
@@ -63,8 +64,19 @@ TEST_F(ShippedScene, authorsEveryValueTheControllerExpects) {
     EXPECT_TRUE(c.winText && c.loseText && c.timeUpText && c.timeSlider && c.timeText);
     EXPECT_TRUE(c.stayItemList && c.discardItemList && c.progressSlider && c.targetProgressSlider);
     EXPECT_TRUE(c.progressText && c.tntTimesText && c.stageIdText);
-    EXPECT_TRUE(GetScene().FindObject("Base")) << "the ground taps explode on";
-    EXPECT_EQ(GetScene().FindObject("Base")->Layer(), GamePlayController::layer_DrawCollider);
+    // The ground is the stage's: the scene's own colliders are the water and the seabed under it,
+    // and the first stage brings sand that explodes when tapped.
+    for (const auto& collider : GetScene().FindComponents<Engine::Collider>(true)) {
+        if (!collider->GetObject().IsSelfOrDescendantOf(c.currentStage->GetObject()) &&
+            !collider->IsTrigger()) {
+            EXPECT_LT(collider->GetObject().GetTransform().Position().y, 0.0f)
+                << collider->GetObject().Name();
+        }
+    }
+    const auto base = GetScene().FindObject("Base");
+    ASSERT_TRUE(base) << "the first stage's free ground";
+    EXPECT_TRUE(base->IsSelfOrDescendantOf(c.currentStage->GetObject()));
+    EXPECT_EQ(base->Layer(), GamePlayController::layer_DrawCollider);
     // The continue button can only be pressed once the clock ran out; the restart button with the panel.
     EXPECT_TRUE(c.timeResetAdButton->GetObject().IsSelfOrDescendantOf(*c.timeUpText));
     EXPECT_TRUE(c.restartButton->GetObject().IsSelfOrDescendantOf(c.resultContainer->GetObject()));

@@ -44,6 +44,7 @@ inline const std::string splitGroup = "stages/fixtures/split_group.json";
 inline const std::string fastGroup = "stages/fixtures/fast_group.json";
 inline const std::string fiveGroups = "stages/fixtures/five_groups.json";
 inline const std::string mixedTypes = "stages/fixtures/mixed_types.json";
+inline const std::string noFreeGround = "stages/fixtures/no_free_ground.json";
 } // namespace fixture
 
 /// A game run on the real game scene, headless with real physics, in a folder of its own: a copy

@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameTest, theTopBandKeepsLessRoomOnAStageWithoutGroupsAndTheSameShareOnEveryPortraitScreen) {
-    Start({}, 11);
+    Start({}, 29); // the last stage, which has groups to break up
     Frames(2);
     const auto share = [&](glm::vec2 screen) {
         return Engine::UiCanvas::ReservedTop(GetScene(), screen) / Engine::UiCanvas::UnitFor(screen);

@@ -1,7 +1,7 @@
 # The game's sound as it comes out: a scripted win played in a window at its frame rate, with
 # OpenAL Soft's file-writing backend chosen by a configuration file of the test's own, then
 # measured with sox: silent before the first tap, loud around the blasts.
-#   cmake -DPROGRAM=... -DREPLAY=...stage04.replay -DWORK=folder -DSOX=sox -P run_audio_test.cmake
+#   cmake -DPROGRAM=... -DREPLAY=...stage11.replay -DWORK=folder -DSOX=sox -P run_audio_test.cmake
 foreach(required PROGRAM REPLAY WORK SOX)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "run_audio_test.cmake needs -D${required}=...")

@@ -3,7 +3,6 @@
 #include "engine/physics/mesh_shape.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
-#include "game/autoplay.hpp"
 #include "game_test_support.hpp"
 #include "stage/stage_controller.hpp"
 #include "stage/stage_object_split_group.hpp"
@@ -38,7 +37,7 @@ protected:
     }
 };
 
-TEST_P(ShippedStage, loadsCleanlyWithEveryObjectRegisteredTappableAndMadeOfPrimitives) {
+TEST_P(ShippedStage, loadsCleanlyOnGroundOfItsOwnWithEveryObjectRegisteredTappableAndMadeOfPrimitives) {
     Start({{GetParam(), 3}});
     EXPECT_THAT(log.Messages(Engine::LogLevel::Error), ::testing::IsEmpty());
     const auto& stage = Controller().currentStage;
@@ -55,6 +54,12 @@ TEST_P(ShippedStage, loadsCleanlyWithEveryObjectRegisteredTappableAndMadeOfPrimi
         }
     }
     EXPECT_TRUE(stage->GetObject().FindAllBelow<Engine::MeshShape>(true).empty());
+    // The ground is stage content: every stage stands on scenery of its own (islands, piers, rocks).
+    std::size_t scenery = 0;
+    for (const auto& collider : stage->GetObject().FindAllBelow<Engine::Collider>()) {
+        scenery += !collider->IsTrigger() && !collider->GetObject().FindAbove<StageObject>() ? 1 : 0;
+    }
+    EXPECT_GT(scenery, 0u) << "ground of its own";
 }
 
 TEST_P(ShippedStage, standsStillUntilThePlayerActs) {
@@ -65,19 +70,6 @@ TEST_P(ShippedStage, standsStillUntilThePlayerActs) {
     EXPECT_EQ(Controller().gameResult, Result::None);
 }
 
-// Some stages cannot be won by ground blasts alone (their objects stand on rock), so a player who
-// searches is needed: the bot, through the taps a person would make.
-TEST_P(ShippedStage, canBeWonBySensibleTapsWhicheverWayItIsTurned) {
-    for (int turns = 0; turns < 3; ++turns) {
-        AutoplayOptions options;
-        options.assetsDir = assetsDir;
-        options.seed = SeedForTurn(turns);
-        const AutoplayResult result = Autoplay(options).PlayStage(StageIndex());
-        EXPECT_TRUE(result.won) << "turned " << turns * 90;
-        EXPECT_EQ(PlayReplay(result.replay, assetsDir).result, Result::Win) << "turned " << turns * 90;
-    }
-}
-
 INSTANTIATE_TEST_SUITE_P(Shipped, ShippedStage, ::testing::ValuesIn(ShippedStageFiles()),
                          [](const auto& info) {
                              std::string name = info.param;
@@ -85,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Shipped, ShippedStage, ::testing::ValuesIn(ShippedStage
                              return name.substr(0, name.find('.'));
                          });
 
-TEST(ShippedStageList, holdsAtLeastTwelveStages) {
-    EXPECT_GE(ShippedStageFiles().size(), 12u);
+TEST(ShippedStageList, holdsThreeWorldsOfTenStages) {
+    EXPECT_EQ(ShippedStageFiles().size(), 30u);
 }
 
 } // namespace

@@ -37,7 +37,7 @@ protected:
 
 // "Chain Reaction": its winning replay places a charge, whose blast sets off the rest.
 TEST_F(SoundTest, aWinningRunOfTheChainStageSoundsPlacedFuseExplosionSplashAndWinInThatOrder) {
-    const Replay replay = ShippedReplay(4);
+    const Replay replay = ShippedReplay(5);
     Start({}, replay.stage, replay.seed);
     for (const ReplayTap& tap : replay.taps) {
         Session().ScheduleTap(tap.frame, tap.position, tap.holdFrames);

@@ -110,7 +110,7 @@ TEST(GameScreenshots, theProgramPlaysTheFirstStageToAWinAndItsPicturesShowTheSta
         EXPECT_EQ(picture->Height(), 1280);
         EXPECT_GT(DistinctColours(*picture), 20u) << "not blank";
     }
-    EXPECT_GT(CountPixels(*first, IsSand), 720u * 1280u / 10) << "the first picture shows the island";
+    EXPECT_GT(CountPixels(*first, IsSand), 720u * 1280u / 20) << "the first picture shows the sand island";
     const std::size_t strip = 720u * 200u;
     EXPECT_GT(CountInBottomStrip(*first, IsSea), strip * 9 / 10) << "the sea below the island while playing";
     EXPECT_LT(BottomStripBrightness(*result), 0.6 * BottomStripBrightness(*first))

@@ -57,9 +57,9 @@ TEST_P(GameView, showsTheWholeStageBelowTheHudWithTheSeaAlongTheBottom) {
     GameSessionOptions sessionOptions;
     sessionOptions.assetsDir = fs::path(BW_SOURCE_DIR) / "assets";
     sessionOptions.screenSize = glm::vec2(size);
-    // The last stage, the fullest.
+    // The sandcastle: a sand island filled with a structure.
     sessionOptions.settings = std::make_shared<Engine::SettingsStore>();
-    sessionOptions.settings->WriteInt("level", 11);
+    sessionOptions.settings->WriteInt("level", 8);
     GameSession session(sessionOptions);
     WindowedRunOptions options;
     options.window.size = size;

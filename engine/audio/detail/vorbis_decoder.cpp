@@ -7,6 +7,10 @@
 // The decoder is compiled into this file only; its own code is not held to our warnings.
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
+#if defined(__clang__)
+// Some of the names below are GCC's only (the browser build compiles with clang).
+#pragma clang diagnostic ignored "-Wunknown-warning-option"
+#endif
 #pragma GCC diagnostic ignored "-Wall"
 #pragma GCC diagnostic ignored "-Wextra"
 #pragma GCC diagnostic ignored "-Wpedantic"

@@ -77,6 +77,20 @@ TEST_P(AutoInitShippedTemplate, ProgramRestoresTheValuesAndReportsThem) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, AutoInitShippedTemplate, ::testing::ValuesIn(settledTemplates));
 
+// The generator stores what AutoInit computes, so the tool finds nothing to change in any stage.
+TEST(AutoInitFile, ChangesNothingInAnyShippedStage) {
+    TempFolder folder;
+    const fs::path assets = CopyShippedAssets(folder.Path());
+    for (const auto& entry : fs::directory_iterator(assets / "stages")) {
+        const std::string file = "stages/" + entry.path().filename().string();
+        const std::string before = ReadText(entry.path());
+        const Author::AutoInitReport report = Author::AutoInitFile(assets, file);
+        EXPECT_THAT(report.changes, IsEmpty()) << file;
+        EXPECT_FALSE(report.written) << file;
+        EXPECT_EQ(ReadText(entry.path()), before) << file;
+    }
+}
+
 TEST(AutoInitFile, RunningTwiceOnEveryShippedStageChangesNothingTheSecondTime) {
     TempFolder folder;
     const fs::path assets = CopyShippedAssets(folder.Path());

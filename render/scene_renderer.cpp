@@ -9,6 +9,7 @@
 #include "render/detail/instanced_draw.hpp"
 #include "render/detail/scene_programs.hpp"
 #include "render/detail/shadow_map.hpp"
+#include "render/detail/shore_map.hpp"
 #include "render/scene_feedback.hpp"
 
 #include <algorithm>
@@ -29,6 +30,7 @@ struct SceneRenderer::Parts {
     detail::ScenePrograms programs;
     detail::BillboardPass billboards;
     detail::ShadowMap shadowMap;
+    detail::ShoreMap shoreMap;
     bool shadowReady = false;
     // The sky is drawn from gl_VertexID alone, but a draw needs a vertex array bound.
     GLuint emptyArray = 0;
@@ -78,6 +80,7 @@ SceneRenderer::~SceneRenderer() {
     _parts->billboards.Destroy();
     glDeleteVertexArrays(1, &_parts->emptyArray);
     _parts->shadowMap.Destroy();
+    _parts->shoreMap.Destroy();
 }
 
 void SceneRenderer::Draw(Engine::Scene& scene, glm::ivec2 viewport) {
@@ -103,6 +106,7 @@ void SceneRenderer::Draw(Engine::Scene& scene, glm::ivec2 viewport) {
     frame.desaturate = Advance(now);
     frame.time = static_cast<float>(now);
     Collect(scene, *camera, viewport);
+    UpdateShore();
 
     // All instances of the frame go to the GPU in one upload; each batch draws from its first.
     const std::vector<detail::MeshInstance>& instances = _parts->batches.Pack();
@@ -150,6 +154,13 @@ void SceneRenderer::Collect(Engine::Scene& scene, const Engine::Camera& camera, 
     _stats.meshObjects = _parts->batches.MeshObjects();
 }
 
+void SceneRenderer::UpdateShore() {
+    const std::optional<detail::WaterLook>& water = _parts->batches.Water();
+    // Out to the shallows' edge, and at least past the foam line.
+    constexpr float foamReach = 0.5f;
+    _parts->shoreMap.Update(_parts->batches.Shore(), std::max(water ? water->shallowWidth : 0.0f, foamReach));
+}
+
 void SceneRenderer::UpdateShadows(int& drawCalls) {
     _parts->shadowReady = false;
     const std::vector<detail::ShadowCaster>& casters = _parts->batches.Casters();
@@ -191,6 +202,9 @@ void SceneRenderer::DrawPasses(const FrameView& frame, int& drawCalls) {
     SetLitUniforms(frame);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, _parts->shadowReady ? _parts->shadowMap.Texture() : 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, _parts->shoreMap.Texture());
+    glActiveTexture(GL_TEXTURE0);
 
     const detail::LitProgram& mesh = _parts->programs.mesh;
     const detail::LitProgram& sea = _parts->programs.water;
@@ -232,6 +246,9 @@ void SceneRenderer::DrawPasses(const FrameView& frame, int& drawCalls) {
     glFrontFace(GL_CCW);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
@@ -305,7 +322,9 @@ void SceneRenderer::SetLitUniforms(const FrameView& frame) {
         glUniform3fv(lit->shallowColor, 1, glm::value_ptr(look.shallowColor));
         glUniform1f(lit->shallowWidth, look.shallowWidth);
         glUniform3fv(lit->deepColor, 1, glm::value_ptr(look.deepColor));
-        glUniform4fv(lit->shore, 1, glm::value_ptr(look.shore));
+        glUniform1i(lit->shoreMap, 1);
+        glUniform4fv(lit->shoreRegion, 1, glm::value_ptr(_parts->shoreMap.Region()));
+        glUniform1f(lit->shoreRange, _parts->shoreMap.Range());
         glUniform1f(lit->surfaceOpacity, look.opacity);
         glUniform1f(lit->underwater, 0.0f);
         glUniform1f(lit->overDeep, 0.0f);

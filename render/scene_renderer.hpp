@@ -84,7 +84,9 @@ struct SceneLighting {
 /// *Water.* Mesh views whose object carries a `WaterSurface` are drawn after the solid objects,
 /// translucent and animated on real time; one that reaches the horizon is drawn as a sea out to it
 /// at the object's height. Translucent materials (alpha below 1) are drawn after the water, without
-/// depth writes.
+/// depth writes. Where the still ground below the water's `shore` meets the surface (or lies on it,
+/// as a raft does), a thin line of foam hugs it and the shallows lighten the water round it: the
+/// ground's footprints are baked into a distance texture when they change, as a stage loads.
 ///
 /// *Particles.* Every playing `ParticleEffect` and the feedback's particles become quads in two
 /// draws: those that cover, then those that add light.
@@ -126,6 +128,7 @@ private:
 
     float Advance(double now);
     void Collect(Engine::Scene& scene, const Engine::Camera& camera, glm::ivec2 viewport);
+    void UpdateShore();
     void UpdateShadows(int& drawCalls);
     void DrawPasses(const FrameView& frame, int& drawCalls);
     void DrawSky(const FrameView& frame, int& drawCalls);

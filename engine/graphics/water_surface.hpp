@@ -30,8 +30,10 @@ public:
     float clarity = 2.0f;
     /// Draws the surface out to the horizon at the object's height instead of the object's own mesh.
     bool reachesHorizon = false;
-    /// An object (a unit box scaled to its size, as the island is) along whose sides the water
-    /// shows a thin line of foam and, out to `shallowWidth`, the shallows; none for open water.
+    /// What holds the ground (the object itself and everything below it that no `RigidBody`
+    /// moves) along whose waterline the water shows a thin line of foam and, out to
+    /// `shallowWidth`, the shallows: each drawn shape that pokes through the surface, or lies on it
+    /// (its underside at most half a unit above), gives its footprint. None for open water.
     Ref<SceneObject> shore;
     /// What shows through the water in the shallows by the shore (sand, seen through a little water).
     Color shallowColour{0.62f, 0.78f, 0.7f, 1.0f};

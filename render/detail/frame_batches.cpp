@@ -99,6 +99,7 @@ void FrameBatches::BeginFrame(const Eye& eye, const SceneFeedback* feedback) {
     }
     _billboards.clear();
     _casters.clear();
+    _shore.clear();
     _water.reset();
     _meshObjects = 0;
     _eye = eye;
@@ -181,6 +182,9 @@ void FrameBatches::Add(const Seen& seen) {
     if (castsShadow) {
         AddCaster(seen);
     }
+    if (key.pass == Pass::Opaque && _water && _water->shoreRoot != nullptr) {
+        AddShore(seen);
+    }
 }
 
 Engine::DeviceMeshHandle FrameBatches::DetailHandle(const Seen& seen) {
@@ -261,6 +265,22 @@ void FrameBatches::AddCaster(const Seen& seen) {
     caster.center = seen.centre;
     caster.radius = seen.radius;
     _casters.push_back(caster);
+}
+
+void FrameBatches::AddShore(const Seen& seen) {
+    if (_shore.size() >= ShoreField::maxShapes) {
+        return;
+    }
+    const Engine::SceneObject& object = seen.view->GetObject();
+    // The pose without the feedback's wobble: the shore stays where the ground stands.
+    const glm::mat4& model = object.GetTransform().WorldMatrix();
+    const Engine::PrimitiveKind kind = seen.isPrimitive ? seen.kind : Engine::PrimitiveKind::None;
+    const float radius = seen.isPrimitive ? 0.0f : _meshes.RadiusOf(kind, *seen.mesh, seen.fullHandle);
+    if (const std::optional<ShoreShape> shape = ShoreShapeOf(model, kind, radius, _water->level)) {
+        if (IsStillGroundBelow(object, *_water->shoreRoot)) {
+            _shore.push_back(*shape);
+        }
+    }
 }
 
 const std::vector<MeshInstance>& FrameBatches::Pack() {

@@ -6,6 +6,7 @@
 #include "render/detail/instance_layout.hpp"
 #include "render/detail/particle_billboards.hpp"
 #include "render/detail/shadow_map.hpp"
+#include "render/detail/shore_map.hpp"
 #include "render/detail/water_look.hpp"
 #include "render/gl_graphics_device.hpp"
 
@@ -75,8 +76,9 @@ struct Eye {
 
 /// Batch collection: what one frame draws, gathered from a scene. Every running `MeshView` becomes
 /// an instance of the batch of its mesh, colour source and pass (see `SceneRenderer` for the rules);
-/// the first one whose object carries a `WaterSurface` gives the frame's water; the objects that
-/// cast shadows become the shadow map's casters; playing particle effects and the feedback's
+/// the first one whose object carries a `WaterSurface` gives the frame's water; the still ground
+/// below its shore that meets the water gives the shore's shapes; the objects that cast shadows
+/// become the shadow map's casters; playing particle effects and the feedback's
 /// particles become billboards. Touches no GL state beyond uploading meshes on first use.
 class FrameBatches {
 public:
@@ -92,6 +94,8 @@ public:
     const std::map<BatchKey, Batch>& Batches() const { return _batches; }
     const std::optional<WaterLook>& Water() const { return _water; }
     const std::vector<ShadowCaster>& Casters() const { return _casters; }
+    /// The footprints of the ground that meets the water, at most `ShoreField::maxShapes`.
+    const std::vector<ShoreShape>& Shore() const { return _shore; }
     std::vector<Billboard>& Billboards() { return _billboards; }
     /// Mesh views collected (water included).
     int MeshObjects() const { return _meshObjects; }
@@ -108,6 +112,7 @@ private:
                        glm::vec4& color);
     bool ChoosePass(const Seen& seen, BatchKey& key, glm::vec4& color) const;
     void AddCaster(const Seen& seen);
+    void AddShore(const Seen& seen);
     float PixelsAcross(float radius, const glm::mat4& model) const;
     glm::mat4 Wobbled(const Engine::SceneObject& object, const glm::mat4& model) const;
 
@@ -119,6 +124,7 @@ private:
     std::vector<MeshInstance> _packed;
     std::optional<WaterLook> _water;
     std::vector<ShadowCaster> _casters;
+    std::vector<ShoreShape> _shore;
     std::vector<Billboard> _billboards;
     int _meshObjects = 0;
 };

@@ -32,7 +32,9 @@ LitProgram LitProgram::Make(std::string_view name, const char* vertexSource, con
     lit.shallowColor = at("uShallowColor");
     lit.shallowWidth = at("uShallowWidth");
     lit.deepColor = at("uDeepColor");
-    lit.shore = at("uShore");
+    lit.shoreMap = at("uShoreMap");
+    lit.shoreRegion = at("uShoreRegion");
+    lit.shoreRange = at("uShoreRange");
     lit.surfaceOpacity = at("uSurfaceOpacity");
     lit.underwater = at("uUnderwater");
     lit.overDeep = at("uOverDeep");

@@ -36,7 +36,9 @@ struct LitProgram {
     int shallowColor = -1;
     int shallowWidth = -1;
     int deepColor = -1;
-    int shore = -1;
+    int shoreMap = -1;
+    int shoreRegion = -1;
+    int shoreRange = -1;
     int surfaceOpacity = -1;
     int underwater = -1;
     int overDeep = -1;

@@ -112,7 +112,8 @@ const char* const meshFragmentShader =
 // The sea. Nearly all of it is worked out per vertex, for a flat surface: how far it is (haze),
 // how steeply it is seen (the sky's share in it, Fresnel's law), its body colour and, for a sea to
 // the horizon, the deep water under it. Per pixel only what the ripples change: two crossing wave
-// trains shimmer and glint in the sun, and a thin line of foam runs along the shore. Far away it
+// trains shimmer and glint in the sun, and by the shore (its distance read from the shore map) a
+// thin line of foam runs and the shallows lighten the water. Far away it
 // turns into the haze and becomes opaque, so it meets the sky at the horizon without a seam.
 const char* const waterVertexShader =
     "#version 330 core\n" BW_MESH_INPUTS "uniform mat4 uViewProjection;\n"
@@ -130,12 +131,10 @@ const char* const waterVertexShader =
     "uniform vec3 uZenithColor;\n"
     "uniform float uOverDeep;\n" /* 1: opaque, over the deep colour (a sea to the horizon) */
     "uniform vec3 uDeepColor;\n"
-    "uniform vec3 uShallowColor;\n"
-    "uniform float uShallowWidth;\n"
-    "uniform vec4 uShore;\n" /* the shore box: centre (x, z) and half size (x, z), world units */
     "out highp vec2 vPlace;\n"
     "out vec4 vColor;\n"
     "out vec2 vGlintRipple;\n"
+    "out float vUnder;\n" /* how much of what lies below shows: where the shallows can tint */
     "void main() {\n"
     "    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);\n"
     "    vec4 world = model * vec4(aPosition, 1.0);\n"
@@ -154,11 +153,10 @@ const char* const waterVertexShader =
     "    float fog = 1.0 - exp(-max(distanceToEye - uFogStart, 0.0) * uFogDensity);\n"
     "    color = mix(color, uFogColor, fog);\n"
     "    alpha = max(alpha, fog);\n"
+    "    vUnder = 0.0;\n"
     "    if (uOverDeep > 0.5) {\n"
-    /* by the shore the sand shows through, fading out over the shallows */
-    "        vec2 outside = max(abs(world.xz - uShore.xy) - uShore.zw, 0.0);\n"
-    "        float shallow = 1.0 - smoothstep(0.0, max(uShallowWidth, 0.001), length(outside));\n"
-    "        color = mix(mix(uDeepColor, uShallowColor, shallow * shallow), color, alpha);\n"
+    "        vUnder = 1.0 - alpha;\n"
+    "        color = mix(uDeepColor, color, alpha);\n"
     "        alpha = 1.0;\n"
     "    }\n"
     "    vColor = vec4(color, alpha);\n"
@@ -176,10 +174,16 @@ const char* const waterFragmentShader =
     "uniform vec3 uLightColor;\n"
     "uniform float uDesaturate;\n"
     "uniform float uTime;\n"
-    "uniform vec4 uShore;\n" /* the shore box: centre (x, z) and half size (x, z), world units */
+    "uniform vec3 uDeepColor;\n"
+    "uniform vec3 uShallowColor;\n"
+    "uniform float uShallowWidth;\n"
+    "uniform sampler2D uShoreMap;\n"     /* distance to the nearest shore, a share of uShoreRange */
+    "uniform highp vec4 uShoreRegion;\n" /* the map's corner (world x, z) and one over its size */
+    "uniform float uShoreRange;\n"
     "in highp vec2 vPlace;\n"
     "in vec4 vColor;\n"
     "in vec2 vGlintRipple;\n"
+    "in float vUnder;\n"
     "layout(location = 0) out vec4 fragColor;\n"
     /* a smooth wave of period one between -1 and 1, far cheaper than a cosine */
     "float Wave(float t) {\n"
@@ -187,14 +191,17 @@ const char* const waterFragmentShader =
     "    return f * (1.5 - 0.5 * f * f);\n"
     "}\n"
     "void main() {\n"
+    "    float shore = texture(uShoreMap, (vPlace - uShoreRegion.xy) * uShoreRegion.zw).r * uShoreRange;\n"
+    /* by the shore the sand shows through, fading out over the shallows */
+    "    float shallow = 1.0 - smoothstep(0.0, max(uShallowWidth, 0.001), shore);\n"
+    "    vec3 body = vColor.rgb + (uShallowColor - uDeepColor) * (vUnder * shallow * shallow);\n"
     "    float ca = Wave(dot(vPlace, vec2(0.8, 0.6)) * 0.334 + uTime * 0.27);\n"
     "    float cb = Wave(dot(vPlace, vec2(-0.5, 0.87)) * 0.525 + uTime * 0.366);\n"
     "    float ripple = ca * 0.6 + cb * 0.4;\n"
     /* where both wave trains crest together, a ripple faces the sun and glints */
     "    float glint = vGlintRipple.x * smoothstep(0.55, 0.95, ca * cb);\n"
-    "    vec3 color = vColor.rgb * (1.0 + 0.12 * ripple * vGlintRipple.y) + uLightColor * glint * 1.5;\n"
-    "    vec2 outside = max(abs(vPlace - uShore.xy) - uShore.zw, 0.0);\n"
-    "    float foam = 1.0 - smoothstep(0.03, 0.2, length(outside) + 0.05 * ca * cb);\n"
+    "    vec3 color = body * (1.0 + 0.12 * ripple * vGlintRipple.y) + uLightColor * glint * 1.5;\n"
+    "    float foam = 1.0 - smoothstep(0.03, 0.2, shore + 0.05 * ca * cb);\n"
     "    color = mix(min(color, vec3(1.0)), vec3(0.96, 0.98, 1.0), foam * 0.85);\n"
     "    if (uDesaturate > 0.0) {\n"
     "        color = mix(color, vec3(dot(color, vec3(0.299, 0.587, 0.114))), uDesaturate);\n"

@@ -23,13 +23,7 @@ WaterLook WaterLook::Of(const Engine::SceneObject& object, const Engine::WaterSu
     water.clarity = std::max(surface.clarity, 0.01f);
     water.toHorizon = surface.reachesHorizon;
     water.opacity = std::clamp(surface.opacity, 0.0f, 1.0f);
-    if (const Engine::Ref<Engine::SceneObject> shore = surface.shore) {
-        // The box's footprint as drawn: its centre and half its size across x and z.
-        const glm::mat4& toWorld = shore->GetTransform().WorldMatrix();
-        const glm::vec3 half = 0.5f * (glm::abs(glm::vec3(toWorld[0])) + glm::abs(glm::vec3(toWorld[1])) +
-                                       glm::abs(glm::vec3(toWorld[2])));
-        water.shore = glm::vec4(toWorld[3].x, toWorld[3].z, half.x, half.z);
-    }
+    water.shoreRoot = surface.shore.Get();
     return water;
 }
 

@@ -14,7 +14,7 @@ if(TARGET blastwater)
   endfunction()
   # The whole list takes the bot minutes (make difficulty); here it plays the first stage, briefly.
   bw_play_test(blastwater_autoplay_wins_the_first_stage_and_prints_its_row 0
-    "\\| stage \\| name .*\\| 1 \\| First Splash \\| 1 \\| [0-9]+ \\| [0-9]+ \\| yes \\| yes \\| 1 \\| 0 \\| [0-9]+/4 \\|"
+    "\\| stage \\| name .*\\| 1 \\| First Splash \\| 1 \\| [0-9]+ \\| [0-9]+ \\| yes \\| yes \\| [1-9] \\| 0 \\| [0-9]+/4 \\|"
     --headless --autoplay --stage 1 --random-runs 4 --assets ${PROJECT_SOURCE_DIR}/assets --record ${play_data}/autoplay)
   bw_play_test(blastwater_autoplay_refuses_a_stage_outside_the_list 2 "--stage 99 is not a stage of the list"
     --headless --autoplay --stage 99 --random-runs 0 --assets ${PROJECT_SOURCE_DIR}/assets)

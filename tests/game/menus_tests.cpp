@@ -220,6 +220,49 @@ TEST_F(MenusTest, theTutorialPointsAtAnObjectToClearThenExplainsTheRowsAndIsShow
     EXPECT_TRUE(Shown("TapHint"));
 }
 
+// The first lesson is true: a tap where the hand's fingertip points places a charge on that object,
+// and its blast knocks the object into the sea, however the stage is turned and on every shape.
+TEST_F(MenusTest, theTutorialsTapPlacesAChargeThatKnocksTheObjectItPointsAtIntoTheSea) {
+    const glm::vec2 screens[] = {{720, 1280}, {540, 960}, {1080, 2340}, {1280, 720}, {1920, 1080}};
+    for (int turn = 0; turn < 3; ++turn) {
+        for (const glm::vec2 screen : screens) {
+            SCOPED_TRACE(::testing::Message()
+                         << "turned " << turn * 90 << " degrees, " << screen.x << "x" << screen.y);
+            std::filesystem::remove(dataDir / "settings.json");
+            startOnTitle = true;
+            Start({}, std::nullopt, SeedForTurn(turn));
+            Session().SetScreenSize(screen);
+            Click("PlayButton");
+            Frames(2);
+            ASSERT_EQ(Menus().Tutorial(), Step::Pointing);
+            const auto hand = GetScene().FindObject("TutorialHand")->Find<Engine::UiRect>();
+            const Engine::ScreenRect shown = hand->LayoutRect(screen);
+            const glm::vec2 tip(shown.Center().x, shown.min.y);
+            Engine::Ref<StageObject> pointed;
+            float nearest = 1e9f;
+            for (const auto& so : Controller().targets()) {
+                if (so && so->stageObjectPurpose == StageObjectPurposeEnum::Discard) {
+                    const float d =
+                        glm::distance(glm::vec2(Session().WorldToScreen(so->GetTransform().Position())), tip);
+                    if (d < nearest) {
+                        nearest = d;
+                        pointed = so;
+                    }
+                }
+            }
+            ASSERT_TRUE(pointed);
+            const std::string name = pointed->GetObject().Name();
+            Session().ScheduleTap(Session().FrameNumber() + 1, tip);
+            Frames(FramesIn(4.0f));
+            EXPECT_EQ(Controller().placeTNTTimes, 1) << "the tap placed a charge";
+            const auto& left = Controller().targets();
+            EXPECT_TRUE(std::find(left.begin(), left.end(), pointed) == left.end())
+                << name << " is still in play at " << pointed->GetTransform().Position().x << ", "
+                << pointed->GetTransform().Position().y << ", " << pointed->GetTransform().Position().z;
+        }
+    }
+}
+
 TEST_F(MenusTest, theTutorialIsOnlyForTheFirstStageAndItsNoteGoesByItself) {
     startOnTitle = true;
     Start({}, 1);

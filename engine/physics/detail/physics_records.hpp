@@ -1,0 +1,181 @@
+#pragma once
+// The physics world's own state: the Bullet world, and one record per body and per collider with the
+// Bullet-side data that the components do not hold. Shared by the files of PhysicsWorld only.
+#include "engine/core/ref.hpp"
+#include "engine/physics/detail/contact_tracker.hpp"
+#include "engine/physics/detail/handle_table.hpp"
+#include "engine/physics/detail/object_kind.hpp"
+#include "engine/physics/physics_handle.hpp"
+
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <btBulletDynamicsCommon.h>
+#include <cstdint>
+#include <glm/vec3.hpp>
+#include <memory>
+#include <vector>
+
+namespace Engine {
+class Collider;
+class RigidBody;
+} // namespace Engine
+
+namespace Engine::detail {
+
+/// A body in the world: its Bullet body and shape, which colliders make it up, and the step's
+/// bookkeeping.
+struct BodyRecord {
+    RigidBody* component = nullptr;
+    std::unique_ptr<btRigidBody> native;
+    // The shape in use; keeps the colliders' shapes alive until the next rebuild, so that a collider
+    // that left in between leaves nothing dangling.
+    std::shared_ptr<btCollisionShape> shape;
+    std::vector<std::shared_ptr<btCollisionShape>> childShapes;
+    // Solid colliders attached to this body, in creation order.
+    std::vector<ColliderHandle> colliders;
+    // The colliders in the order of the shape's children (one entry when the shape is a collider's own).
+    std::vector<ColliderHandle> shapeColliders;
+    // Colliders on other objects than the body's: their relative pose is checked each step.
+    std::vector<ColliderHandle> offsetColliders;
+    // Trigger and concave colliders that report this body but have collision objects of their own.
+    std::vector<ColliderHandle> attachedStandalone;
+    std::uint64_t syncedVersion = 0;
+    glm::vec3 pendingForce{0.0f};
+    glm::vec3 velocityBeforeStep{0.0f};
+    // Hierarchy depth of the body's object: poses are written parents first.
+    int depth = 0;
+    bool kinematic = false;
+    bool hasPendingForce = false;
+    bool shapeDirty = false;
+    bool compound = false;
+    bool awakeBeforeStep = false;
+};
+
+/// A collider in the world: its Bullet shape, the body it belongs to, and a collision object of its own
+/// for scenery, triggers and concave meshes.
+struct ColliderRecord {
+    Collider* component = nullptr;
+    // The body whose shape or whose events this collider is part of; kept in step with the hierarchy.
+    BodyHandle body;
+    std::shared_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;
+    std::uint64_t syncedVersion = 0;
+    // Place in the world's list of colliders with objects of their own.
+    std::size_t standaloneIndex = static_cast<std::size_t>(-1);
+    bool pendingResolve = false;
+};
+
+using BodyTable = HandleTable<BodyRecord, BodyTag>;
+using ColliderTable = HandleTable<ColliderRecord, ColliderTag>;
+
+/// A began contact, held as Refs so that receivers may destroy anything while it is delivered.
+struct PendingContact {
+    Ref<Collider> first;
+    Ref<Collider> second;
+    Ref<RigidBody> firstBody;
+    Ref<RigidBody> secondBody;
+    glm::vec3 firstVelocity{0.0f};
+    glm::vec3 secondVelocity{0.0f};
+    glm::vec3 point{0.0f};
+    bool trigger = false;
+};
+
+/// Bullet's dynamics world with removal in O(1): Bullet finds a leaving body in its list of moving bodies
+/// by a linear search, and then moves the last one into the gap. This keeps each body's place in that
+/// list in its third user index and does the same move without the search, so the list and everything
+/// Bullet derives from its order stay exactly as Bullet would have them.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void addRigidBody(btRigidBody* body, int group, int mask) override {
+        const int before = m_nonStaticRigidBodies.size();
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+        body->setUserIndex3(m_nonStaticRigidBodies.size() > before ? before : -1);
+    }
+
+    void removeRigidBody(btRigidBody* body) override {
+        const int index = body->getUserIndex3();
+        if (index >= 0 && index < m_nonStaticRigidBodies.size() && m_nonStaticRigidBodies[index] == body) {
+            const int last = m_nonStaticRigidBodies.size() - 1;
+            m_nonStaticRigidBodies.swap(index, last);
+            m_nonStaticRigidBodies[index]->setUserIndex3(index);
+            m_nonStaticRigidBodies.pop_back();
+        } else {
+            m_nonStaticRigidBodies.remove(body);
+        }
+        body->setUserIndex3(-1);
+        btCollisionWorld::removeCollisionObject(body);
+    }
+};
+
+/// Bullet's world and everything the world keeps beside its public state.
+struct PhysicsWorldParts {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    OverlapFilter filter;
+    ContactTracker tracker;
+    std::vector<ContactPair> began;
+    std::vector<PendingContact> contacts;
+    std::shared_ptr<btCollisionShape> emptyShape = std::make_shared<btEmptyShape>();
+    BodyTable bodies;
+    ColliderTable colliders;
+    // Colliders with collision objects of their own, for the pose pass.
+    std::vector<ColliderHandle> standalone;
+};
+
+/// The table slot a native object stands for, kept in its second user index (the first holds its kind).
+inline std::uint32_t SlotOf(const btCollisionObject& object) {
+    return static_cast<std::uint32_t>(object.getUserIndex2());
+}
+
+/// The body record of a native body (which never outlives its record).
+inline BodyRecord& BodyOf(PhysicsWorldParts& parts, const btCollisionObject& object) {
+    return *parts.bodies.FindSlot(SlotOf(object));
+}
+
+/// The collider that child `childIndex` of `object` stands for (nullptr for a body without colliders).
+inline Collider* ColliderOf(PhysicsWorldParts& parts, const btCollisionObject& object, int childIndex) {
+    if (!IsBody(KindOf(object))) {
+        return parts.colliders.FindSlot(SlotOf(object))->component;
+    }
+    const BodyRecord& body = BodyOf(parts, object);
+    const auto& colliders = body.shapeColliders;
+    if (colliders.empty()) {
+        return nullptr;
+    }
+    std::size_t index = 0;
+    if (body.compound) {
+        if (childIndex < 0 || static_cast<std::size_t>(childIndex) >= colliders.size()) {
+            return nullptr;
+        }
+        index = static_cast<std::size_t>(childIndex);
+    }
+    return parts.colliders.Find(colliders[index])->component;
+}
+
+/// The one collider `object` stands for; sets `several` and returns nullptr for a body of several
+/// colliders, whose contact points name their child.
+inline Collider* SoleColliderOf(PhysicsWorldParts& parts, const btCollisionObject& object, bool& several) {
+    several = false;
+    if (!IsBody(KindOf(object))) {
+        return parts.colliders.FindSlot(SlotOf(object))->component;
+    }
+    const BodyRecord& body = BodyOf(parts, object);
+    if (body.shapeColliders.size() > 1) {
+        several = true;
+        return nullptr;
+    }
+    return body.shapeColliders.empty() ? nullptr
+                                       : parts.colliders.Find(body.shapeColliders.front())->component;
+}
+
+/// The record of the body a collider in the world belongs to, or nullptr.
+inline BodyRecord* BodyRecordOf(PhysicsWorldParts& parts, ColliderHandle collider) {
+    const ColliderRecord* record = parts.colliders.Find(collider);
+    return record != nullptr ? parts.bodies.Find(record->body) : nullptr;
+}
+
+} // namespace Engine::detail

@@ -1,0 +1,116 @@
+// PhysicsWorld: transforms moved from code and forces go to Bullet before a step; the poses of moving
+// bodies come back after it.
+#include "engine/physics/detail/physics_records.hpp"
+#include "engine/physics/detail/poses.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/physics/rigid_body.hpp"
+
+#include <algorithm>
+
+namespace Engine {
+
+bool PhysicsWorld::PushTransforms(bool forStep) {
+    bool moved = false;
+    for (detail::BodyRecord& body : _parts->bodies.Records()) {
+        btRigidBody& native = *body.native;
+        if (native.getBroadphaseHandle() == nullptr) {
+            continue;
+        }
+        const Transform& transform = body.component->GetObject().GetTransform();
+        if (transform.Version() != body.syncedVersion) {
+            const btTransform pose = detail::WorldPose(transform);
+            native.setWorldTransform(pose);
+            if (!body.kinematic) {
+                // A teleport: without the interpolation pose Bullet would see a huge velocity.
+                native.setInterpolationWorldTransform(pose);
+                native.activate(true);
+            }
+            body.syncedVersion = transform.Version();
+            moved = true;
+        }
+        if (!body.offsetColliders.empty() && SyncOffsetColliders(body)) {
+            moved = true;
+        }
+        if (forStep) {
+            body.velocityBeforeStep = detail::ToGlm(native.getLinearVelocity());
+            if (body.hasPendingForce) {
+                if (!body.kinematic) {
+                    native.activate(true);
+                    native.applyCentralForce(detail::ToBullet(body.pendingForce));
+                }
+                body.pendingForce = glm::vec3(0.0f);
+                body.hasPendingForce = false;
+            }
+            body.awakeBeforeStep = native.isActive();
+        }
+    }
+    for (ColliderHandle handle : _parts->standalone) {
+        detail::ColliderRecord& collider = *_parts->colliders.Find(handle);
+        const Transform& transform = collider.component->GetObject().GetTransform();
+        if (transform.Version() != collider.syncedVersion) {
+            const btTransform pose = detail::ColliderPose(*collider.component);
+            collider.object->setWorldTransform(pose);
+            collider.object->setInterpolationWorldTransform(pose);
+            _parts->world.updateSingleAabb(collider.object.get());
+            collider.syncedVersion = transform.Version();
+            moved = true;
+        }
+    }
+    return moved;
+}
+
+bool PhysicsWorld::SyncOffsetColliders(detail::BodyRecord& body) {
+    if (!body.compound) {
+        return false;
+    }
+    auto& compound = static_cast<btCompoundShape&>(*body.shape);
+    const Transform& bodyTransform = body.component->GetObject().GetTransform();
+    bool changed = false;
+    for (ColliderHandle handle : body.offsetColliders) {
+        detail::ColliderRecord& collider = *_parts->colliders.Find(handle);
+        const std::uint64_t version = collider.component->GetObject().GetTransform().Version();
+        if (version == collider.syncedVersion) {
+            continue;
+        }
+        collider.syncedVersion = version;
+        const auto found = std::find(body.shapeColliders.begin(), body.shapeColliders.end(), handle);
+        if (found == body.shapeColliders.end()) {
+            continue;
+        }
+        const int index = static_cast<int>(found - body.shapeColliders.begin());
+        const btTransform relative = detail::RelativePose(bodyTransform, *collider.component);
+        if (!detail::NearlyEqual(relative, compound.getChildTransform(index))) {
+            compound.updateChildTransform(index, relative, false);
+            changed = true;
+        }
+    }
+    if (changed) {
+        compound.recalculateLocalAabb();
+        _parts->world.updateSingleAabb(body.native.get());
+        body.native->activate(true);
+    }
+    return changed;
+}
+
+void PhysicsWorld::PullTransforms() {
+    for (detail::BodyRecord& body : _parts->bodies.Records()) {
+        const btRigidBody& native = *body.native;
+        if (body.kinematic || native.getBroadphaseHandle() == nullptr) {
+            continue;
+        }
+        // A body that fell asleep in this step still moved in it.
+        if (!body.awakeBeforeStep && !native.isActive()) {
+            continue;
+        }
+        const btTransform& pose = native.getWorldTransform();
+        Transform& transform = body.component->GetObject().GetTransform();
+        transform.SetWorldPose(detail::ToGlm(pose.getOrigin()), detail::ToGlm(pose.getRotation()));
+        body.syncedVersion = transform.Version();
+        for (ColliderHandle handle : body.offsetColliders) {
+            detail::ColliderRecord& collider = *_parts->colliders.Find(handle);
+            collider.syncedVersion = collider.component->GetObject().GetTransform().Version();
+        }
+    }
+}
+
+} // namespace Engine

@@ -1,4 +1,5 @@
 #include "engine/core/log.hpp"
+#include "engine/core/scene.hpp"
 #include "engine/util/detail/atomic_file.hpp"
 #include "engine/util/settings_store.hpp"
 #include "temp_folder.hpp"
@@ -146,17 +147,19 @@ const CorruptCase corruptCases[] = {
 INSTANTIATE_TEST_SUITE_P(Files, CorruptSettingsTest, ::testing::ValuesIn(corruptCases),
                          [](const ::testing::TestParamInfo<CorruptCase>& info) { return info.param.name; });
 
-TEST(SettingsStoreDefaultTest, IsInMemoryUntilAStoreIsInstalled) {
+TEST(SceneSettingsTest, EachSceneHasItsOwnStoreInMemoryUntilOneIsGiven) {
     testing::TempFolder folder;
-    const auto previous = SettingsStore::SetDefault(nullptr);
-    SettingsStore::Default().WriteInt("level", 4);
-    EXPECT_TRUE(SettingsStore::Default().Flush());
-    EXPECT_TRUE(SettingsStore::Default().FilePath().empty());
+    Scene first;
+    Scene second;
+    SettingsStore::Of(first).WriteInt("level", 4);
+    EXPECT_TRUE(SettingsStore::Of(first).Flush());
+    EXPECT_TRUE(SettingsStore::Of(first).FilePath().empty());
+    EXPECT_FALSE(SettingsStore::Of(second).Contains("level")) << "scenes share no store";
 
-    auto installed = std::make_shared<SettingsStore>(folder.Path());
-    SettingsStore::SetDefault(installed);
-    EXPECT_EQ(&SettingsStore::Default(), installed.get());
-    SettingsStore::SetDefault(previous);
+    auto given = std::make_shared<SettingsStore>(folder.Path());
+    SettingsStore::Use(second, given);
+    EXPECT_EQ(&SettingsStore::Of(second), given.get());
+    EXPECT_EQ(SettingsStore::Of(first).ReadInt("level"), 4);
 }
 
 } // namespace

@@ -380,7 +380,14 @@ bool Scene::IsLive(const Component& component) {
 
 void Scene::Tick(float realDelta) {
     BW_ASSERT(!_ticking, "Scene::Tick called from inside a frame of the same scene");
-    _ticking = true;
+    // Cleared on every way out, an exception from a callback included, so the next frame can run.
+    struct TickingScope {
+        bool& ticking;
+        explicit TickingScope(bool& flag) : ticking(flag) { ticking = true; }
+        ~TickingScope() { ticking = false; }
+        TickingScope(const TickingScope&) = delete;
+        TickingScope& operator=(const TickingScope&) = delete;
+    } scope(_ticking);
     _input.Sample(_clock.FrameCount() + 1);
     _clock.Advance(realDelta);
     for (std::size_t i = 0; i < _systems.size(); ++i) {
@@ -440,7 +447,6 @@ void Scene::Tick(float realDelta) {
         _registry.resize(kept);
         _registryHoles = 0;
     }
-    _ticking = false;
 }
 
 void Scene::Adopt(Template& source) {

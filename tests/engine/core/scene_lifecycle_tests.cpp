@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,24 @@ TEST(SceneLifecycle, DestroyingItselfInUpdateIsSafe) {
                                 "Self.destroy"}));
     scene.Tick(0.01f);
     EXPECT_EQ(scene.RootCount(), 0u);
+}
+
+TEST(SceneLifecycle, AFrameLeftByAnExceptionLetsTheNextFrameRun) {
+    Engine::ScopedThrowingAsserts asserts;
+    Scene scene;
+    auto object = scene.CreateObject("Thrower");
+    int ticks = 0;
+    auto& thrower = object->Add<TickAction>();
+    thrower.action = [](TickAction&) {
+        throw std::runtime_error("a tick failed");
+    };
+    EXPECT_THROW(scene.Tick(0.01f), std::runtime_error);
+
+    thrower.action = [&ticks](TickAction&) {
+        ++ticks;
+    };
+    EXPECT_NO_THROW(scene.Tick(0.01f)) << "the frame's in-progress mark was cleared on the way out";
+    EXPECT_EQ(ticks, 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "game_test_support.hpp"
+#include "tests/named_case.hpp"
 
 #include <fstream>
 #include <glm/geometric.hpp>
@@ -116,17 +117,12 @@ TEST_F(Registry, removingAnUnregisteredObjectReportsFalseAndKeepsTheRegistry) {
     EXPECT_EQ(Controller().RegistryProblem(), "");
 }
 
-struct ReachCase {
-    const char* name;
+struct ReachCase : BwTesting::NamedCase {
     float distance;
     int charges;
 };
 
 // Test lists show a case by its name.
-void PrintTo(const ReachCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class TapReach : public GameTest, public ::testing::WithParamInterface<ReachCase> {};
 
 TEST_P(TapReach, aTapRayReachesFiveHundredUnits) {

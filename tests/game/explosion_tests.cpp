@@ -5,6 +5,7 @@
 #include "engine/ui/label.hpp"
 #include "game_test_support.hpp"
 #include "stage/stage_object_tnt.hpp"
+#include "tests/named_case.hpp"
 
 #include <algorithm>
 #include <glm/geometric.hpp>
@@ -174,17 +175,12 @@ TEST_F(Explosions, theEleventhExplosionReplaysTheFirstPooledEffect) {
     EXPECT_NEAR(first->Origin().y, openGround.y + 0.6f, 0.05f) << "played 0.6 above the blast";
 }
 
-struct PushCase {
-    const char* name;
+struct PushCase : BwTesting::NamedCase {
     glm::vec3 offset; // from the blast to the box
     glm::vec3 velocityChange;
 };
 
 // Test lists show a case by its name.
-void PrintTo(const PushCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class Pushes : public GameTest, public ::testing::WithParamInterface<PushCase> {};
 
 // The shipped scene: range 3, ratio 45, curve 1 at the centre and 0.4 at the edge; the far box

@@ -1,4 +1,5 @@
 #include "game/detail/hud_format.hpp"
+#include "tests/named_case.hpp"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -7,18 +8,13 @@
 
 namespace {
 
-struct FormatCase {
-    const char* name;
+struct FormatCase : BwTesting::NamedCase {
     float value;
     const char* whole;
     const char* percent;
 };
 
 // Test lists show a case by its name.
-void PrintTo(const FormatCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class HudFormat : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(HudFormat, roundsHalfAwayFromZeroAndNeverPrintsMinusZero) {

@@ -4,6 +4,7 @@
 #include "engine/ui/label.hpp"
 #include "game_test_support.hpp"
 #include "stage/stage_controller.hpp"
+#include "tests/named_case.hpp"
 
 #include <gmock/gmock.h>
 #include <ostream>
@@ -140,17 +141,12 @@ TEST_F(LevelFlow, aRestartWhileNothingIsDecidedReplaysTheSameStageAndReportsNoth
     EXPECT_EQ(Controller().targets().size(), 1u) << "the old copy is gone, the new one registered";
 }
 
-struct StoredLevelCase {
-    const char* name;
+struct StoredLevelCase : BwTesting::NamedCase {
     int stored;
     int expectedIndex;
 };
 
 // Test lists show a case by its name.
-void PrintTo(const StoredLevelCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class StoredLevels : public GameTest, public ::testing::WithParamInterface<StoredLevelCase> {};
 
 TEST_P(StoredLevels, theGameStartsOnTheStoredLevelTakenIntoRange) {

@@ -6,6 +6,7 @@
 #include "engine/ui/slider.hpp"
 #include "game_test_support.hpp"
 #include "stage/stage_object_split_group.hpp"
+#include "tests/named_case.hpp"
 
 #include <gmock/gmock.h>
 #include <ostream>
@@ -20,8 +21,7 @@ protected:
     bool PanelShown() { return Controller().resultContainer->GetObject().IsEnabledSelf(); }
 };
 
-struct ReplacementCase {
-    const char* name;
+struct ReplacementCase : BwTesting::NamedCase {
     const char* firstRemoved;
     Result afterFirst;
     const char* secondRemoved;
@@ -29,10 +29,6 @@ struct ReplacementCase {
 };
 
 // Test lists show a case by its name.
-void PrintTo(const ReplacementCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class ResultReplacement : public Outcome, public ::testing::WithParamInterface<ReplacementCase> {};
 
 TEST_P(ResultReplacement, aLaterRemovalReplacesTheResultHeld) {
@@ -117,8 +113,7 @@ TEST_F(Outcome, removingAGroupOnceTheResultIsSetLeavesTheBarAlone) {
     EXPECT_EQ(Controller().progressText->text, "0%");
 }
 
-struct ClockCase {
-    const char* name;
+struct ClockCase : BwTesting::NamedCase {
     float time;
     const char* text;
     bool lowTime;
@@ -126,10 +121,6 @@ struct ClockCase {
 };
 
 // Test lists show a case by its name.
-void PrintTo(const ClockCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class Clock : public Outcome, public ::testing::WithParamInterface<ClockCase> {};
 
 TEST_P(Clock, theClockShowsWholeSecondsLeftNeverBelowZeroAndEndsAtZero) {
@@ -191,8 +182,7 @@ TEST_F(Outcome, spentChargesThatStillClearTheStageWin) {
     EXPECT_EQ(Controller().gameResult, Result::Win);
 }
 
-struct LateChargeCase {
-    const char* name;
+struct LateChargeCase : BwTesting::NamedCase {
     const std::string* stage;
     const char* object;
     float idleSeconds;
@@ -200,10 +190,6 @@ struct LateChargeCase {
 };
 
 // Test lists show a case by its name.
-void PrintTo(const LateChargeCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class LateLastCharge : public Outcome, public ::testing::WithParamInterface<LateChargeCase> {};
 
 // A player who looks at the stage for a while before placing the last charge: the idle time before
@@ -244,17 +230,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, LateLastCharge,
                                                           &fixture::heavyBox, "Anvil", 14.0f, Result::Lose}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct SettleCase {
-    const char* name;
+struct SettleCase : BwTesting::NamedCase {
     const char* removed;
     Result expected;
 };
 
 // Test lists show a case by its name.
-void PrintTo(const SettleCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class PlaceEndResult : public Outcome, public ::testing::WithParamInterface<SettleCase> {};
 
 TEST_P(PlaceEndResult, settlesWinWhenNothingThatMustGoIsLeftAndLoseOtherwise) {

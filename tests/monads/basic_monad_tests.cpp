@@ -6,6 +6,7 @@
 #include "monads/simple_monad.hpp"
 #include "monads/wait_monad.hpp"
 #include "tests/monads/test_monads.hpp"
+#include "tests/named_case.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -73,12 +74,10 @@ TEST(BlockMonadTest, ARunEndsWhenTheUsersBlockEndsNotWhenItAccepts) {
     EXPECT_FALSE(monad->Error());
 }
 
-struct CompletionCase {
-    const char* name;
+struct CompletionCase : BwTesting::NamedCase {
     std::vector<std::string> calls; // "accept N" or "fail"
     bool failed;
     int result;
-    friend void PrintTo(const CompletionCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BlockMonadCompletionTest : public ::testing::TestWithParam<CompletionCase> {};

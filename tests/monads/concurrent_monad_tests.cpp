@@ -3,6 +3,7 @@
 #include "monads/concurrent_monad.hpp"
 #include "monads/simple_monad.hpp"
 #include "tests/monads/test_monads.hpp"
+#include "tests/named_case.hpp"
 
 #include <algorithm>
 #include <gmock/gmock.h>
@@ -24,13 +25,11 @@ using Testing::MessageOf;
 using Testing::Runner;
 using Testing::Scripted;
 
-struct AllOfCase {
-    const char* name;
+struct AllOfCase : BwTesting::NamedCase {
     std::vector<Testing::MemberScript> members;
     int endsInStep;
     std::string error;                  // "" for success
     std::vector<std::string> disposals; // every " dispose" event, in order
-    friend void PrintTo(const AllOfCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ConcurrentMonadCaseTest : public ::testing::TestWithParam<AllOfCase> {};

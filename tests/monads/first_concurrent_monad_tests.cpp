@@ -1,6 +1,7 @@
 #include "monads/first_concurrent_monad.hpp"
 #include "monads/simple_monad.hpp"
 #include "tests/monads/test_monads.hpp"
+#include "tests/named_case.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,8 +20,7 @@ using Testing::MessageOf;
 using Testing::Runner;
 using Testing::Scripted;
 
-struct FirstCase {
-    const char* name;
+struct FirstCase : BwTesting::NamedCase {
     bool onlyCompleted;
     std::vector<Testing::MemberScript> members; // results are 10, 20, 30...
     int endsInStep;
@@ -28,7 +28,6 @@ struct FirstCase {
     std::string error;                   // the member's name, or "aggregate"
     std::vector<std::string> aggregated; // the aggregate's inner errors
     std::vector<std::string> disposals;
-    friend void PrintTo(const FirstCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FirstConcurrentCaseTest : public ::testing::TestWithParam<FirstCase> {};

@@ -2,6 +2,7 @@
 #include "monads/simple_monad.hpp"
 #include "monads/wait_all_concurrent_monad.hpp"
 #include "tests/monads/test_monads.hpp"
+#include "tests/named_case.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -30,12 +31,10 @@ std::vector<std::string> Describe(const std::vector<CompletionStatus<int>>& stat
     return described;
 }
 
-struct WaitAllCase {
-    const char* name;
+struct WaitAllCase : BwTesting::NamedCase {
     std::vector<Testing::MemberScript> members;
     int endsInStep;
     std::vector<std::string> statuses;
-    friend void PrintTo(const WaitAllCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class WaitAllCaseTest : public ::testing::TestWithParam<WaitAllCase> {};

@@ -1,4 +1,5 @@
 #include "render/sdl_window.hpp"
+#include "tests/named_case.hpp"
 
 #include <SDL.h>
 #include <cstdlib>
@@ -118,17 +119,12 @@ TEST(SdlWindow, EscapeAsksToCloseAsTheCloseButtonDoes) {
     EXPECT_TRUE(window->QuitRequested());
 }
 
-struct FitCase {
-    const char* name;
+struct FitCase : BwTesting::NamedCase {
     glm::ivec2 usable;
     glm::ivec2 expected;
 };
 
 // Test lists show a case by its name.
-void PrintTo(const FitCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class PortraitFit : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(PortraitFit, isTheLargestNineBySixteenThatFitsOrThePreferredSizeWhenThatFits) {

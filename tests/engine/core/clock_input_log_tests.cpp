@@ -3,6 +3,7 @@
 #include "engine/core/input.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
+#include "tests/named_case.hpp"
 
 #include <array>
 #include <gtest/gtest.h>
@@ -74,18 +75,13 @@ private:
     std::vector<Engine::PointerState> _states;
 };
 
-struct PressCase {
-    const char* name;
+struct PressCase : BwTesting::NamedCase {
     std::vector<Engine::PointerState> source;
     // What the scene sees in each of those frames: held, pressed, released.
     std::vector<std::array<bool, 3>> seen;
 };
 
 // Test lists show a case by its name.
-void PrintTo(const PressCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class InputPresses : public ::testing::TestWithParam<PressCase> {};
 
 TEST_P(InputPresses, everyPressSinceTheLastFrameCounts) {

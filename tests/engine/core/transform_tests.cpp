@@ -1,6 +1,7 @@
 #include "engine/core/assert.hpp"
 #include "engine/core/euler_angles.hpp"
 #include "engine/core/scene.hpp"
+#include "tests/named_case.hpp"
 
 #include <cmath>
 #include <functional>
@@ -52,8 +53,7 @@ TEST(TransformTest, WorldSettersInvertTheParent) {
     ExpectSameRotation(child->GetTransform().Rotation(), rotation, "world rotation");
 }
 
-struct ReparentCase {
-    const char* name;
+struct ReparentCase : BwTesting::NamedCase {
     glm::vec3 oldParentPosition;
     glm::vec3 oldParentEuler;
     glm::vec3 oldParentScale;
@@ -61,11 +61,6 @@ struct ReparentCase {
     glm::vec3 newParentEuler;
     glm::vec3 newParentScale;
 };
-// Cases print by name, so ctest lists them as sentences rather than bytes.
-void PrintTo(const ReparentCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class ReparentTest : public ::testing::TestWithParam<ReparentCase> {};
 
 TEST_P(ReparentTest, KeepsTheWorldPositionRotationAndScaleWhenAsked) {

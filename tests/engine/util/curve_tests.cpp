@@ -4,6 +4,7 @@
 #include "engine/core/describe.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/util/curve.hpp"
+#include "tests/named_case.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -12,8 +13,7 @@
 namespace Engine {
 namespace {
 
-struct CurveCase {
-    const char* name;
+struct CurveCase : BwTesting::NamedCase {
     Curve curve;
     float time;
     float expected;
@@ -42,10 +42,6 @@ const CurveCase curveCases[] = {
     {"NaN gives the first value", Curve{{0, 1, 0, 0}, {1, 3, 0, 0}}, std::numeric_limits<float>::quiet_NaN(),
      1.0f},
 };
-
-void PrintTo(const CurveCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class CurveCases : public ::testing::TestWithParam<CurveCase> {};
 

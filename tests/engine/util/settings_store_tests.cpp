@@ -3,6 +3,7 @@
 #include "engine/util/detail/atomic_file.hpp"
 #include "engine/util/settings_store.hpp"
 #include "temp_folder.hpp"
+#include "tests/named_case.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -98,14 +99,9 @@ TEST_F(SettingsStoreTest, AFailedFlushKeepsTheOldFileAndReportsOneError) {
     EXPECT_EQ(SettingsStore(folder.Path()).ReadInt("level"), 1);
 }
 
-struct CorruptCase {
-    const char* name;
+struct CorruptCase : BwTesting::NamedCase {
     const char* text;
 };
-
-void PrintTo(const CorruptCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class CorruptSettingsTest : public ::testing::TestWithParam<CorruptCase> {
 protected:

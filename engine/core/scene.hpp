@@ -2,6 +2,7 @@
 
 #include "engine/core/assert.hpp"
 #include "engine/core/component.hpp"
+#include "engine/core/detail/tick_list.hpp"
 #include "engine/core/frame_clock.hpp"
 #include "engine/core/input.hpp"
 #include "engine/core/ref.hpp"
@@ -182,10 +183,17 @@ private:
     void Unregister(Component& component);
     static bool IsLive(const Component& component);
     void NotifyParentChanged(SceneObject& object);
+    // The frame's parts, implemented in scene.cpp.
+    void RunStarts();
+    void RunTicks();
+    void RunAfterTicks();
+    void FreeDestroyed();
 
     std::vector<std::unique_ptr<SceneObject>> _roots;
-    std::vector<Component*> _registry;      // creation order; null where destroyed, compacted at frame end
-    std::size_t _registryHoles = 0;         // nulls in _registry since the last compaction
+    // The components that may take ticks and after-ticks, creation order; compacted at frame end.
+    detail::TickList _tickers;
+    detail::TickList _afterTickers;
+    std::size_t _componentCount = 0;
     std::vector<Ref<Component>> _unstarted; // registered and not started yet, creation order
     std::vector<std::unique_ptr<SceneObject>> _freedObjects;
     std::vector<std::unique_ptr<Component>> _freedComponents;

@@ -27,11 +27,15 @@ public:
     /// Writes one line to the scene's sink.
     void Write(LogLevel level, std::string_view message);
     /// Sets the sink (nullptr: the process log) and returns the previous one.
-    std::shared_ptr<LogSink> SetSink(std::shared_ptr<LogSink> sink) { return std::exchange(_sink, std::move(sink)); }
+    std::shared_ptr<LogSink> SetSink(std::shared_ptr<LogSink> sink) {
+        return std::exchange(_sink, std::move(sink));
+    }
 
     /// A line of `from`'s scene (of the process log for a component in no scene, such as one of a
     /// template): `SceneLog::Info(*this, "Enter Stage {0}", name)`.
-    static void Info(const Component& from, std::string_view message) { WriteFrom(from, LogLevel::Info, message); }
+    static void Info(const Component& from, std::string_view message) {
+        WriteFrom(from, LogLevel::Info, message);
+    }
     static void Error(const Component& from, std::string_view message) {
         WriteFrom(from, LogLevel::Error, message);
     }

@@ -28,13 +28,13 @@ void PhysicsWorld::CollectContacts() {
         const btCollisionObject& b = *manifold.getBody1();
         bool severalA = false;
         bool severalB = false;
-        Collider* soleA = detail::SoleColliderOf(*_parts, a, severalA);
-        Collider* soleB = detail::SoleColliderOf(*_parts, b, severalB);
+        const detail::ContactSide soleA = detail::SoleColliderOf(*_parts, a, severalA);
+        const detail::ContactSide soleB = detail::SoleColliderOf(*_parts, b, severalB);
         if (!severalA && !severalB) {
             // One collider on each side (a compound of one child included): every point names the
             // same pair, so the first point stands for the manifold.
-            if (soleA != nullptr && soleB != nullptr) {
-                tracker.Add(soleA->InstanceId(), soleA, soleB->InstanceId(), soleB,
+            if (soleA.collider != nullptr && soleB.collider != nullptr) {
+                tracker.Add(soleA.id, soleA.collider, soleB.id, soleB.collider,
                             detail::ToGlm(manifold.getContactPoint(0).getPositionWorldOnB()));
             }
             continue;
@@ -42,10 +42,10 @@ void PhysicsWorld::CollectContacts() {
         // Bodies of several colliders: each point names the child it came from.
         for (int p = 0; p < pointCount; ++p) {
             const btManifoldPoint& point = manifold.getContactPoint(p);
-            Collider* first = detail::ColliderOf(*_parts, a, point.m_index0);
-            Collider* second = detail::ColliderOf(*_parts, b, point.m_index1);
-            if (first != nullptr && second != nullptr) {
-                tracker.Add(first->InstanceId(), first, second->InstanceId(), second,
+            const detail::ContactSide first = detail::ColliderOf(*_parts, a, point.m_index0);
+            const detail::ContactSide second = detail::ColliderOf(*_parts, b, point.m_index1);
+            if (first.collider != nullptr && second.collider != nullptr) {
+                tracker.Add(first.id, first.collider, second.id, second.collider,
                             detail::ToGlm(point.getPositionWorldOnB()));
             }
         }

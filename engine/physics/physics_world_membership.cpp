@@ -102,6 +102,7 @@ ColliderHandle PhysicsWorld::AddCollider(Collider& collider) {
     BW_ASSERT(!collider.IsInWorld(), "Collider entered the physics world twice");
     ColliderRecord record;
     record.component = &collider;
+    record.id = collider.InstanceId();
     const ColliderHandle handle = _parts->colliders.Insert(std::move(record));
     MarkPending(handle);
     return handle;
@@ -442,11 +443,15 @@ void PhysicsWorld::RebuildBody(BodyHandle handle) {
     body.childShapes = std::move(childShapes);
     body.shapeColliders = colliders;
     body.compound = compound;
+    const ColliderRecord* only = colliders.size() == 1 ? _parts->colliders.Find(colliders.front()) : nullptr;
+    body.soleCollider = only != nullptr ? only->component : nullptr;
+    body.soleColliderId = only != nullptr ? only->id : 0;
 
     const btTransform pose = detail::WorldPose(transform);
     native.setWorldTransform(pose);
     native.setInterpolationWorldTransform(pose);
     body.syncedVersion = transform.Version();
+    body.syncedSubtreeVersion = transform.SubtreeVersion();
     ConfigureBody(body);
     _parts->world.addRigidBody(&native, detail::FilterGroupOf(native), -1);
 }

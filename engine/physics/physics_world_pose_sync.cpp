@@ -16,20 +16,25 @@ bool PhysicsWorld::PushTransforms(bool forStep) {
         if (native.getBroadphaseHandle() == nullptr) {
             continue;
         }
+        // Nothing in the body's subtree moved since the last sync (the usual case, asleep or awake): its
+        // pose and its shapes' poses stand, and nothing below it needs a look.
         const Transform& transform = body.component->GetObject().GetTransform();
-        if (transform.Version() != body.syncedVersion) {
-            const btTransform pose = detail::WorldPose(transform);
-            native.setWorldTransform(pose);
-            if (!body.kinematic) {
-                // A teleport: without the interpolation pose Bullet would see a huge velocity.
-                native.setInterpolationWorldTransform(pose);
-                native.activate(true);
+        if (transform.SubtreeVersion() != body.syncedSubtreeVersion) {
+            if (transform.Version() != body.syncedVersion) {
+                const btTransform pose = detail::WorldPose(transform);
+                native.setWorldTransform(pose);
+                if (!body.kinematic) {
+                    // A teleport: without the interpolation pose Bullet would see a huge velocity.
+                    native.setInterpolationWorldTransform(pose);
+                    native.activate(true);
+                }
+                body.syncedVersion = transform.Version();
+                moved = true;
             }
-            body.syncedVersion = transform.Version();
-            moved = true;
-        }
-        if (!body.offsetColliders.empty() && SyncOffsetColliders(body)) {
-            moved = true;
+            if (!body.offsetColliders.empty() && SyncOffsetColliders(body)) {
+                moved = true;
+            }
+            body.syncedSubtreeVersion = transform.SubtreeVersion();
         }
         if (forStep) {
             body.velocityBeforeStep = detail::ToGlm(native.getLinearVelocity());
@@ -106,10 +111,9 @@ void PhysicsWorld::PullTransforms() {
         Transform& transform = body.component->GetObject().GetTransform();
         transform.SetWorldPose(detail::ToGlm(pose.getOrigin()), detail::ToGlm(pose.getRotation()));
         body.syncedVersion = transform.Version();
-        for (ColliderHandle handle : body.offsetColliders) {
-            detail::ColliderRecord& collider = *_parts->colliders.Find(handle);
-            collider.syncedVersion = collider.component->GetObject().GetTransform().Version();
-        }
+        // The shapes below moved with the body, their poses relative to it stand: the subtree counts as
+        // synced. Should code move one of them later, its pose relative to the body is compared then.
+        body.syncedSubtreeVersion = transform.SubtreeVersion();
     }
 }
 

@@ -42,7 +42,7 @@ struct LayerRayCallback final : btCollisionWorld::ClosestRayResultCallback {
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
         const int child = result.m_localShapeInfo != nullptr ? result.m_localShapeInfo->m_triangleIndex : -1;
-        Collider* collider = detail::ColliderOf(parts, *result.m_collisionObject, child);
+        Collider* collider = detail::ColliderOf(parts, *result.m_collisionObject, child).collider;
         if (collider == nullptr || !InMask(*collider, layerMask) || (!hitTriggers && collider->IsTrigger())) {
             return m_closestHitFraction;
         }

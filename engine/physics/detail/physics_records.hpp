@@ -39,6 +39,12 @@ struct BodyRecord {
     // Trigger and concave colliders that report this body but have collision objects of their own.
     std::vector<ColliderHandle> attachedStandalone;
     std::uint64_t syncedVersion = 0;
+    // The object's subtree version at the last sync: while it holds, neither the body nor a shape below
+    // it was moved, and nothing about them needs looking at.
+    std::uint64_t syncedSubtreeVersion = 0;
+    // The shape's only collider and its id, for the contact pass (nullptr for none or several).
+    Collider* soleCollider = nullptr;
+    std::uint64_t soleColliderId = 0;
     glm::vec3 pendingForce{0.0f};
     glm::vec3 velocityBeforeStep{0.0f};
     // Hierarchy depth of the body's object: poses are written parents first.
@@ -54,6 +60,8 @@ struct BodyRecord {
 /// for scenery, triggers and concave meshes.
 struct ColliderRecord {
     Collider* component = nullptr;
+    // The component's instance id (creation order), which keys its contact pairs.
+    std::uint64_t id = 0;
     // The body whose shape or whose events this collider is part of; kept in step with the hierarchy.
     BodyHandle body;
     std::shared_ptr<btCollisionShape> shape;
@@ -136,40 +144,41 @@ inline BodyRecord& BodyOf(PhysicsWorldParts& parts, const btCollisionObject& obj
     return *parts.bodies.FindSlot(SlotOf(object));
 }
 
-/// The collider that child `childIndex` of `object` stands for (nullptr for a body without colliders).
-inline Collider* ColliderOf(PhysicsWorldParts& parts, const btCollisionObject& object, int childIndex) {
+/// A collider as the contact pass sees it: the component and its id.
+struct ContactSide {
+    Collider* collider = nullptr;
+    std::uint64_t id = 0;
+};
+
+/// The collider that child `childIndex` of `object` stands for (none for a body without colliders).
+inline ContactSide ColliderOf(PhysicsWorldParts& parts, const btCollisionObject& object, int childIndex) {
     if (!IsBody(KindOf(object))) {
-        return parts.colliders.FindSlot(SlotOf(object))->component;
+        const ColliderRecord& collider = *parts.colliders.FindSlot(SlotOf(object));
+        return {collider.component, collider.id};
     }
     const BodyRecord& body = BodyOf(parts, object);
+    if (!body.compound) {
+        return {body.soleCollider, body.soleColliderId};
+    }
     const auto& colliders = body.shapeColliders;
-    if (colliders.empty()) {
-        return nullptr;
+    if (childIndex < 0 || static_cast<std::size_t>(childIndex) >= colliders.size()) {
+        return {};
     }
-    std::size_t index = 0;
-    if (body.compound) {
-        if (childIndex < 0 || static_cast<std::size_t>(childIndex) >= colliders.size()) {
-            return nullptr;
-        }
-        index = static_cast<std::size_t>(childIndex);
-    }
-    return parts.colliders.Find(colliders[index])->component;
+    const ColliderRecord& collider = *parts.colliders.Find(colliders[static_cast<std::size_t>(childIndex)]);
+    return {collider.component, collider.id};
 }
 
-/// The one collider `object` stands for; sets `several` and returns nullptr for a body of several
+/// The one collider `object` stands for; sets `several` and returns none for a body of several
 /// colliders, whose contact points name their child.
-inline Collider* SoleColliderOf(PhysicsWorldParts& parts, const btCollisionObject& object, bool& several) {
-    several = false;
+inline ContactSide SoleColliderOf(PhysicsWorldParts& parts, const btCollisionObject& object, bool& several) {
     if (!IsBody(KindOf(object))) {
-        return parts.colliders.FindSlot(SlotOf(object))->component;
+        several = false;
+        const ColliderRecord& collider = *parts.colliders.FindSlot(SlotOf(object));
+        return {collider.component, collider.id};
     }
     const BodyRecord& body = BodyOf(parts, object);
-    if (body.shapeColliders.size() > 1) {
-        several = true;
-        return nullptr;
-    }
-    return body.shapeColliders.empty() ? nullptr
-                                       : parts.colliders.Find(body.shapeColliders.front())->component;
+    several = body.shapeColliders.size() > 1;
+    return {body.soleCollider, body.soleColliderId};
 }
 
 /// The record of the body a collider in the world belongs to, or nullptr.

@@ -190,6 +190,40 @@ TEST(TransformTest, TheVersionCountsChangesOfTheWorldPose) {
     EXPECT_GT(child->GetTransform().Version(), before);
 }
 
+TEST(TransformTest, TheSubtreeVersionCountsChangesAnywhereBelowAndTheVersionOnlyOwnOnes) {
+    Scene scene;
+    auto root = scene.CreateObject("Root");
+    auto middle = scene.CreateObject("Middle", root.Get());
+    auto leaf = scene.CreateObject("Leaf", middle.Get());
+    const auto rootVersion = root->GetTransform().Version();
+    const auto rootSubtree = root->GetTransform().SubtreeVersion();
+    const auto middleSubtree = middle->GetTransform().SubtreeVersion();
+
+    leaf->GetTransform().SetLocalPosition({1, 0, 0});
+    EXPECT_EQ(root->GetTransform().Version(), rootVersion) << "a child's move leaves its ancestors' poses";
+    EXPECT_GT(root->GetTransform().SubtreeVersion(), rootSubtree);
+    EXPECT_GT(middle->GetTransform().SubtreeVersion(), middleSubtree);
+
+    const auto leafVersion = leaf->GetTransform().Version();
+    const auto leafSubtree = leaf->GetTransform().SubtreeVersion();
+    root->GetTransform().SetLocalPosition({0, 1, 0});
+    EXPECT_GT(leaf->GetTransform().Version(), leafVersion)
+        << "an ancestor's move moves the leaf in the world";
+    EXPECT_GT(leaf->GetTransform().SubtreeVersion(), leafSubtree);
+}
+
+TEST(TransformTest, TheCachedInverseFollowsEveryChangeAbove) {
+    Scene scene;
+    auto parent = scene.CreateObject("P");
+    auto child = scene.CreateObject("C", parent.Get());
+    child->GetTransform().SetLocalPosition({1, 2, 3});
+    const glm::vec3 point(4, 5, 6);
+    EXPECT_NEAR(glm::length(child->GetTransform().ToLocalPoint(point) - glm::vec3(3, 3, 3)), 0.0f, 1e-5f);
+    parent->GetTransform().SetLocalScale({2, 2, 2});
+    EXPECT_NEAR(glm::length(child->GetTransform().ToLocalPoint(point) - glm::vec3(1, 0.5f, 0)), 0.0f, 1e-5f)
+        << "the parent's change made the child's cached inverse stale";
+}
+
 // Every setter that stores a rotation on a root object.
 const std::pair<const char*, std::function<void(Engine::Transform&, const glm::quat&)>> rotationSetters[] = {
     {"SetLocalRotation",

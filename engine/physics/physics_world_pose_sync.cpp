@@ -37,7 +37,10 @@ bool PhysicsWorld::PushTransforms(bool forStep) {
             body.syncedSubtreeVersion = transform.SubtreeVersion();
         }
         if (forStep) {
-            body.velocityBeforeStep = detail::ToGlm(native.getLinearVelocity());
+            // Bullet stops a body that it puts to sleep, at the end of that step: a sleeping body's
+            // velocity is zero, and reading it would only cost a cache line.
+            body.velocityBeforeStep =
+                native.isActive() ? detail::ToGlm(native.getLinearVelocity()) : glm::vec3(0.0f);
             if (body.hasPendingForce) {
                 if (!body.kinematic) {
                     native.activate(true);

@@ -24,8 +24,26 @@ namespace Engine::detail {
 /// A body in the world: its Bullet body and shape, which colliders make it up, and the step's
 /// bookkeeping.
 struct BodyRecord {
+    // What every step reads for every body comes first, within one cache line.
     RigidBody* component = nullptr;
     std::unique_ptr<btRigidBody> native;
+    std::uint64_t syncedVersion = 0;
+    // The object's subtree version at the last sync: while it holds, neither the body nor a shape below
+    // it was moved, and nothing about them needs looking at.
+    std::uint64_t syncedSubtreeVersion = 0;
+    // The shape's only collider and its id, for the contact pass (nullptr for none or several).
+    Collider* soleCollider = nullptr;
+    std::uint64_t soleColliderId = 0;
+    // Hierarchy depth of the body's object: poses are written parents first.
+    int depth = 0;
+    bool kinematic = false;
+    bool hasPendingForce = false;
+    bool shapeDirty = false;
+    bool compound = false;
+    bool awakeBeforeStep = false;
+
+    glm::vec3 pendingForce{0.0f};
+    glm::vec3 velocityBeforeStep{0.0f};
     // The shape in use; keeps the colliders' shapes alive until the next rebuild, so that a collider
     // that left in between leaves nothing dangling.
     std::shared_ptr<btCollisionShape> shape;
@@ -34,26 +52,11 @@ struct BodyRecord {
     std::vector<ColliderHandle> colliders;
     // The colliders in the order of the shape's children (one entry when the shape is a collider's own).
     std::vector<ColliderHandle> shapeColliders;
-    // Colliders on other objects than the body's: their relative pose is checked each step.
+    // Colliders on other objects than the body's: their relative pose is checked when the body's subtree
+    // moved.
     std::vector<ColliderHandle> offsetColliders;
     // Trigger and concave colliders that report this body but have collision objects of their own.
     std::vector<ColliderHandle> attachedStandalone;
-    std::uint64_t syncedVersion = 0;
-    // The object's subtree version at the last sync: while it holds, neither the body nor a shape below
-    // it was moved, and nothing about them needs looking at.
-    std::uint64_t syncedSubtreeVersion = 0;
-    // The shape's only collider and its id, for the contact pass (nullptr for none or several).
-    Collider* soleCollider = nullptr;
-    std::uint64_t soleColliderId = 0;
-    glm::vec3 pendingForce{0.0f};
-    glm::vec3 velocityBeforeStep{0.0f};
-    // Hierarchy depth of the body's object: poses are written parents first.
-    int depth = 0;
-    bool kinematic = false;
-    bool hasPendingForce = false;
-    bool shapeDirty = false;
-    bool compound = false;
-    bool awakeBeforeStep = false;
 };
 
 /// A collider in the world: its Bullet shape, the body it belongs to, and a collision object of its own

@@ -11,6 +11,7 @@ namespace Engine {
 PhysicsWorld::PhysicsWorld() : _parts(std::make_unique<detail::PhysicsWorldParts>()) {
     _parts->world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
     _parts->world.getPairCache()->setOverlapFilterCallback(&_parts->filter);
+    _parts->tracker.SetAwakeClock(&_parts->awakeClock);
 }
 
 PhysicsWorld::~PhysicsWorld() {

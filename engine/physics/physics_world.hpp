@@ -21,6 +21,7 @@
 
 class btCollisionObject;
 class btDiscreteDynamicsWorld;
+class btPersistentManifold;
 
 namespace Engine {
 
@@ -221,6 +222,9 @@ private:
     void PullTransforms();
     void CollectContacts();
     void DeliverContacts();
+    // Before a manifold of sleeping objects goes (one of them leaves Bullet): its touching pairs count as
+    // seen in the last step, as they would have been had the contact pass looked at them.
+    void KeepSleepingPairs(const btPersistentManifold& manifold);
 
     std::unique_ptr<detail::PhysicsWorldParts> _parts;
     std::vector<std::pair<ImpactListenerId, ImpactListener>> _impactListeners;

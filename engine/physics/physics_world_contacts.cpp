@@ -13,42 +13,62 @@
 
 namespace Engine {
 
+namespace {
+
+// Calls `f(first, second, point)` for the collider pairs a manifold with contacts reports.
+template <class F>
+void ForEachColliderPair(detail::PhysicsWorldParts& parts, const btPersistentManifold& manifold, F&& f) {
+    const btCollisionObject& a = *manifold.getBody0();
+    const btCollisionObject& b = *manifold.getBody1();
+    bool severalA = false;
+    bool severalB = false;
+    const detail::ContactSide soleA = detail::SoleColliderOf(parts, a, severalA);
+    const detail::ContactSide soleB = detail::SoleColliderOf(parts, b, severalB);
+    if (!severalA && !severalB) {
+        // One collider on each side (a compound of one child included): every point names the same
+        // pair, so the first point stands for the manifold.
+        if (soleA.collider != nullptr && soleB.collider != nullptr) {
+            f(soleA, soleB, manifold.getContactPoint(0));
+        }
+        return;
+    }
+    // Bodies of several colliders: each point names the child it came from.
+    for (int p = 0; p < manifold.getNumContacts(); ++p) {
+        const btManifoldPoint& point = manifold.getContactPoint(p);
+        const detail::ContactSide first = detail::ColliderOf(parts, a, point.m_index0);
+        const detail::ContactSide second = detail::ColliderOf(parts, b, point.m_index1);
+        if (first.collider != nullptr && second.collider != nullptr) {
+            f(first, second, point);
+        }
+    }
+}
+
+} // namespace
+
 void PhysicsWorld::CollectContacts() {
     detail::ContactTracker& tracker = _parts->tracker;
-    tracker.BeginStep();
+    tracker.BeginStep(_stepCount);
     btCollisionDispatcher& dispatcher = _parts->dispatcher;
     const int manifoldCount = dispatcher.getNumManifolds();
     for (int i = 0; i < manifoldCount; ++i) {
         const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(i);
-        const int pointCount = manifold.getNumContacts();
-        if (pointCount == 0) {
+        if (manifold.getNumContacts() == 0) {
             continue;
         }
-        const btCollisionObject& a = *manifold.getBody0();
-        const btCollisionObject& b = *manifold.getBody1();
-        bool severalA = false;
-        bool severalB = false;
-        const detail::ContactSide soleA = detail::SoleColliderOf(*_parts, a, severalA);
-        const detail::ContactSide soleB = detail::SoleColliderOf(*_parts, b, severalB);
-        if (!severalA && !severalB) {
-            // One collider on each side (a compound of one child included): every point names the
-            // same pair, so the first point stands for the manifold.
-            if (soleA.collider != nullptr && soleB.collider != nullptr) {
-                tracker.Add(soleA.id, soleA.collider, soleB.id, soleB.collider,
-                            detail::ToGlm(manifold.getContactPoint(0).getPositionWorldOnB()));
-            }
+        // Bullet leaves a pair of sleeping objects alone, so its manifold says what it said when the pair
+        // was last looked at: nothing began, and the tracker knows the pair from then.
+        const detail::ManifoldSide sideA = detail::ManifoldSideOf(*_parts, *manifold.getBody0());
+        const detail::ManifoldSide sideB = detail::ManifoldSideOf(*_parts, *manifold.getBody1());
+        if (!sideA.awake && !sideB.awake) {
             continue;
         }
-        // Bodies of several colliders: each point names the child it came from.
-        for (int p = 0; p < pointCount; ++p) {
-            const btManifoldPoint& point = manifold.getContactPoint(p);
-            const detail::ContactSide first = detail::ColliderOf(*_parts, a, point.m_index0);
-            const detail::ContactSide second = detail::ColliderOf(*_parts, b, point.m_index1);
-            if (first.collider != nullptr && second.collider != nullptr) {
-                tracker.Add(first.id, first.collider, second.id, second.collider,
-                            detail::ToGlm(point.getPositionWorldOnB()));
-            }
-        }
+        ForEachColliderPair(*_parts, manifold,
+                            [&](const detail::ContactSide& first, const detail::ContactSide& second,
+                                const btManifoldPoint& point) {
+                                tracker.Add(first.id, first.collider, second.id, second.collider,
+                                            detail::ToGlm(point.getPositionWorldOnB()), sideA.side,
+                                            sideB.side);
+                            });
     }
     tracker.EndStep(_parts->began);
 
@@ -74,6 +94,22 @@ void PhysicsWorld::CollectContacts() {
         contact.trigger = first.IsTrigger() || second.IsTrigger();
         contacts.push_back(std::move(contact));
     }
+}
+
+void PhysicsWorld::KeepSleepingPairs(const btPersistentManifold& manifold) {
+    if (manifold.getNumContacts() == 0) {
+        return;
+    }
+    const detail::ManifoldSide sideA = detail::ManifoldSideOf(*_parts, *manifold.getBody0());
+    const detail::ManifoldSide sideB = detail::ManifoldSideOf(*_parts, *manifold.getBody1());
+    if (sideA.awake || sideB.awake) {
+        return;
+    }
+    ForEachColliderPair(
+        *_parts, manifold,
+        [&](const detail::ContactSide& first, const detail::ContactSide& second, const btManifoldPoint&) {
+            _parts->tracker.KeepAlive(first.id, second.id, sideA.side, sideB.side);
+        });
 }
 
 namespace {

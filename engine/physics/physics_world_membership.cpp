@@ -49,6 +49,9 @@ BodyHandle PhysicsWorld::AddBody(RigidBody& body) {
     native.clearForces();
     record.syncedVersion = transform.Version();
     record.depth = detail::DepthOf(body.GetObject());
+    // Awake until it has been seen asleep: its pairs are looked at from its first step.
+    record.lastAwakeStep = _stepCount;
+    record.previousAwakeStep = _stepCount;
     // Appended after bodies no deeper than it, the order stays parents first without a sort.
     const auto& bodies = _parts->bodies.Records();
     if (!bodies.empty() && bodies.back().depth > record.depth) {
@@ -56,6 +59,9 @@ BodyHandle PhysicsWorld::AddBody(RigidBody& body) {
     }
     const BodyHandle handle = _parts->bodies.Insert(std::move(record));
     native.setUserIndex2(static_cast<int>(handle.slot));
+    // Awake until a step has seen it: its pairs are looked at from its first step on.
+    detail::EnsureSlot(_parts->bodyAwake, handle.slot, 1);
+    _parts->bodyAwake[handle.slot] = 1;
     MarkShapeDirty(handle);
     // Colliders at or below it may have belonged to a body higher up, or been scenery.
     for (const Ref<Collider>& collider : body.GetObject().FindAllBelow<Collider>()) {
@@ -104,6 +110,8 @@ ColliderHandle PhysicsWorld::AddCollider(Collider& collider) {
     record.component = &collider;
     record.id = collider.InstanceId();
     const ColliderHandle handle = _parts->colliders.Insert(std::move(record));
+    detail::EnsureSlot(_parts->colliderAwake, handle.slot, detail::awakeBeforeStepBit);
+    _parts->colliderAwake[handle.slot] = detail::awakeBeforeStepBit;
     MarkPending(handle);
     return handle;
 }
@@ -472,11 +480,13 @@ void PhysicsWorld::WakeTouching(const btCollisionObject& object) {
     const int manifoldCount = dispatcher.getNumManifolds();
     for (int i = 0; i < manifoldCount; ++i) {
         const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(i);
-        if (manifold.getBody0() == &object) {
-            manifold.getBody1()->activate();
-        } else if (manifold.getBody1() == &object) {
-            manifold.getBody0()->activate();
+        if (manifold.getBody0() != &object && manifold.getBody1() != &object) {
+            continue;
         }
+        // The manifold goes with the object: the pairs the contact pass skipped while asleep are
+        // brought up to date first.
+        KeepSleepingPairs(manifold);
+        (manifold.getBody0() == &object ? manifold.getBody1() : manifold.getBody0())->activate();
     }
 }
 

@@ -11,7 +11,9 @@ namespace Engine {
 
 bool PhysicsWorld::PushTransforms(bool forStep) {
     bool moved = false;
-    for (detail::BodyRecord& body : _parts->bodies.Records()) {
+    auto& bodies = _parts->bodies.Records();
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        detail::BodyRecord& body = bodies[i];
         btRigidBody& native = *body.native;
         if (native.getBroadphaseHandle() == nullptr) {
             continue;
@@ -50,10 +52,21 @@ bool PhysicsWorld::PushTransforms(bool forStep) {
                 body.hasPendingForce = false;
             }
             body.awakeBeforeStep = native.isActive();
+            _parts->bodyAwake[_parts->bodies.HandleAt(i).slot] = body.awakeBeforeStep ? 1 : 0;
+            if (body.awakeBeforeStep) {
+                body.previousAwakeStep = body.lastAwakeStep;
+                body.lastAwakeStep = _stepCount + 1;
+            }
         }
     }
     for (ColliderHandle handle : _parts->standalone) {
         detail::ColliderRecord& collider = *_parts->colliders.Find(handle);
+        if (forStep) {
+            std::uint8_t& awake = _parts->colliderAwake[handle.slot];
+            awake = collider.object->isActive()
+                        ? static_cast<std::uint8_t>(awake | detail::awakeBeforeStepBit | detail::everAwakeBit)
+                        : static_cast<std::uint8_t>(awake & ~detail::awakeBeforeStepBit);
+        }
         const Transform& transform = collider.component->GetObject().GetTransform();
         if (transform.Version() != collider.syncedVersion) {
             const btTransform pose = detail::ColliderPose(*collider.component);

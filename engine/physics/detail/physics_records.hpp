@@ -44,6 +44,10 @@ struct BodyRecord {
 
     glm::vec3 pendingForce{0.0f};
     glm::vec3 velocityBeforeStep{0.0f};
+    // The last two steps at whose start the body was awake (a new body counts as awake until then), for
+    // the contact pass, which skips pairs of sleeping bodies.
+    std::uint64_t lastAwakeStep = 0;
+    std::uint64_t previousAwakeStep = 0;
     // The shape in use; keeps the colliders' shapes alive until the next rebuild, so that a collider
     // that left in between leaves nothing dangling.
     std::shared_ptr<btCollisionShape> shape;
@@ -119,6 +123,27 @@ public:
     }
 };
 
+/// When the bodies were last awake, for the contact tracker: a side is a body's table slot.
+class BodyAwakeClock final : public AwakeClock {
+public:
+    explicit BodyAwakeClock(BodyTable& bodies) : _bodies(bodies) {}
+
+    std::uint64_t LatestAwakeBefore(std::uint32_t side, std::uint64_t step) const override {
+        if (side == neverAwake) {
+            return 0;
+        }
+        const BodyRecord* body = side == alwaysAwake ? nullptr : _bodies.FindSlot(side);
+        if (body == nullptr) {
+            // Objects that never sleep, and bodies gone: as if awake in the last step.
+            return step - 1;
+        }
+        return body->lastAwakeStep < step ? body->lastAwakeStep : body->previousAwakeStep;
+    }
+
+private:
+    BodyTable& _bodies;
+};
+
 /// Bullet's world and everything the world keeps beside its public state.
 struct PhysicsWorldParts {
     btDefaultCollisionConfiguration configuration;
@@ -135,7 +160,23 @@ struct PhysicsWorldParts {
     ColliderTable colliders;
     // Colliders with collision objects of their own, for the pose pass.
     std::vector<ColliderHandle> standalone;
+    BodyAwakeClock awakeClock{bodies};
+    // By table slot, whether the body (the collider's own object) was awake at the start of the last step:
+    // the contact pass reads it for every manifold, so it is kept packed apart from the records.
+    std::vector<std::uint8_t> bodyAwake;
+    std::vector<std::uint8_t> colliderAwake;
 };
+
+/// `colliderAwake` bits: awake at the start of the last step, and ever awake.
+constexpr std::uint8_t awakeBeforeStepBit = 1;
+constexpr std::uint8_t everAwakeBit = 2;
+
+/// Makes room for `slot` in a by-slot list; new entries start as `fill`.
+inline void EnsureSlot(std::vector<std::uint8_t>& list, std::uint32_t slot, std::uint8_t fill) {
+    if (slot >= list.size()) {
+        list.resize(static_cast<std::size_t>(slot) + 1, fill);
+    }
+}
 
 /// The table slot a native object stands for, kept in its second user index (the first holds its kind).
 inline std::uint32_t SlotOf(const btCollisionObject& object) {
@@ -153,6 +194,27 @@ struct ContactSide {
     std::uint64_t id = 0;
 };
 
+/// One side of a contact manifold for the awake test: its `AwakeClock` side, and whether Bullet looked at
+/// it in this step (it was awake at the step's start: a body's record says, other objects never change).
+struct ManifoldSide {
+    std::uint32_t side = AwakeClock::alwaysAwake;
+    bool awake = true;
+};
+
+inline ManifoldSide ManifoldSideOf(const PhysicsWorldParts& parts, const btCollisionObject& object) {
+    const ObjectKind kind = KindOf(object);
+    const std::uint32_t slot = SlotOf(object);
+    if (IsBody(kind)) {
+        return {slot, parts.bodyAwake[slot] != 0};
+    }
+    const std::uint8_t awake = parts.colliderAwake[slot];
+    if (kind == ObjectKind::Static && (awake & everAwakeBit) == 0) {
+        return {AwakeClock::neverAwake, (awake & awakeBeforeStepBit) != 0};
+    }
+    // Triggers, and anything else whose object wakes: always looked at.
+    return {AwakeClock::alwaysAwake, true};
+}
+
 /// The collider that child `childIndex` of `object` stands for (none for a body without colliders).
 inline ContactSide ColliderOf(PhysicsWorldParts& parts, const btCollisionObject& object, int childIndex) {
     if (!IsBody(KindOf(object))) {
@@ -167,8 +229,9 @@ inline ContactSide ColliderOf(PhysicsWorldParts& parts, const btCollisionObject&
     if (childIndex < 0 || static_cast<std::size_t>(childIndex) >= colliders.size()) {
         return {};
     }
-    const ColliderRecord& collider = *parts.colliders.Find(colliders[static_cast<std::size_t>(childIndex)]);
-    return {collider.component, collider.id};
+    // A collider that left since the shape was built (it is rebuilt at the next update) reports nothing.
+    const ColliderRecord* collider = parts.colliders.Find(colliders[static_cast<std::size_t>(childIndex)]);
+    return collider != nullptr ? ContactSide{collider->component, collider->id} : ContactSide{};
 }
 
 /// The one collider `object` stands for; sets `several` and returns none for a body of several

@@ -1,5 +1,6 @@
 #include "engine/core/scene.hpp"
 
+#include "engine/core/detail/flag_scope.hpp"
 #include "engine/core/template.hpp"
 #include "engine/core/type_description.hpp"
 #include "engine/core/value_traits.hpp"
@@ -171,6 +172,7 @@ void Scene::RegisterTree(SceneObject& root) {
 void Scene::RegisterComponent(Component& component) {
     component._registered = true;
     ++_componentCount;
+    ++_structureVersion;
     _tickers.Add(component, component._tickIndex);
     _afterTickers.Add(component, component._afterTickIndex);
     _unstarted.emplace_back(&component);
@@ -182,6 +184,7 @@ void Scene::Unregister(Component& component) {
     }
     component._registered = false;
     --_componentCount;
+    ++_structureVersion;
     _tickers.Remove(component, component._tickIndex);
     _afterTickers.Remove(component, component._afterTickIndex);
 }
@@ -201,6 +204,7 @@ void Scene::RunCreateAndEnable(const std::vector<Ref<Component>>& components) {
 }
 
 void Scene::RefreshComponent(Component& component) {
+    ++_structureVersion;
     const bool active = component._created && component.IsRunning();
     if (active && !component._enabledCalled) {
         component._enabledCalled = true;
@@ -212,6 +216,7 @@ void Scene::RefreshComponent(Component& component) {
 }
 
 void Scene::RefreshEnabled(SceneObject& root) {
+    ++_structureVersion;
     std::vector<SceneObject*> objects;
     CollectObjects(root, objects);
     std::vector<Ref<Component>> components;
@@ -228,6 +233,7 @@ void Scene::RefreshEnabled(SceneObject& root) {
 }
 
 void Scene::NotifyParentChanged(SceneObject& object) {
+    ++_structureVersion;
     for (auto& entry : _systems) {
         entry.system->OnParentChanged(object);
     }
@@ -386,13 +392,7 @@ bool Scene::IsLive(const Component& component) {
 void Scene::Tick(float realDelta) {
     BW_ASSERT(!_ticking, "Scene::Tick called from inside a frame of the same scene");
     // Cleared on every way out, an exception from a callback included, so the next frame can run.
-    struct TickingScope {
-        bool& ticking;
-        explicit TickingScope(bool& flag) : ticking(flag) { ticking = true; }
-        ~TickingScope() { ticking = false; }
-        TickingScope(const TickingScope&) = delete;
-        TickingScope& operator=(const TickingScope&) = delete;
-    } scope(_ticking);
+    const detail::FlagScope ticking(_ticking);
     _input.Sample(_clock.FrameCount() + 1);
     _clock.Advance(realDelta);
     for (std::size_t i = 0; i < _systems.size(); ++i) {

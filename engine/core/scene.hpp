@@ -10,6 +10,7 @@
 #include "engine/core/scene_system.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 #include <memory>
@@ -157,6 +158,11 @@ public:
     /// Components alive in the scene, for diagnostics and tests.
     std::size_t ComponentCount() const;
 
+    /// Increases whenever a component enters or leaves the scene, an object moves under another parent,
+    /// or an enabled flag is set: a search over the tree (`FindAllBelow`) gives the same answer while it
+    /// holds, so its result can be kept.
+    std::uint64_t StructureVersion() const { return _structureVersion; }
+
 private:
     friend class SceneObject;
     friend class Component;
@@ -194,6 +200,7 @@ private:
     detail::TickList _tickers;
     detail::TickList _afterTickers;
     std::size_t _componentCount = 0;
+    std::uint64_t _structureVersion = 0;
     std::vector<Ref<Component>> _unstarted; // registered and not started yet, creation order
     std::vector<std::unique_ptr<SceneObject>> _freedObjects;
     std::vector<std::unique_ptr<Component>> _freedComponents;

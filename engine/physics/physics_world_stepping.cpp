@@ -1,4 +1,5 @@
 // PhysicsWorld: the physics phase of a frame and one fixed step.
+#include "engine/core/detail/flag_scope.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/physics/detail/physics_records.hpp"
 #include "engine/physics/physics_world.hpp"
@@ -17,13 +18,7 @@ void PhysicsWorld::OnPhysicsPhase() {
     constexpr double tolerance = 1.0e-6;
     _accumulator += static_cast<double>(GetScene().Clock().DeltaTime());
     // Ends the phase also when an event handler throws out of a step.
-    struct PhaseScope {
-        bool& inPhase;
-        explicit PhaseScope(bool& flag) : inPhase(flag) { inPhase = true; }
-        ~PhaseScope() { inPhase = false; }
-        PhaseScope(const PhaseScope&) = delete;
-        PhaseScope& operator=(const PhaseScope&) = delete;
-    } phase(_inPhysicsPhase);
+    const detail::FlagScope phase(_inPhysicsPhase);
     int steps = 0;
     while (_accumulator + tolerance >= static_cast<double>(fixedTimeStep)) {
         if (steps == maxStepsPerFrame) {

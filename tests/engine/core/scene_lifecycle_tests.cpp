@@ -222,4 +222,28 @@ TEST(SceneLifecycle, AFrameLeftByAnExceptionLetsTheNextFrameRun) {
     EXPECT_EQ(ticks, 1);
 }
 
+TEST(SceneLifecycle, TheStructureVersionMovesWithWhatASearchOfTheTreeCanSeeAndNotWithPoses) {
+    Scene scene;
+    auto parent = scene.CreateObject("Parent");
+    auto child = scene.CreateObject("Child", parent.Get());
+    auto changes = [&scene, last = scene.StructureVersion()]() mutable {
+        const bool changed = scene.StructureVersion() != last;
+        last = scene.StructureVersion();
+        return changed;
+    };
+    auto& component = child->Add<TickAction>();
+    EXPECT_TRUE(changes()) << "a component entered";
+    child->GetTransform().SetLocalPosition({1, 2, 3});
+    scene.Tick(0.01f);
+    EXPECT_FALSE(changes()) << "poses and frames are no structure";
+    component.SetEnabled(false);
+    EXPECT_TRUE(changes()) << "a component's enabled flag";
+    parent->SetEnabled(false);
+    EXPECT_TRUE(changes()) << "an object's enabled flag";
+    child->SetParent(nullptr, true);
+    EXPECT_TRUE(changes()) << "a move under another parent";
+    scene.Destroy(*child);
+    EXPECT_TRUE(changes()) << "a component left";
+}
+
 } // namespace

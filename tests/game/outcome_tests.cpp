@@ -31,7 +31,7 @@ struct ReplacementCase : BwTesting::NamedCase {
 // Test lists show a case by its name.
 class ResultReplacement : public Outcome, public ::testing::WithParamInterface<ReplacementCase> {};
 
-TEST_P(ResultReplacement, aLaterRemovalReplacesTheResultHeld) {
+TEST_P(ResultReplacement, ALaterRemovalReplacesTheResultHeld) {
     Start({{fixture::stayAtEdge, 3}});
     Frames(2);
     const auto& c = GetParam();
@@ -42,13 +42,13 @@ TEST_P(ResultReplacement, aLaterRemovalReplacesTheResultHeld) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResultReplacement,
-                         ::testing::Values(ReplacementCase{"aStayObjectAfterAWinLoses", "FarBox", Result::Win,
+                         ::testing::Values(ReplacementCase{"AStayObjectAfterAWinLoses", "FarBox", Result::Win,
                                                            "Keeper", Result::Lose},
-                                           ReplacementCase{"theLastDiscardObjectAfterALossWins", "Keeper",
+                                           ReplacementCase{"TheLastDiscardObjectAfterALossWins", "Keeper",
                                                            Result::Lose, "FarBox", Result::Win}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Outcome, aStayObjectInTheWaterLoses) {
+TEST_F(Outcome, AStayObjectInTheWaterLoses) {
     Start({{fixture::stayAtEdge, 3}});
     Frames(5);
     TapObject("Keeper");
@@ -56,7 +56,7 @@ TEST_F(Outcome, aStayObjectInTheWaterLoses) {
     EXPECT_TRUE(FindStageObject("FarBox")) << "the box that must go is still there";
 }
 
-TEST_F(Outcome, theGroupProgressFollowsTheGroupsLeftAndWinsOnlyWhenItReachesTheGoal) {
+TEST_F(Outcome, TheGroupProgressFollowsTheGroupsLeftAndWinsOnlyWhenItReachesTheGoal) {
     Start({{fixture::fiveGroups, 3}});
     Frames(2);
     ASSERT_EQ(Controller().groupCount, 5);
@@ -73,7 +73,7 @@ TEST_F(Outcome, theGroupProgressFollowsTheGroupsLeftAndWinsOnlyWhenItReachesTheG
     }
 }
 
-TEST_F(Outcome, theProgressBarTweensFiveSecondsPerUnitAndItsTextFollowsTheGoal) {
+TEST_F(Outcome, TheProgressBarTweensFiveSecondsPerUnitAndItsTextFollowsTheGoal) {
     Start({{fixture::fiveGroups, 3}});
     Frames(2);
     Controller().RemoveTarget(FindStageObject("Group0"));
@@ -89,7 +89,7 @@ TEST_F(Outcome, theProgressBarTweensFiveSecondsPerUnitAndItsTextFollowsTheGoal) 
     EXPECT_FALSE(Controller().progressTween.IsActive());
 }
 
-TEST_F(Outcome, aNewProgressUpdateKillsTheRunningTweenWhereItStands) {
+TEST_F(Outcome, ANewProgressUpdateKillsTheRunningTweenWhereItStands) {
     Start({{fixture::fiveGroups, 3}});
     Frames(2);
     Controller().RemoveTarget(FindStageObject("Group0"));
@@ -102,7 +102,7 @@ TEST_F(Outcome, aNewProgressUpdateKillsTheRunningTweenWhereItStands) {
     EXPECT_FLOAT_EQ(Controller().progressSlider->Value(), 0.5f);
 }
 
-TEST_F(Outcome, removingAGroupOnceTheResultIsSetLeavesTheBarAlone) {
+TEST_F(Outcome, RemovingAGroupOnceTheResultIsSetLeavesTheBarAlone) {
     Start({{fixture::fiveGroups, 3}});
     Frames(2);
     Controller().gameResult = Result::Lose;
@@ -123,7 +123,7 @@ struct ClockCase : BwTesting::NamedCase {
 // Test lists show a case by its name.
 class Clock : public Outcome, public ::testing::WithParamInterface<ClockCase> {};
 
-TEST_P(Clock, theClockShowsWholeSecondsLeftNeverBelowZeroAndEndsAtZero) {
+TEST_P(Clock, TheClockShowsWholeSecondsLeftNeverBelowZeroAndEndsAtZero) {
     Start({{fixture::farBox, 3}});
     Frames(2);
     GamePlayControllerAccess::UpdateTime(Controller(), GetParam().time);
@@ -139,15 +139,15 @@ TEST_P(Clock, theClockShowsWholeSecondsLeftNeverBelowZeroAndEndsAtZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Clock,
-    ::testing::Values(ClockCase{"atTheStartAllFifteenInWhite", 0.0f, "15", false, false},
-                      ClockCase{"atNineSecondsSixLeftStillWhite", 9.0f, "6", false, false},
-                      ClockCase{"pastNineSecondsTheTextTurnsOrange", 9.2f, "6", true, false},
-                      ClockCase{"justBeforeTheEndZeroInOrange", 14.6f, "0", true, false},
-                      ClockCase{"atFifteenSecondsTimeIsUp", 15.0f, "0", true, true},
-                      ClockCase{"pastTheEndTheClockStaysAtZero", 17.5f, "0", true, true}),
+    ::testing::Values(ClockCase{"AtTheStartAllFifteenInWhite", 0.0f, "15", false, false},
+                      ClockCase{"AtNineSecondsSixLeftStillWhite", 9.0f, "6", false, false},
+                      ClockCase{"PastNineSecondsTheTextTurnsOrange", 9.2f, "6", true, false},
+                      ClockCase{"JustBeforeTheEndZeroInOrange", 14.6f, "0", true, false},
+                      ClockCase{"AtFifteenSecondsTimeIsUp", 15.0f, "0", true, true},
+                      ClockCase{"PastTheEndTheClockStaysAtZero", 17.5f, "0", true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Outcome, aChangeOfTheClockTextPunchesItsScaleHarderAsTimeRunsOut) {
+TEST_F(Outcome, AChangeOfTheClockTextPunchesItsScaleHarderAsTimeRunsOut) {
     Start({{fixture::farBox, 3}});
     Frames(2);
     Session().ScheduleTap(Session().FrameNumber() + 1, {360.0f, 5.0f});
@@ -158,7 +158,7 @@ TEST_F(Outcome, aChangeOfTheClockTextPunchesItsScaleHarderAsTimeRunsOut) {
     EXPECT_FLOAT_EQ(Controller().timeText->GetTransform().LocalScale().x, 1.0f) << "back at 1 after 0.3 s";
 }
 
-TEST_F(Outcome, spentChargesWithoutAResultWaitForTheStageToSettleThenLose) {
+TEST_F(Outcome, SpentChargesWithoutAResultWaitForTheStageToSettleThenLose) {
     Start({{fixture::heavyBox, 1}});
     Frames(5);
     TapObject("Anvil");
@@ -174,7 +174,7 @@ TEST_F(Outcome, spentChargesWithoutAResultWaitForTheStageToSettleThenLose) {
     EXPECT_TRUE(Controller().loseText->IsEnabledSelf());
 }
 
-TEST_F(Outcome, spentChargesThatStillClearTheStageWin) {
+TEST_F(Outcome, SpentChargesThatStillClearTheStageWin) {
     Start({{fixture::oneBox, 1}});
     Frames(5);
     TapObject("Box");
@@ -194,7 +194,7 @@ class LateLastCharge : public Outcome, public ::testing::WithParamInterface<Late
 
 // A player who looks at the stage for a while before placing the last charge: the idle time before
 // the first explosion must not count towards settling the attempt.
-TEST_P(LateLastCharge, isDecidedOnlyAfterItExplodesAndNoPanelShowsWhileItsFuseBurns) {
+TEST_P(LateLastCharge, IsDecidedOnlyAfterItExplodesAndNoPanelShowsWhileItsFuseBurns) {
     const auto& c = GetParam();
     Start({{*c.stage, 1}});
     Frames(FramesIn(c.idleSeconds));
@@ -220,13 +220,13 @@ TEST_P(LateLastCharge, isDecidedOnlyAfterItExplodesAndNoPanelShowsWhileItsFuseBu
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LateLastCharge,
-                         ::testing::Values(LateChargeCase{"clearingChargeAfterFiveSecondsWins",
+                         ::testing::Values(LateChargeCase{"ClearingChargeAfterFiveSecondsWins",
                                                           &fixture::oneBox, "Box", 5.0f, Result::Win},
-                                           LateChargeCase{"clearingChargeAfterFourteenSecondsWins",
+                                           LateChargeCase{"ClearingChargeAfterFourteenSecondsWins",
                                                           &fixture::oneBox, "Box", 14.0f, Result::Win},
-                                           LateChargeCase{"weakChargeAfterFiveSecondsLoses",
+                                           LateChargeCase{"WeakChargeAfterFiveSecondsLoses",
                                                           &fixture::heavyBox, "Anvil", 5.0f, Result::Lose},
-                                           LateChargeCase{"weakChargeAfterFourteenSecondsLoses",
+                                           LateChargeCase{"WeakChargeAfterFourteenSecondsLoses",
                                                           &fixture::heavyBox, "Anvil", 14.0f, Result::Lose}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -238,7 +238,7 @@ struct SettleCase : BwTesting::NamedCase {
 // Test lists show a case by its name.
 class PlaceEndResult : public Outcome, public ::testing::WithParamInterface<SettleCase> {};
 
-TEST_P(PlaceEndResult, settlesWinWhenNothingThatMustGoIsLeftAndLoseOtherwise) {
+TEST_P(PlaceEndResult, SettlesWinWhenNothingThatMustGoIsLeftAndLoseOtherwise) {
     Start({{fixture::stayAtEdge, 3}});
     Frames(2);
     Controller().winCondition = GamePlayController::WinCondition::CleanAllStageObject;
@@ -251,11 +251,11 @@ TEST_P(PlaceEndResult, settlesWinWhenNothingThatMustGoIsLeftAndLoseOtherwise) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlaceEndResult,
-                         ::testing::Values(SettleCase{"aDiscardObjectLeftLoses", "", Result::Lose},
-                                           SettleCase{"onlyAStayObjectLeftWins", "Keeper", Result::Win}),
+                         ::testing::Values(SettleCase{"ADiscardObjectLeftLoses", "", Result::Lose},
+                                           SettleCase{"OnlyAStayObjectLeftWins", "Keeper", Result::Win}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Outcome, theResultPanelPopsInOnRealTimeEvenWhenTheGameIsPaused) {
+TEST_F(Outcome, TheResultPanelPopsInOnRealTimeEvenWhenTheGameIsPaused) {
     Start({{fixture::farBox, 3}});
     Frames(2);
     GetScene().Clock().SetTimeScale(0.0f);
@@ -272,7 +272,7 @@ TEST_F(Outcome, theResultPanelPopsInOnRealTimeEvenWhenTheGameIsPaused) {
     EXPECT_FLOAT_EQ(Controller().loseText->GetTransform().LocalScale().x, 1.0f);
 }
 
-TEST_F(Outcome, aResultOfNoneShowsThePanelWithoutAnyText) {
+TEST_F(Outcome, AResultOfNoneShowsThePanelWithoutAnyText) {
     Start({{fixture::farBox, 3}});
     Frames(2);
     GamePlayControllerAccess::ShowResult(Controller(), Result::None);
@@ -282,7 +282,7 @@ TEST_F(Outcome, aResultOfNoneShowsThePanelWithoutAnyText) {
     EXPECT_FALSE(Controller().timeUpText->IsEnabledSelf());
 }
 
-TEST_F(Outcome, anObjectDestroyedOutrightCountsAsGone) {
+TEST_F(Outcome, AnObjectDestroyedOutrightCountsAsGone) {
     Start({{fixture::farBox, 3}});
     Frames(2);
     GetScene().Destroy(FindStageObject("Box")->GetObject());
@@ -291,7 +291,7 @@ TEST_F(Outcome, anObjectDestroyedOutrightCountsAsGone) {
     EXPECT_EQ(Controller().gameResult, Result::Win);
 }
 
-TEST_F(Outcome, anObjectFallingIntoTheWaterFlashesAtTheWaterLine) {
+TEST_F(Outcome, AnObjectFallingIntoTheWaterFlashesAtTheWaterLine) {
     Start({{fixture::oneBox, 3}});
     Frames(5);
     TapObject("Box");
@@ -304,7 +304,7 @@ TEST_F(Outcome, anObjectFallingIntoTheWaterFlashesAtTheWaterLine) {
     EXPECT_NEAR(light->Origin().z, box.z, 0.5f);
 }
 
-TEST_F(Outcome, aBodyThatIsNotRegisteredIsIgnoredByTheWater) {
+TEST_F(Outcome, ABodyThatIsNotRegisteredIsIgnoredByTheWater) {
     Start({{fixture::farBox, 3}});
     Frames(2);
     const auto box = FindStageObject("Box");

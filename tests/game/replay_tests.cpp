@@ -4,6 +4,7 @@
 #include "stage/stage_controller.hpp"
 #include "stage/stage_setting.hpp"
 
+#include <cctype>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
@@ -48,7 +49,7 @@ protected:
     }
 };
 
-TEST_F(ReplayFile, savedAndLoadedGivesBackTheSameRun) {
+TEST_F(ReplayFile, SavedAndLoadedGivesBackTheSameRun) {
     Replay replay;
     replay.seed = 42;
     replay.stage = 3;
@@ -72,14 +73,14 @@ TEST_F(ReplayFile, savedAndLoadedGivesBackTheSameRun) {
     EXPECT_EQ(loaded.result, Result::Win);
 }
 
-TEST_F(ReplayFile, withoutAResultOrInputIsStillARun) {
+TEST_F(ReplayFile, WithoutAResultOrInputIsStillARun) {
     const Replay loaded = LoadReplay(Write(R"({"seed": 1, "stage": 0, "frames": 10})"));
     EXPECT_FALSE(loaded.result.has_value());
     EXPECT_TRUE(loaded.taps.empty());
     EXPECT_EQ(loaded.fps, 60.0f);
 }
 
-TEST_F(ReplayFile, thatIsMalformedIsRefusedWithItsName) {
+TEST_F(ReplayFile, ThatIsMalformedIsRefusedWithItsName) {
     for (const std::string text : {
              "not json",
              R"({"stage": 0, "frames": 10})",
@@ -100,7 +101,7 @@ TEST_F(ReplayFile, thatIsMalformedIsRefusedWithItsName) {
     EXPECT_THROW(LoadReplay(root / "missing.json"), ReplayError);
 }
 
-TEST_F(ReplayFile, playedTwiceEndsInTheSamePlaceFrameForFrame) {
+TEST_F(ReplayFile, PlayedTwiceEndsInTheSamePlaceFrameForFrame) {
     WriteStageList(assetsDir, {{fixture::oneBox, 3}});
     Replay replay;
     replay.seed = 9;
@@ -134,7 +135,7 @@ TEST_F(ReplayFile, playedTwiceEndsInTheSamePlaceFrameForFrame) {
 
 class ShippedReplay : public GameTest, public ::testing::WithParamInterface<std::string> {};
 
-TEST_P(ShippedReplay, winsItsStageWhenPlayedBack) {
+TEST_P(ShippedReplay, WinsItsStageWhenPlayedBack) {
     const Replay replay = LoadReplay(SourceDir() / "assets" / "replays" / GetParam());
     EXPECT_EQ(replay.result, Result::Win) << "the bot's winning run";
     const ReplayOutcome outcome = PlayReplay(replay, SourceDir() / "assets");
@@ -143,10 +144,14 @@ TEST_P(ShippedReplay, winsItsStageWhenPlayedBack) {
     EXPECT_FALSE(replay.taps.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, ShippedReplay, ::testing::ValuesIn(ShippedReplays()),
-                         [](const auto& info) { return info.param.substr(0, info.param.find('.')); });
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedReplay, ::testing::ValuesIn(ShippedReplays()), [](const auto& info) {
+    // "stage01.replay" runs as Stage01, named like every other test.
+    std::string name = info.param.substr(0, info.param.find('.'));
+    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return name;
+});
 
-TEST(ShippedReplays, coverEveryStageOfTheListUnderItsName) {
+TEST(ShippedReplays, CoverEveryStageOfTheListUnderItsName) {
     std::ifstream file(SourceDir() / "assets" / "settings" / "stage_setting.json");
     const auto list = nlohmann::json::parse(file);
     const auto replays = ShippedReplays();

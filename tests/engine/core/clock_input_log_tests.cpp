@@ -84,7 +84,7 @@ struct PressCase : BwTesting::NamedCase {
 // Test lists show a case by its name.
 class InputPresses : public ::testing::TestWithParam<PressCase> {};
 
-TEST_P(InputPresses, everyPressSinceTheLastFrameCounts) {
+TEST_P(InputPresses, EveryPressSinceTheLastFrameCounts) {
     Engine::Scene scene;
     scene.GetInput().SetSource(std::make_shared<StatesSource>(GetParam().source));
     for (const auto& [held, pressed, released] : GetParam().seen) {
@@ -101,13 +101,13 @@ const glm::vec2 at{5, 6};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InputPresses,
-    ::testing::Values(PressCase{"aPressReleasedBeforeTheFrameIsHeldForThatFrameOnly",
+    ::testing::Values(PressCase{"APressReleasedBeforeTheFrameIsHeldForThatFrameOnly",
                                 {{false, at, true}, {false, at}},
                                 {{true, true, false}, {false, false, true}}},
-                      PressCase{"aReleaseAndANewPressBetweenTwoFramesIsANewPress",
+                      PressCase{"AReleaseAndANewPressBetweenTwoFramesIsANewPress",
                                 {{true, at, true}, {true, at, true}, {true, at}},
                                 {{true, true, false}, {true, true, false}, {true, false, false}}},
-                      PressCase{"aSourceThatOnlyHoldsStillGivesOnePress",
+                      PressCase{"ASourceThatOnlyHoldsStillGivesOnePress",
                                 {{true, at}, {true, at}, {false, at}},
                                 {{true, true, false}, {true, false, false}, {false, false, true}}}),
     [](const auto& info) { return std::string(info.param.name); });

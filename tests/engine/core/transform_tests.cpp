@@ -95,8 +95,8 @@ TEST_P(ReparentTest, KeepsTheWorldPositionRotationAndScaleWhenAsked) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReparentTest,
     ::testing::Values(
-        ReparentCase{"translated", {1, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 4, 0}, {0, 0, 0}, {1, 1, 1}},
-        ReparentCase{"rotated", {0, 0, 0}, {0, 90, 0}, {1, 1, 1}, {2, 0, 0}, {90, 0, 0}, {1, 1, 1}},
+        ReparentCase{"Translated", {1, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 4, 0}, {0, 0, 0}, {1, 1, 1}},
+        ReparentCase{"Rotated", {0, 0, 0}, {0, 90, 0}, {1, 1, 1}, {2, 0, 0}, {90, 0, 0}, {1, 1, 1}},
         ReparentCase{
             "uniformly scaled", {0, 0, 0}, {0, 0, 0}, {2, 2, 2}, {0, 0, 0}, {0, 180, 0}, {0.5f, 0.5f, 0.5f}},
         ReparentCase{"non-uniform scale with quarter turns",
@@ -107,15 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {0, 0, 90},
                      {1, 3, 1}},
         ReparentCase{"to the root", {5, 5, 5}, {0, 90, 0}, {1, 2, 1}, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& ch : name) {
-            if (!std::isalnum(static_cast<unsigned char>(ch))) {
-                ch = '_';
-            }
-        }
-        return name;
-    });
+    [](const auto& info) { return BwTesting::UpperCamelName(info.param.name); });
 
 TEST(TransformTest, ReparentingWithoutKeepingWorldKeepsTheLocalValues) {
     Scene scene;

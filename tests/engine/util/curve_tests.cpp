@@ -52,13 +52,7 @@ TEST_P(CurveCases, EvaluatesAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(Table, CurveCases, ::testing::ValuesIn(curveCases),
                          [](const ::testing::TestParamInfo<CurveCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) {
-                                     ch = '_';
-                                 }
-                             }
-                             return name;
+                             return BwTesting::UpperCamelName(info.param.name);
                          });
 
 TEST(CurveTest, AKeyAddedLaterIsPutInTimeOrder) {

@@ -11,7 +11,7 @@
 #include <optional>
 
 BW_DESCRIBE(UI_StageTypeIconItemList, Engine::Component) {
-    d.Field("template", &UI_StageTypeIconItemList::itemTemplate)
+    d.Field("template", &UI_StageTypeIconItemList::itemTemplate, Engine::TemplateReference{})
         .Field("root", &UI_StageTypeIconItemList::root)
         .Field("list", &UI_StageTypeIconItemList::list)
         .NotStored()

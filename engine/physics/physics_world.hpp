@@ -17,6 +17,7 @@
 #include <glm/vec3.hpp>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class btCollisionObject;
@@ -207,7 +208,7 @@ private:
     void FlushReparented();
     void MarkPending(ColliderHandle collider);
     void MarkShapeDirty(BodyHandle body);
-    RigidBody* FindOwner(const Collider& collider) const;
+    RigidBody* FindOwner(const Collider& collider);
     void ResolveCollider(ColliderHandle collider);
     void AttachStandalone(ColliderHandle collider, BodyHandle body);
     void DetachCollider(ColliderHandle collider);
@@ -230,6 +231,9 @@ private:
     std::vector<std::pair<ImpactListenerId, ImpactListener>> _impactListeners;
     ImpactListenerId _nextImpactListener = 1;
     std::vector<Ref<Collider>> _pendingColliders;
+    // The owner found for each object while pending colliders resolve: the colliders of one object
+    // share it, so an object with thousands of them resolves in linear time.
+    std::unordered_map<const SceneObject*, RigidBody*> _ownerOfObject;
     std::vector<Ref<RigidBody>> _pendingBodies;
     std::vector<Ref<SceneObject>> _reparented;
     double _accumulator = 0.0;

@@ -3,6 +3,7 @@
 #include "engine/core/assert.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/physics/detail/compound_shape.hpp"
 #include "engine/physics/detail/physics_records.hpp"
 #include "engine/physics/detail/poses.hpp"
 #include "engine/physics/physics_world.hpp"
@@ -226,6 +227,7 @@ void PhysicsWorld::Flush() {
         }
     }
     _pendingColliders.clear();
+    _ownerOfObject.clear();
     for (std::size_t i = 0; i < _pendingBodies.size(); ++i) {
         const RigidBody* body = _pendingBodies[i].Get();
         if (body == nullptr || !body->IsInWorld()) {
@@ -293,15 +295,22 @@ void PhysicsWorld::MarkShapeDirty(BodyHandle handle) {
     }
 }
 
-RigidBody* PhysicsWorld::FindOwner(const Collider& collider) const {
-    for (const SceneObject* node = &collider.GetObject(); node != nullptr; node = node->Parent()) {
+RigidBody* PhysicsWorld::FindOwner(const Collider& collider) {
+    const SceneObject* object = &collider.GetObject();
+    if (const auto known = _ownerOfObject.find(object); known != _ownerOfObject.end()) {
+        return known->second;
+    }
+    RigidBody* owner = nullptr;
+    for (const SceneObject* node = object; node != nullptr && owner == nullptr; node = node->Parent()) {
         for (const Ref<RigidBody>& body : node->FindAll<RigidBody>()) {
             if (body->IsInWorld()) {
-                return body.Get();
+                owner = body.Get();
+                break;
             }
         }
     }
-    return nullptr;
+    _ownerOfObject.emplace(object, owner);
+    return owner;
 }
 
 void PhysicsWorld::ResolveCollider(ColliderHandle handle) {
@@ -434,15 +443,14 @@ void PhysicsWorld::RebuildBody(BodyHandle handle) {
         childShapes.push_back(shape);
     } else {
         auto compoundShape =
-            std::make_shared<btCompoundShape>(colliders.size() > 8, static_cast<int>(colliders.size()));
+            std::make_shared<detail::CompoundShape>(colliders.size() > 8, static_cast<int>(colliders.size()));
         for (ColliderHandle child : colliders) {
             ColliderRecord& collider = *_parts->colliders.Find(child);
-            compoundShape->addChildShape(detail::RelativePose(transform, *collider.component),
-                                         collider.shape.get());
+            compoundShape->AddChild(detail::RelativePose(transform, *collider.component), collider.shape.get());
             childShapes.push_back(collider.shape);
             collider.syncedVersion = collider.component->GetObject().GetTransform().Version();
         }
-        compoundShape->recalculateLocalAabb();
+        compoundShape->Finish();
         shape = std::move(compoundShape);
         compound = true;
     }

@@ -12,11 +12,11 @@
 namespace Engine {
 
 BW_DESCRIBE(RigidBody, Component) {
-    d.Property("mass", &RigidBody::Mass, &RigidBody::SetMass)
+    d.Property("mass", &RigidBody::Mass, &RigidBody::SetMass, Positive{})
         .Property("kinematic", &RigidBody::Kinematic, &RigidBody::SetKinematic)
         .Property("gravity", &RigidBody::HasGravity, &RigidBody::SetGravity)
-        .Property("linearDamping", &RigidBody::LinearDamping, &RigidBody::SetLinearDamping)
-        .Property("angularDamping", &RigidBody::AngularDamping, &RigidBody::SetAngularDamping)
+        .Property("linearDamping", &RigidBody::LinearDamping, &RigidBody::SetLinearDamping, InRange{0, 1})
+        .Property("angularDamping", &RigidBody::AngularDamping, &RigidBody::SetAngularDamping, InRange{0, 1})
         .Property("velocity", &RigidBody::Velocity, &RigidBody::SetVelocity)
         .NotStored()
         .Property("angularVelocity", &RigidBody::AngularVelocity, &RigidBody::SetAngularVelocity)

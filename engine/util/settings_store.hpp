@@ -15,9 +15,14 @@ class Scene;
 /// `{"level": 3}`.
 ///
 /// - The file is read once, by the constructor. A missing file means every key has its default.
-/// - A corrupt file (not JSON, not an object, or a value that is not a 32-bit integer) is reported
-///   with one error line in the log, moved aside to `settings.json.corrupt` (replacing an older
-///   one) so a later `Flush` cannot destroy what it held, and every key has its default.
+/// - A corrupt file (not JSON, not an object, a value that is not a 32-bit integer, or larger than
+///   1 MiB) is reported with one error line in the log, moved aside to the first free name of
+///   `settings.json.corrupt`, `settings.json.corrupt.1`, ... (never over anything) so a later
+///   `Flush` cannot destroy what it held, and every key has its default. When no name is free, or
+///   the move fails, the store never saves over the file (`Flush` reports it and returns false).
+/// - A file that cannot be read (no permission, or not a regular file: a FIFO, a device) is
+///   reported with one error line and every key has its default; reading never blocks on it.
+/// - Temporary files that a process killed while saving left beside the file are removed.
 /// - `WriteInt` changes the value in memory only; `Flush` writes the whole store atomically
 ///   (temporary file in the same folder, flushed to the device, renamed over the old file), so
 ///   the file on the device is always either the old or the new complete object.
@@ -59,8 +64,10 @@ public:
 
 private:
     void Load();
+    void KeepAside(const std::string& problem);
 
     std::filesystem::path _file;
+    bool _keepOff = false;
     std::map<std::string, std::int32_t, std::less<>> _values;
 };
 

@@ -18,9 +18,9 @@ if(TARGET blastwater)
     --headless --autoplay --stage 1 --random-runs 4 --assets ${PROJECT_SOURCE_DIR}/assets --record ${play_data}/autoplay)
   bw_play_test(BlastwaterProgram.AutoplayRefusesAStageOutsideTheList 2 "--stage 99 is not a stage of the list"
     --headless --autoplay --stage 99 --random-runs 0 --assets ${PROJECT_SOURCE_DIR}/assets)
-  bw_play_test(BlastwaterProgram.AutoplayTableIsOfEveryStage 2 "--table writes the table of every stage"
+  bw_play_test(BlastwaterProgram.AutoplayTableIsOfEveryStage 2 "--(stage|table) excludes --(stage|table)"
     --headless --autoplay --stage 1 --table ${play_data}/table.md --assets ${PROJECT_SOURCE_DIR}/assets)
-  bw_play_test(BlastwaterProgram.AutoplayFlagsNeedAutoplay 2 "go with --autoplay"
+  bw_play_test(BlastwaterProgram.AutoplayFlagsNeedAutoplay 2 "--random-runs requires --autoplay"
     --headless --frames 5 --random-runs 3 --assets ${PROJECT_SOURCE_DIR}/assets)
   bw_play_test(BlastwaterProgram.ReplaysAShippedWinningRun 0 "Win after"
     --headless --replay ${PROJECT_SOURCE_DIR}/assets/replays/stage01.replay --assets ${PROJECT_SOURCE_DIR}/assets)
@@ -37,4 +37,17 @@ if(TARGET blastwater)
     --headless --replay ${play_data}/broken.json --assets ${PROJECT_SOURCE_DIR}/assets)
   bw_play_test(BlastwaterProgram.ReplaysHeadlessWithoutBeingTold 0 "Win after"
     --replay ${PROJECT_SOURCE_DIR}/assets/replays/stage01.replay --assets ${PROJECT_SOURCE_DIR}/assets)
+
+  # Bad inputs fed to the programs, and the game killed while it saves.
+  find_package(nlohmann_json REQUIRED)
+  find_package(fmt REQUIRED)
+  bw_add_test(FOLDER app NAME blastwater_program_tests
+    SOURCES bad_input_tests.cpp crash_safety_tests.cpp program_run.cpp LIBS nlohmann_json::nlohmann_json fmt::fmt)
+  add_dependencies(blastwater_program_tests blastwater)
+  target_compile_definitions(blastwater_program_tests PRIVATE
+    BW_GAME_PROGRAM="$<TARGET_FILE:blastwater>" BW_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  if(TARGET blastwater_author)
+    add_dependencies(blastwater_program_tests blastwater_author)
+    target_compile_definitions(blastwater_program_tests PRIVATE BW_AUTHOR_PROGRAM="$<TARGET_FILE:blastwater_author>")
+  endif()
 endif()

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -99,6 +101,68 @@ TEST_F(ReplayFile, ThatIsMalformedIsRefusedWithItsName) {
         }
     }
     EXPECT_THROW(LoadReplay(root / "missing.json"), ReplayError);
+}
+
+// Numbers that would overflow where they are used, or make the program allocate without bound,
+// are refused where they enter, with the place that holds them.
+TEST_F(ReplayFile, NumbersOutsideTheirRangeAreRefusedWithTheirPlace) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"seed": 1, "stage": 2147483647, "frames": 10})", "at /stage: expected a whole number from 0"},
+        {R"({"seed": -1, "stage": 0, "frames": 10})",
+         "at /seed: expected a whole number from 0 to 18446744073709551615"},
+        {R"({"seed": 1.5, "stage": 0, "frames": 10})", "at /seed"},
+        {R"({"seed": 1, "stage": 0, "frames": 1e15})",
+         "at /frames: expected a whole number from 1 to 100000000"},
+        {R"({"seed": 1, "stage": 0, "frames": 10, "fps": 0})", "at /fps"},
+        {R"({"seed": 1, "stage": 0, "frames": 10, "size": [720, 1e39]})", "at /size/1"},
+        {R"({"seed": 1, "stage": 0, "frames": 10, "taps": [{"frame": 9223372036854775807, "x": 1, "y": 1}]})",
+         "at /taps/0/frame"},
+        {R"({"seed": 1, "stage": 0, "frames": 10, "taps": [{"frame": 5, "x": 1, "y": 1, "hold": 9223372036854775800}]})",
+         "at /taps/0/hold"},
+        {R"({"seed": 1, "stage": 0, "frames": 10, "taps": [{"frame": 5, "x": 1e300, "y": 1}]})",
+         "at /taps/0/x"},
+        {R"({"seed": 1, "stage": 0, "frames": 10, "clicks": [{"frame": 0, "button": "B"}]})",
+         "at /clicks/0/frame"},
+        {R"({"seed": 1, "stage": 0, "frames": 10, "taps": {"frame": 1}})", "at /taps: expected an array"},
+        {R"({"seed": 1, "stage": 0, "frames": 1e999})", "number overflow"},
+        {"{\"seed\": 1, \"stage\": 0, \"frames\": 10, \"taps\": " + std::string(100'000, '[') +
+             std::string(100'000, ']') + "}",
+         "nested deeper than 256 levels"},
+    };
+    for (const auto& [text, reason] : cases) {
+        try {
+            ParseReplay(text, "my.replay");
+            ADD_FAILURE() << "accepted: " << text.substr(0, 120);
+        } catch (const ReplayError& error) {
+            EXPECT_THAT(error.what(), ::testing::StartsWith("my.replay: ")) << text.substr(0, 120);
+            EXPECT_THAT(error.what(), ::testing::HasSubstr(reason)) << text.substr(0, 120);
+        }
+    }
+}
+
+TEST_F(ReplayFile, ThatIsNotARegularFileIsRefusedWithoutWaitingForIt) {
+    ASSERT_EQ(::mkfifo((root / "pipe.replay").c_str(), 0644), 0);
+    for (const fs::path& file : {root, root / "pipe.replay"}) {
+        try {
+            LoadReplay(file);
+            ADD_FAILURE() << file << " was read";
+        } catch (const ReplayError& error) {
+            EXPECT_THAT(error.what(), ::testing::HasSubstr("not a regular file"));
+        }
+    }
+}
+
+TEST_F(ReplayFile, ThatCannotBeWrittenLeavesTheOldFileWhole) {
+    Replay replay;
+    replay.frames = 7;
+    SaveReplay(replay, root / "kept.replay");
+    fs::create_directory(root / ("kept.replay.tmp." + std::to_string(::getpid())));
+    replay.frames = 8;
+    EXPECT_THROW(SaveReplay(replay, root / "kept.replay"), ReplayError)
+        << "its temporary file cannot be made";
+    EXPECT_EQ(LoadReplay(root / "kept.replay").frames, 7);
+    EXPECT_THROW(SaveReplay(replay, "/dev/full"), ReplayError) << "a device is never written as a replay";
+    EXPECT_THROW(SaveReplay(replay, root), ReplayError);
 }
 
 TEST_F(ReplayFile, PlayedTwiceEndsInTheSamePlaceFrameForFrame) {

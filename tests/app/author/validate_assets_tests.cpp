@@ -72,6 +72,25 @@ void EditJson(const fs::path& file, const std::function<void(Engine::Json&)>& ed
     WriteJson(file, json);
 }
 
+// The first rigid body of a stage, depth first, or null (the case breaks it wherever the stage has it).
+Engine::Json* FindRigidBody(Engine::Json& object) {
+    if (object.contains("components")) {
+        for (Engine::Json& component : object["components"]) {
+            if (component["type"] == "RigidBody") {
+                return &component;
+            }
+        }
+    }
+    if (object.contains("children")) {
+        for (Engine::Json& child : object["children"]) {
+            if (Engine::Json* found = FindRigidBody(child)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
 const BrokenCopy brokenCopies[] = {
     {"RepeatedTypeEntry",
      [](const fs::path& assets) {
@@ -123,6 +142,26 @@ const BrokenCopy brokenCopies[] = {
                   [](Engine::Json& json) { json["monsterDatas"].push_back("samples/ghost.json"); });
      },
      "samples/cave.json", "at /monsterDatas/2: dangling reference"},
+    {"GameSceneMissing", [](const fs::path& assets) { fs::remove(assets / "scenes/game.json"); },
+     "scenes/game.json", "cannot read the file"},
+    {"GameSceneSymlinkedAway",
+     [](const fs::path& assets) {
+         fs::rename(assets / "scenes/game.json", assets.parent_path() / "game.json");
+         fs::create_symlink(assets.parent_path() / "game.json", assets / "scenes/game.json");
+     },
+     "scenes/game.json", "leaves the assets folder"},
+    {"GameSceneNotAFile",
+     [](const fs::path& assets) {
+         fs::remove(assets / "scenes/game.json");
+         fs::create_directory(assets / "scenes/game.json");
+     },
+     "scenes/game.json", "is a folder, not a regular file"},
+    {"ValueTheGameCannotTake",
+     [](const fs::path& assets) {
+         EditJson(assets / "stages/stage03.json",
+                  [](Engine::Json& json) { (*FindRigidBody(json))["mass"] = 0; });
+     },
+     "stages/stage03.json", "/mass: must be positive, found 0"},
     {"UnknownComponentInTheScene",
      [](const fs::path& assets) {
          EditJson(assets / "scenes/game.json", [](Engine::Json& json) {
@@ -212,11 +251,15 @@ TEST(ValidateAssets, FolderWithoutStageListOrTypeTableReportsBoth) {
     TempFolder folder;
     WriteJson(folder.Path() / "groups/empty.json", {{"type", "DataGroup"}, {"title", "Empty"}});
     const auto problems = Author::ValidateAssets(folder.Path());
-    ASSERT_EQ(problems.size(), 2u);
+    ASSERT_GE(problems.size(), 2u);
     EXPECT_EQ(problems[0].file, ".");
     EXPECT_THAT(problems[0].message, HasSubstr("no stage list"));
     EXPECT_EQ(problems[1].file, ".");
     EXPECT_THAT(problems[1].message, HasSubstr("no object-type table"));
+    if (GameTypesLinked()) {
+        ASSERT_EQ(problems.size(), 3u);
+        EXPECT_EQ(problems[2].file, "scenes/game.json") << "nor does the game start without its scene";
+    }
 }
 
 TEST(ValidateAssets, FileThatDoesNotParseIsReportedOnce) {

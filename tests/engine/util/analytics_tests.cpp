@@ -1,3 +1,4 @@
+#include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/util/analytics.hpp"
 #include "engine/util/json_lines_analytics.hpp"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace Engine {
@@ -72,6 +74,18 @@ TEST(AnalyticsTest, JsonLinesAppendOneObjectPerReport) {
     EXPECT_EQ(lines[2]["event"], "reward_video_reward_received");
     EXPECT_EQ(lines[2]["level"], "12");
     EXPECT_EQ(lines[2]["placement"], "Continue");
+}
+
+// Opening a FIFO to write waits for a reader: the game would stop at its first report.
+TEST(AnalyticsTest, AnAnalyticsFileThatIsNoFileIsReportedAndNeverBlocks) {
+    testing::TempFolder folder;
+    ASSERT_EQ(::mkfifo((folder.Path() / "analytics.jsonl").c_str(), 0644), 0);
+    LogCapture log;
+    JsonLinesAnalytics(folder.Path(), [] {
+        return fixedTime;
+    }).Report({AnalyticsEventKind::LevelStarted, "1", ""});
+    ASSERT_EQ(log.Messages(LogLevel::Error).size(), 1u);
+    EXPECT_NE(log.Messages(LogLevel::Error)[0].find("analytics.jsonl"), std::string::npos);
 }
 
 TEST(AnalyticsTest, LevelEventsCarryNoPlacement) {

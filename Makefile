@@ -4,7 +4,10 @@
 JOBS ?= $(shell nproc)
 WERROR := $(if $(CI),-DBW_WERROR=ON,)
 
-.PHONY: deps play test bench difficulty screenshots package docs asan tsan debug format clean web web-build serve-web
+# Seconds each fuzz target runs in `make fuzz`.
+FUZZ_SECONDS ?= 60
+
+.PHONY: deps play test bench difficulty screenshots package docs asan tsan fuzz crash-test debug format clean web web-build serve-web
 
 # The browser version (web/) builds in build/web-build into build/web/: configured once with
 # Emscripten's CMake wrapper, then built incrementally like any build folder.
@@ -97,6 +100,18 @@ asan: deps
 tsan: deps
 	$(call build_preset,tsan)
 	ctest --preset tsan -j $(JOBS)
+
+# The crash-safety test at length: the game killed CRASH_RUNS times while it saves (CI runs 24).
+CRASH_RUNS ?= 1000
+crash-test: deps
+	$(call build_preset,release)
+	BW_CRASH_RUNS=$(CRASH_RUNS) ctest --preset release -R '^CrashSafety\.' --output-on-failure
+
+# The fuzz targets of fuzz/ (clang, libFuzzer, ASan and UBSan), each for FUZZ_SECONDS; fails on
+# any finding.
+fuzz: deps
+	$(call build_preset,fuzz)
+	./fuzz/run.sh build/fuzz $(FUZZ_SECONDS) $(JOBS)
 
 format:
 	git ls-files '*.hpp' '*.cpp' | xargs clang-format -i

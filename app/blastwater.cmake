@@ -2,7 +2,8 @@
 # (BW_WINDOW_MODULE), or linked in (static builds).
 if(TARGET bw_game)
   find_package(CLI11 CONFIG REQUIRED)
-  add_executable(blastwater blastwater.cpp blastwater_options.cpp blastwater_play_modes.cpp)
+  add_executable(blastwater blastwater.cpp blastwater_command_line.cpp blastwater_options.cpp
+    blastwater_play_modes.cpp)
   target_link_libraries(blastwater PRIVATE bw_game CLI11::CLI11 bw_warnings)
   target_include_directories(blastwater PRIVATE "${PROJECT_SOURCE_DIR}")
   # Found last, so that a build folder outside the source tree plays without --assets.

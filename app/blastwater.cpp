@@ -4,6 +4,7 @@
 //
 // Exit status: 0 after the frames ran, 2 for bad arguments or assets, 1 when the game fails while
 // running. --autoplay exits 1 when a stage was not won; --replay exits 1 when the outcome differs.
+#include "app/blastwater_command_line.hpp"
 #include "app/blastwater_options.hpp"
 #include "app/blastwater_play_modes.hpp"
 #include "engine/core/asset_error.hpp"
@@ -16,9 +17,7 @@
 #include "app/window_loader.hpp"
 #endif
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
@@ -34,139 +33,21 @@ namespace {
 constexpr int exitBadInput = 2;
 constexpr int exitFailed = 1;
 
-struct CommandLine {
-    bool headless = false;
-    std::int64_t frames = 600;
-    float fps = 60.0f;
-    std::uint64_t seed = 1;
-    std::string dataDir;
-    std::string assets;
-    std::string size = "720x1280";
-    std::vector<std::string> taps;
-    std::vector<std::string> clicks;
-    std::vector<std::string> screenshots;
-    std::int64_t benchFrames = 0;
-    int samples = -1;
-    bool autoplay = false;
-    std::int32_t stage = 0;
-    int randomRuns = 64;
-    int jobs = 1;
-    std::string table;
-    std::string record;
-    std::string replay;
-    bool title = false;
-    bool mute = false;
-    bool realtime = false;
-};
-
 int Fail(int status, const std::string& message) {
     std::cerr << "blastwater: " << message << '\n';
     return status;
 }
 
-// Says what a number option expects, before the range check or the conversion says something
-// less helpful about text that is no number at all.
-CLI::Validator NumberExpected(bool whole) {
-    return CLI::Validator(
-        [whole](std::string& text) -> std::string {
-            double value = 0.0;
-            const char* end = text.data() + text.size();
-            const bool digitsOnly =
-                !text.empty() && std::all_of(text.begin() + (text[0] == '-' ? 1 : 0), text.end(),
-                                             [](char c) { return c >= '0' && c <= '9'; });
-            const bool number = whole ? digitsOnly && text != "-"
-                                      : std::from_chars(text.data(), end, value).ptr == end && !text.empty();
-            return number ? std::string()
-                          : std::string(whole ? "a whole number" : "a number") + " is expected, got \"" +
-                                text + "\"";
-        },
-        whole ? "INT" : "NUMBER", whole ? "whole number" : "number");
-}
-
-constexpr const char* dataFolderHelp =
-    "Data folder: --data-dir, else $XDG_DATA_HOME/blastwater, else ~/.local/share/blastwater. It holds\n"
-    "  settings.json    the stage to play, kept when the player presses the result panel's button\n"
-    "                   after a win; beside it the furthest stage reached, each stage's best stars,\n"
-    "                   whether the tutorial was shown and the sound switch\n"
-    "  analytics.jsonl  one line per analytics report\n"
-    "To start again from the first stage, delete settings.json (or play with a fresh --data-dir).";
-
 } // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Blastwater: tap objects to place charges and blow the stage into the water."};
-    app.footer(dataFolderHelp);
-    app.set_version_flag("--version", std::string("blastwater ") + BW_VERSION, "Print the version and exit");
-    CommandLine line;
-    app.add_flag("--headless", line.headless, "Run without a window");
-    app.add_option("--frames", line.frames, "Frames to run (default 600)")
-        ->check(NumberExpected(true))
-        ->check(CLI::Range(1, 100'000'000));
-    app.add_option("--fps", line.fps, "Fixed frame rate, frames per second (default 60)")
-        ->check(NumberExpected(false))
-        ->check(CLI::Range(1.0f, 1000.0f));
-    app.add_option("--seed", line.seed, "Seed of the random numbers (default 1)")
-        ->check(NumberExpected(true));
-    app.add_option("--data-dir", line.dataDir, "Where the settings and analytics are kept");
-    app.add_option(
-        "--assets", line.assets,
-        "The assets folder (default: the one installed with the program, the one beside or above it, "
-        "or that of the source tree it was built from)");
-    app.add_option("--size", line.size,
-                   "Screen size WxH in pixels (default 720x1280; a window without --size shrinks to "
-                   "the largest 9:16 that fits the display)");
-    app.add_option("--tap", line.taps,
-                   "FRAME:X,Y[+HOLD] or FRAME:@NAME: hold the pointer there for HOLD frames (default 1; "
-                   "0 releases it within the frame)");
-    app.add_option("--click", line.clicks, "FRAME:NAME: click a UI button by name before that frame");
-    app.add_option("--screenshot", line.screenshots, "FRAME:PATH: write that frame as a PNG (window mode)");
-    app.add_option("--bench-frames", line.benchFrames, "Time N frames in the window; print the median")
-        ->check(NumberExpected(true))
-        ->check(CLI::Range(std::int64_t{1}, std::int64_t{100'000'000}));
-    app.add_option("--samples", line.samples,
-                   "Samples per pixel for smooth edges (window mode; default 4, none on a software renderer)")
-        ->check(CLI::Range(0, 16));
-    app.add_flag("--autoplay", line.autoplay,
-                 "A bot plays every stage in turn (runs headless) and prints the difficulty table; exit 1 "
-                 "if one is not won or a rule of the list is broken");
-    app.add_option("--stage", line.stage, "With --autoplay: only this stage (1-based)")
-        ->check(NumberExpected(true))
-        ->check(CLI::Range(1, 100'000));
-    app.add_option("--random-runs", line.randomRuns,
-                   "With --autoplay: seeded random tap sequences played on each stage (default 64)")
-        ->check(NumberExpected(true))
-        ->check(CLI::Range(0, 100'000));
-    app.add_option("--jobs", line.jobs,
-                   "With --autoplay: worker processes playing stages side by side (default 1)")
-        ->check(NumberExpected(true))
-        ->check(CLI::Range(1, 256));
-    app.add_option(
-        "--table", line.table,
-        "With --autoplay on every stage: write the difficulty table, with the content hash, to PATH");
-    app.add_option("--record", line.record,
-                   "Write the run's taps and clicks as a replay to PATH (with --autoplay: a folder, one "
-                   "stageNN.replay per stage)");
-    app.add_option("--replay", line.replay,
-                   "Play the replay at PATH back (runs headless) and check its outcome")
-        ->excludes("--autoplay");
-    app.add_flag("--title", line.title,
-                 "Start on the title screen, with the first stage's tutorial when it is due (a player's "
-                 "window always does; scripted and headless runs skip both unless asked, so their frames "
-                 "stay as recorded)");
-    app.add_flag("--mute", line.mute, "Start with the sound off (the stored sound switch stays as it is)");
-    app.add_flag(
-        "--realtime", line.realtime,
-        "Run a scripted window run at its frame rate in real time, as a player's is (for its sound)");
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& help) {
-        return app.exit(help);
-    } catch (const CLI::CallForVersion& version) {
-        return app.exit(version);
-    } catch (const CLI::ParseError& error) {
-        app.exit(error);
-        return exitBadInput;
+    const CommandLineResult parsed = ParseCommandLine(argc, argv);
+    if (!parsed.line) {
+        std::cout << parsed.out;
+        std::cerr << parsed.err;
+        return parsed.exitStatus;
     }
+    const CommandLine& line = *parsed.line;
 
     // The bot and the replays play without a window.
     const bool headless = line.headless || line.autoplay || !line.replay.empty();
@@ -177,51 +58,31 @@ int main(int argc, char** argv) {
     }
 
     GameSessionOptions options;
-    std::vector<TapRequest> taps;
-    std::vector<ClickRequest> clicks;
-    try {
-        options.screenSize = ParseScreenSize(line.size);
-        for (const auto& text : line.taps) {
-            taps.push_back(ParseTap(text));
+    options.screenSize = line.screenSize;
+    const std::vector<TapRequest>& taps = line.taps;
+    const std::vector<ClickRequest>& clicks = line.clicks;
+    if (line.assets.empty()) {
+        const auto found = FindAssetsFolder(ProgramFile(argv[0]));
+        if (!found) {
+            return Fail(exitBadInput, "no assets folder found in the program's installed place, beside it or "
+                                      "in the source tree it was built from; give --assets");
         }
-        for (const auto& text : line.clicks) {
-            clicks.push_back(ParseClick(text));
-        }
-        if (line.assets.empty()) {
-            const auto found = FindAssetsFolder(ProgramFile(argv[0]));
-            if (!found) {
-                throw UsageError("no assets folder found in the program's installed place, beside it or "
-                                 "in the source tree it was built from; give --assets");
-            }
-            options.assetsDir = *found;
-        } else {
-            options.assetsDir = line.assets;
-        }
-    } catch (const UsageError& error) {
-        return Fail(exitBadInput, error.what());
+        options.assetsDir = *found;
+    } else {
+        options.assetsDir = line.assets;
     }
     options.fps = line.fps;
     options.seed = line.seed;
     options.mute = line.mute;
     const std::optional<std::filesystem::path> record =
         line.record.empty() ? std::nullopt : std::optional<std::filesystem::path>(line.record);
-    const bool autoplayOnly = app.count("--stage") > 0 || app.count("--random-runs") > 0 ||
-                              app.count("--jobs") > 0 || app.count("--table") > 0;
-    if (autoplayOnly && !line.autoplay) {
-        return Fail(exitBadInput, "--stage, --random-runs, --jobs and --table go with --autoplay");
-    }
-    if (app.count("--table") > 0 && app.count("--stage") > 0) {
-        return Fail(exitBadInput, "--table writes the table of every stage; it does not go with --stage");
-    }
     if (line.autoplay || !line.replay.empty()) {
         AutoplayRequest request;
         request.recordFolder = record;
         if (!line.table.empty()) {
             request.tableFile = std::filesystem::path(line.table);
         }
-        if (app.count("--stage") > 0) {
-            request.stage = line.stage;
-        }
+        request.stage = line.autoplayStage;
         request.randomRuns = line.randomRuns;
         request.jobs = line.jobs;
         try {
@@ -240,8 +101,8 @@ int main(int argc, char** argv) {
         options.settings = std::make_shared<Engine::SettingsStore>(dataDir);
         options.analytics = std::make_shared<Engine::JsonLinesAnalytics>(dataDir);
         // A person at a window starts on the title; a script keeps the frames it was written for.
-        const bool scriptedWindow = app.count("--frames") > 0 || !line.screenshots.empty() ||
-                                    line.benchFrames > 0 || !taps.empty() || !clicks.empty();
+        const bool scriptedWindow = line.framesGiven || !line.screenshots.empty() || line.benchFrames > 0 ||
+                                    !taps.empty() || !clicks.empty();
         options.title = line.title || (!headless && !scriptedWindow);
         session = std::make_unique<GameSession>(options);
     } catch (const Engine::AssetError& error) {
@@ -257,7 +118,7 @@ int main(int argc, char** argv) {
         Render::WindowedRunOptions run;
         run.window.size = glm::ivec2(options.screenSize);
         // A person plays until the window closes; --frames, screenshots and benchmarks make a script.
-        const bool scripted = app.count("--frames") > 0 || !line.screenshots.empty() || line.benchFrames > 0;
+        const bool scripted = line.framesGiven || !line.screenshots.empty() || line.benchFrames > 0;
         run.frames = scripted ? line.frames : 0;
         run.paced = !scripted || line.realtime;
         run.sound = true;
@@ -265,7 +126,7 @@ int main(int argc, char** argv) {
         run.window.hidden =
             scripted && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
         // A window taller than the screen would cut the HUD off; --size is taken as it is.
-        run.window.fitToDisplay = app.count("--size") == 0 && !run.window.hidden;
+        run.window.fitToDisplay = !line.sizeGiven && !run.window.hidden;
         run.benchFrames = line.benchFrames;
         if (line.samples >= 0) {
             run.window.multisamples = line.samples;
@@ -277,13 +138,8 @@ int main(int argc, char** argv) {
         for (const auto& click : clicks) {
             session->ScheduleClick(click.frame, click.buttonName);
         }
-        for (const auto& text : line.screenshots) {
-            const auto colon = text.find(':');
-            try {
-                run.screenshots.push_back({std::stoll(text.substr(0, colon)), text.substr(colon + 1)});
-            } catch (const std::exception&) {
-                return Fail(exitBadInput, "--screenshot wants FRAME:PATH, got " + text);
-            }
+        for (const auto& screenshot : line.screenshots) {
+            run.screenshots.push_back({screenshot.frame, screenshot.path});
         }
         Render::WindowedPlayFunction play = nullptr;
         try {

@@ -12,6 +12,8 @@ if(TARGET bw_stage)
   # loads it like any other file. Without them it reports the scene's component types as unknown.
   if(TARGET bw_game)
     target_link_libraries(bw_author PUBLIC bw_game)
+    # validate then also starts the game on the folder, as the game program does.
+    target_compile_definitions(bw_author PRIVATE BW_AUTHOR_HAS_GAME)
   endif()
 
   add_executable(blastwater_author blastwater_author.cpp)

@@ -1,5 +1,7 @@
 #include "app/blastwater_options.hpp"
 
+#include "game/run_limits.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -9,6 +11,9 @@ namespace {
 std::int64_t ParseInteger(std::string_view text, std::string_view what, std::string_view whole) {
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        throw UsageError("\"" + std::string(whole) + "\": " + std::string(what) + " is far too large");
+    }
     if (error != std::errc() || end != text.data() + text.size()) {
         throw UsageError("\"" + std::string(whole) + "\": " + std::string(what) + " must be a whole number");
     }
@@ -26,8 +31,9 @@ float ParseFloat(std::string_view text, std::string_view what, std::string_view 
 
 std::int64_t ParseFrame(std::string_view text, std::string_view whole) {
     const std::int64_t frame = ParseInteger(text, "the frame", whole);
-    if (frame < 1) {
-        throw UsageError("\"" + std::string(whole) + "\": frames count from 1");
+    if (frame < 1 || frame > maxRunFrames) {
+        throw UsageError("\"" + std::string(whole) + "\": frames count from 1 to " +
+                         std::to_string(maxRunFrames));
     }
     return frame;
 }
@@ -72,9 +78,9 @@ TapRequest ParseTap(std::string_view text) {
     if (const auto plus = rest.find('+'); plus != std::string_view::npos) {
         point = rest.substr(0, plus);
         tap.holdFrames = ParseInteger(rest.substr(plus + 1), "the hold", text);
-        if (tap.holdFrames < 0) {
-            throw UsageError("\"" + std::string(text) +
-                             "\": the hold is a number of frames, 0 for a press released within its frame");
+        if (tap.holdFrames < 0 || tap.holdFrames > maxRunFrames) {
+            throw UsageError("\"" + std::string(text) + "\": the hold is a number of frames up to " +
+                             std::to_string(maxRunFrames) + ", 0 for a press released within its frame");
         }
     }
     const auto comma = point.find(',');
@@ -92,6 +98,25 @@ ClickRequest ParseClick(std::string_view text) {
         throw UsageError("\"" + std::string(text) + "\": the button name is empty");
     }
     return {frame, std::string(name)};
+}
+
+ScreenshotRequest ParseScreenshot(std::string_view text) {
+    const auto [frame, path] = SplitFrame(text, "FRAME:PATH");
+    if (path.empty()) {
+        throw UsageError("\"" + std::string(text) + "\": the picture's path is empty");
+    }
+    return {frame, std::string(path)};
+}
+
+std::uint64_t ParseSeed(std::string_view text) {
+    std::uint64_t seed = 0;
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
+    if (!digits || error != std::errc() || end != text.data() + text.size()) {
+        throw UsageError("--seed: a whole number from 0 to 18446744073709551615 is expected, got \"" +
+                         std::string(text) + "\"");
+    }
+    return seed;
 }
 
 std::filesystem::path ProgramFile(const std::filesystem::path& executable) {

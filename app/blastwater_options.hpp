@@ -30,12 +30,23 @@ struct ClickRequest {
     std::string buttonName;
 };
 
+/// One `--screenshot`: the picture of frame `frame` is written to `path` (PNG).
+struct ScreenshotRequest {
+    std::int64_t frame = 1;
+    std::string path;
+};
+
 /// `--size WxH`: "720x1280". @throws UsageError.
 glm::vec2 ParseScreenSize(std::string_view text);
-/// `--tap FRAME:X,Y[+HOLD]` or `--tap FRAME:@NAME`. @throws UsageError.
+/// `--tap FRAME:X,Y[+HOLD]` or `--tap FRAME:@NAME`; frames from 1 and holds from 0, both up to
+/// `maxRunFrames`. @throws UsageError.
 TapRequest ParseTap(std::string_view text);
 /// `--click FRAME:NAME`. @throws UsageError.
 ClickRequest ParseClick(std::string_view text);
+/// `--screenshot FRAME:PATH`. @throws UsageError.
+ScreenshotRequest ParseScreenshot(std::string_view text);
+/// `--seed N`: a whole number from 0 to 2^64-1. @throws UsageError.
+std::uint64_t ParseSeed(std::string_view text);
 
 /// The running program's own file: what the system names (not a link to it, nor a name looked up
 /// on the PATH), else `executable` (argv[0]) made absolute.

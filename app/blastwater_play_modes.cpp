@@ -1,15 +1,16 @@
 #include "app/blastwater_play_modes.hpp"
 
+#include "engine/core/file_io.hpp"
 #include "engine/core/log.hpp"
 #include "game/autoplay.hpp"
 #include "game/game_play_controller.hpp"
 #include "game/replay.hpp"
 #include "game/stage_difficulty.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <fmt/format.h>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -301,10 +302,10 @@ int RunAutoplay(const GameSessionOptions& options, const AutoplayRequest& reques
     }
     if (request.tableFile) {
         table.contentHash = StageContentHash(options.assetsDir);
-        std::ofstream out(*request.tableFile, std::ios::trunc);
-        out << FormatDifficultyTable(table);
-        if (!out) {
-            std::cerr << "blastwater: " << request.tableFile->string() << ": cannot be written\n";
+        const std::string failure = Engine::WriteFileAtomically(*request.tableFile, FormatDifficultyTable(table));
+        if (!failure.empty()) {
+            std::cerr << "blastwater: " << request.tableFile->string() << ": cannot be written: " << failure
+                      << '\n';
             return 1;
         }
     }
@@ -323,6 +324,9 @@ int RunReplayFile(const std::filesystem::path& file, const std::filesystem::path
     try {
         outcome = PlayReplay(replay, assetsDir);
     } catch (const UnknownNameError& error) {
+        std::cerr << "blastwater: " << file.string() << ": " << error.what() << '\n';
+        return 2;
+    } catch (const ReplayError& error) {
         std::cerr << "blastwater: " << file.string() << ": " << error.what() << '\n';
         return 2;
     }

@@ -98,7 +98,8 @@ private:
         return record;
     }
     [[noreturn]] void FailCast(const std::type_info& wanted, const char* why = "") const {
-        throw InvalidCastException("the record found (a " + DataDetail::TypeName(typeid(*Get())) +
+        const auto& found = *Get();
+        throw InvalidCastException("the record found (a " + DataDetail::TypeName(typeid(found)) +
                                    ") cannot be used as " + DataDetail::TypeName(wanted) + why);
     }
 

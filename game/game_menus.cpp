@@ -2,8 +2,8 @@
 
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/describe.hpp"
-#include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/core/scene_log.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/graphics/sprite.hpp"
 #include "engine/ui/button.hpp"
@@ -204,7 +204,7 @@ void GameMenus::BackToTitle() {
 
 void GameMenus::PlayFromMap(std::int32_t index) {
     if (!controller ||
-        !PlayerProgress(Engine::SettingsStore::Default(), StageCountOf(*controller)).MayPlay(index)) {
+        !PlayerProgress(Engine::SettingsStore::Of(*GetScene()), StageCountOf(*controller)).MayPlay(index)) {
         return;
     }
     const bool untouched =
@@ -220,7 +220,7 @@ void GameMenus::PlayFromMap(std::int32_t index) {
 
 void GameMenus::BuildMap() {
     if (!controller || !mapTileTemplate || !mapGrid) {
-        Engine::Log::Error("GameMenus: the stage map has no controller, tile or grid");
+        Engine::SceneLog::Error(*this, "GameMenus: the stage map has no controller, tile or grid");
         return;
     }
     const std::int32_t count = StageCountOf(*controller);
@@ -247,7 +247,7 @@ void GameMenus::BuildMap() {
         }
         _tiles.push_back(tile);
     }
-    const PlayerProgress progress(Engine::SettingsStore::Default(), count);
+    const PlayerProgress progress(Engine::SettingsStore::Of(*GetScene()), count);
     for (std::int32_t i = 0; i < count; ++i) {
         UI_StageMapTile& tile = *_tiles[static_cast<std::size_t>(i)];
         const bool playable = progress.MayPlay(i);
@@ -385,7 +385,7 @@ void GameMenus::UpdateTutorial() {
     Engine::Scene& scene = *GetScene();
     const bool resultShown =
         controller->resultContainer && controller->resultContainer->GetObject().IsEnabledSelf();
-    PlayerProgress progress(Engine::SettingsStore::Default(), StageCountOf(*controller));
+    PlayerProgress progress(Engine::SettingsStore::Of(*GetScene()), StageCountOf(*controller));
     switch (_tutorial) {
     case TutorialStep::Off:
         if (!progress.TutorialShown() && controller->currentStageIndex() == 0 && !controller->hasFirstClick &&
@@ -399,7 +399,7 @@ void GameMenus::UpdateTutorial() {
         // Any tap that reaches the game moves on, on the object shown or not.
         if (controller->hasFirstClick || resultShown) {
             progress.MarkTutorialShown();
-            Engine::SettingsStore::Default().Flush();
+            Engine::SettingsStore::Of(*GetScene()).Flush();
             _tutorial = TutorialStep::Note;
             _noteShownAt = scene.Clock().RealTime();
             SetShown(tutorialHand, false);
@@ -457,9 +457,9 @@ void GameMenus::EndTutorial() {
 void GameMenus::ToggleSound() {
     Engine::AudioSystem& audio = Engine::AudioSystem::Of(*GetScene());
     audio.SetMuted(!audio.Muted());
-    PlayerProgress progress(Engine::SettingsStore::Default(), 1);
+    PlayerProgress progress(Engine::SettingsStore::Of(*GetScene()), 1);
     progress.SetSoundOn(!audio.Muted());
-    Engine::SettingsStore::Default().Flush();
+    Engine::SettingsStore::Of(*GetScene()).Flush();
     ShowSoundSwitches();
 }
 

@@ -72,7 +72,7 @@ void GameSound::OnCreate() {
     Engine::Scene& scene = *GetScene();
     AudioSystem& audio = AudioSystem::Of(scene);
     audio.SetListener(listener);
-    audio.SetMuted(!PlayerProgress(Engine::SettingsStore::Default(), 1).SoundOn());
+    audio.SetMuted(!PlayerProgress(Engine::SettingsStore::Of(*GetScene()), 1).SoundOn());
     const Ref<GameSound> self(this);
     _clickListener = Engine::UiClicks::Of(scene).Listen([self](const Engine::Button&) {
         if (self) {

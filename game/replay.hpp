@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// A replay file that cannot be read or written: the message names the file and what is wrong.
@@ -61,9 +62,17 @@ struct Replay {
 /// Name of a result as replays write it ("None", "Win", "Lose", "TimesUp").
 std::string GameResultName(GamePlayController::GameResult result);
 
-/// Reads a replay file. @throws ReplayError for an unreadable file or a malformed replay.
+/// Reads a replay from its text; `name` (the file) starts every message. Each value is checked where
+/// it enters: the seed 0..2^64-1, the stage 0..2^31-2, the frame rate 1..1000, the screen 1..16384
+/// pixels a side, frames and tap and click frames 1..`maxRunFrames`, holds 0..`maxRunFrames`.
+/// @throws ReplayError naming the file, the place and what is wrong.
+Replay ParseReplay(std::string_view text, const std::string& name);
+/// Reads a replay file: a regular file (a folder, a FIFO or a device is refused, without blocking)
+/// of at most 64 MiB. @throws ReplayError for an unreadable file or a malformed replay.
 Replay LoadReplay(const std::filesystem::path& file);
-/// Writes a replay file (indented JSON), replacing it. @throws ReplayError when it cannot be written.
+/// Writes a replay file (indented JSON) atomically, as the settings are written: the old file stays
+/// whole until the new one is complete. @throws ReplayError when it cannot be written (a full disk,
+/// a device such as /dev/full, a folder in its place).
 void SaveReplay(const Replay& replay, const std::filesystem::path& file);
 
 /// What a played-back replay came to.
@@ -82,6 +91,7 @@ GameSessionOptions ReplaySessionOptions(const Replay& replay, const std::filesys
 void ScheduleReplay(const Replay& replay, GameSession& session);
 
 /// Plays `replay` headless on the assets in `assetsDir` for its frames and returns the result held
-/// then. Log lines go where the engine's log sends them. @throws what `GameSession` throws.
+/// then. Log lines go where the engine's log sends them. @throws what `GameSession` throws, and
+/// ReplayError when the replay's stage is not in the stage list.
 /// Cost: the run's frames, in real physics.
 ReplayOutcome PlayReplay(const Replay& replay, const std::filesystem::path& assetsDir);

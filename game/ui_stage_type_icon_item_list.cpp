@@ -1,8 +1,8 @@
 #include "game/ui_stage_type_icon_item_list.hpp"
 
 #include "engine/core/describe.hpp"
-#include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/core/scene_log.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/ui/ui_rect.hpp"
 
@@ -11,7 +11,7 @@
 #include <optional>
 
 BW_DESCRIBE(UI_StageTypeIconItemList, Engine::Component) {
-    d.Field("template", &UI_StageTypeIconItemList::itemTemplate)
+    d.Field("template", &UI_StageTypeIconItemList::itemTemplate, Engine::TemplateReference{})
         .Field("root", &UI_StageTypeIconItemList::root)
         .Field("list", &UI_StageTypeIconItemList::list)
         .NotStored()
@@ -67,8 +67,8 @@ void UI_StageTypeIconItemList::UpdateData(const std::vector<UI_StageTypeIconItem
     const std::size_t n = sendDataList.size();
     while (list.size() < n) {
         if (!itemTemplate || !root || GetScene() == nullptr) {
-            Engine::Log::Error("UI_StageTypeIconItemList {0}: the item template or the root is missing",
-                               Name());
+            Engine::SceneLog::Error(
+                *this, "UI_StageTypeIconItemList {0}: the item template or the root is missing", Name());
             break;
         }
         Engine::Ref<UI_StageTypeIconItem> item = GetScene()->Instantiate(*itemTemplate, root.Get());

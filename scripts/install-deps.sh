@@ -12,6 +12,8 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzz targets: clang with libFuzzer and the sanitizers' runtimes (make fuzz)
+  clang libclang-rt-14-dev
   # engine, game and tools
   libbullet-dev libglm-dev nlohmann-json3-dev libfmt-dev libstb-dev libcli11-dev
   # window, drawing and HUD

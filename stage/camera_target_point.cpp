@@ -121,6 +121,17 @@ void CameraTargetPoint::Aim() {
 
 bool CameraTargetPoint::MeasureStage() {
     // A stage is measured once, when it appears: what explosions do to it later must not move the camera.
+    std::vector<std::uint64_t> roots;
+    for (const auto& root : framedRoots) {
+        roots.push_back(root ? root->InstanceId() : 0);
+    }
+    const Engine::Scene* scene = GetScene();
+    const std::uint64_t version = scene != nullptr ? scene->StructureVersion() : 0;
+    if (_stageBox && scene != nullptr && version == _keyStructureVersion && roots == _keyRoots) {
+        return false;
+    }
+    _keyStructureVersion = version;
+    _keyRoots = std::move(roots);
     std::vector<std::uint64_t> key;
     for (const auto& root : framedRoots) {
         key.push_back(root ? root->InstanceId() : 0);

@@ -6,10 +6,15 @@
 #include "engine/audio/sound_clip.hpp"
 #include "engine/core/asset_error.hpp"
 #include "engine/core/asset_store.hpp"
+#include "engine/core/file_io.hpp"
+#include "engine/core/json_nesting.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/template.hpp"
 #include "engine/graphics/sprite.hpp"
+#ifdef BW_AUTHOR_HAS_GAME
+#include "game/game_session.hpp"
+#endif
 #include "stage/stage_controller.hpp"
 #include "stage/stage_object.hpp"
 #include "stage/stage_setting.hpp"
@@ -44,10 +49,24 @@ std::string Positions(const std::vector<std::size_t>& indices) {
     return text;
 }
 
-bool IsSceneFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    const Engine::Json json = Engine::Json::parse(in, nullptr, false);
-    return json.is_object() && json.contains("roots");
+// What the top of a JSON file says it is, read without the store: a scene file, or a data asset of
+// a type. Nothing for a file that cannot be read or parsed (loading it reports why).
+struct FileKind {
+    bool scene = false;
+    std::string type;
+};
+
+FileKind KindOf(const fs::path& file) {
+    std::string text;
+    if (!Engine::ReadRegularFile(file, 64 << 20, text).empty() || Engine::FindTooDeepNesting(text)) {
+        return {};
+    }
+    const Engine::Json json = Engine::Json::parse(text, nullptr, false);
+    if (!json.is_object()) {
+        return {};
+    }
+    const auto type = json.find("type");
+    return {json.contains("roots"), type != json.end() && type->is_string() ? type->get<std::string>() : ""};
 }
 
 class Validator {
@@ -60,13 +79,15 @@ public:
         }
         CheckPictures();
         CheckSounds();
+        CheckGameStart();
         for (const auto& [file, list] : _stageLists) {
             CheckStageList(file, *list);
         }
-        if (_stageLists.empty()) {
+        // A table whose file does not load has that as its problem already.
+        if (_stageLists.empty() && _failedTypes.count("StageSetting") == 0) {
             Add(".", "no stage list: no data asset of type StageSetting in the folder");
         }
-        if (_typeTables.empty()) {
+        if (_typeTables.empty() && _failedTypes.count("StageObjectTypeSetting") == 0) {
             Add(".", "no object-type table: no data asset of type StageObjectTypeSetting in the folder");
         }
         for (const auto& [file, table] : _typeTables) {
@@ -148,8 +169,9 @@ private:
 
     void LoadFile(const std::string& file) {
         _log.Clear();
+        const FileKind kind = KindOf(_store.Root() / file);
         try {
-            if (IsSceneFile(_store.Root() / file)) {
+            if (kind.scene) {
                 Engine::Scene scene;
                 _store.LoadScene(file, scene);
             } else {
@@ -157,10 +179,36 @@ private:
             }
         } catch (const Engine::AssetError& error) {
             Add(error);
+            _failedTypes.insert(kind.type);
         } catch (const std::exception& error) {
             Add(file, error.what());
+            _failedTypes.insert(kind.type);
         }
         TakeLoggedErrors(file);
+    }
+
+    // What the game loads when it starts, by the game's own start: the scene, the stage list and the
+    // object-type table it names, the stage it enters first. A scene file that is missing, cannot be
+    // read or lies outside the folder is a problem here as it is for the game.
+    void CheckGameStart() {
+#ifdef BW_AUTHOR_HAS_GAME
+        GameSessionOptions options;
+        options.assetsDir = _store.Root();
+        const std::string scene = options.scenePath;
+        _log.Clear();
+        try {
+            GameSession session(options);
+        } catch (const Engine::AssetError& error) {
+            Add(error);
+        } catch (const std::exception& error) {
+            std::string reason = error.what();
+            if (reason.rfind(scene + ": ", 0) == 0) {
+                reason.erase(0, scene.size() + 2);
+            }
+            Add(scene, "the game does not start: " + reason);
+        }
+        TakeLoggedErrors(scene);
+#endif
     }
 
     void Sort(const std::string& file, const Engine::Ref<Engine::Asset>& asset) {
@@ -260,6 +308,7 @@ private:
     std::vector<std::pair<std::string, Engine::Ref<StageObjectTypeSetting>>> _typeTables;
     std::vector<std::pair<std::string, Engine::Ref<DataGroup>>> _groups;
     std::set<const StageController*> _checkedStages;
+    std::set<std::string> _failedTypes;
     std::map<int, TypeUser> _usedTypes;
 };
 

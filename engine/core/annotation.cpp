@@ -15,7 +15,8 @@ void AnnotationList::Add(std::shared_ptr<const Annotation> annotation, const std
     }
     const Annotation& added = *annotation;
     for (const auto& existing : _items) {
-        if (typeid(*existing) == typeid(added)) {
+        const Annotation& present = *existing;
+        if (typeid(present) == typeid(added)) {
             throw DescriptionError("annotation " + detail::DemangledName(typeid(added)) +
                                    " is already attached to \"" + owner + "\"");
         }

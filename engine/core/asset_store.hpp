@@ -62,12 +62,22 @@ class Scene;
 ///   links that lead outside are refused.
 /// - `null`: no target.
 /// Names that references pass through must not contain '/', ':', '[', ']' or '#' (saving refuses
-/// to write such a reference).
+/// to write such a reference). A reference from a component to an object or a component of another
+/// file (a template) is refused unless its member is marked `TemplateReference` (a prefab to copy):
+/// a scene's components work on the scene's own objects. A scene file is never a reference's target.
+///
+/// # Values
+/// Every value is checked as it is read, before any setter sees it: floats are finite and within
+/// the float range, integers whole and in range, and the rules on the members' descriptions hold
+/// (value_rules.hpp: a positive mass, a box with no flat side, a damping in 0..1, ...). Arrays and
+/// objects nested deeper than `maxJsonNesting` (256) levels are refused before the file is parsed.
 ///
 /// # Errors
-/// Every problem (unreadable or unparsable file, unknown type or member, wrong value type,
-/// dangling reference, path leaving the assets folder, loader failure) throws `AssetError` with
-/// the file, the JSON pointer and the reason; nothing half-loaded stays in the cache.
+/// Every problem (unreadable or unparsable file, a file that is no regular file, unknown type or
+/// member, wrong value type, a value outside its rules, dangling reference, path leaving the
+/// assets folder, loader failure) throws `AssetError` with the file, the JSON pointer and the
+/// reason; nothing half-loaded stays in the cache. Cost: linear in the file (references are
+/// resolved through lookups built once per object).
 ///
 /// Main thread only. Assets live as long as the store; Refs to them test absent afterwards.
 class AssetStore {
@@ -129,8 +139,9 @@ public:
     std::unique_ptr<Template> ParseTemplate(const Json& json, const std::string& fileName);
 
 private:
-    class Reader;
-    class Writer;
+    class Reader; // detail/asset_reader.hpp
+    class Writer; // detail/asset_writer.hpp
+    class LoadRound;
     template <class T>
     Ref<T> Checked(const Ref<Asset>& asset, std::string_view path) {
         Ref<T> typed = RefCast<T>(asset);
@@ -144,6 +155,8 @@ private:
     std::optional<std::string> CheckPath(std::string_view path, std::filesystem::path& absolute,
                                          std::string& relative) const;
     Ref<Asset> LoadChecked(const std::string& relative, const std::filesystem::path& absolute);
+    /// Runs `load`, turning any failure that is not an `AssetError` into one naming `relative`.
+    static void WithFileNamed(const std::string& relative, const std::function<void()>& load);
     void LoadFile(const std::string& relative, const std::filesystem::path& absolute);
     Asset& Cache(const std::string& relative, std::unique_ptr<Asset> asset);
     const Loader* FindLoader(const std::string& extension) const;

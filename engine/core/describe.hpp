@@ -7,6 +7,7 @@
 #include "engine/core/member_description.hpp"
 #include "engine/core/multiline.hpp"
 #include "engine/core/type_description.hpp"
+#include "engine/core/value_rules.hpp"
 #include "engine/core/value_traits.hpp"
 
 #include <any>
@@ -26,6 +27,10 @@ template <class V>
 struct IsRefValue : std::false_type {};
 template <class U>
 struct IsRefValue<Ref<U>> : std::true_type {};
+template <class V>
+struct IsRefList : std::false_type {};
+template <class U>
+struct IsRefList<std::vector<Ref<U>>> : std::true_type {};
 template <class V>
 struct IsSharedValue : std::false_type {};
 template <class R>
@@ -85,8 +90,28 @@ public:
             context.Fail("member \"" + Name() + "\" is read-only");
         }
         V value = _get(*static_cast<const T*>(self));
-        ValueTraits<V>::Read(json, value, context);
+        {
+            auto references = context.AllowOtherFiles(_otherFiles);
+            ValueTraits<V>::Read(json, value, context);
+        }
+        for (const auto& rule : _rules) {
+            if (std::string failure = rule(value); !failure.empty()) {
+                context.Fail(failure);
+            }
+        }
         _set(*static_cast<T*>(self), std::move(value));
+    }
+
+    /// Adds a rule the value must keep when read from a file (value_rules.hpp).
+    template <class Rule>
+    void AddRule(Rule rule) {
+        if constexpr (std::is_same_v<Rule, TemplateReference>) {
+            static_assert(IsRefValue<V>::value || IsRefList<V>::value,
+                          "TemplateReference marks a member that holds references");
+            _otherFiles = true;
+        } else {
+            _rules.push_back([rule](const V& value) { return rule(value); });
+        }
     }
 
     Json Write(const void* self, JsonWriteContext& context) const override {
@@ -102,6 +127,8 @@ public:
 private:
     Getter _get;
     Setter _set;
+    std::vector<std::function<std::string(const V&)>> _rules;
+    bool _otherFiles = false;
 };
 
 } // namespace detail
@@ -182,6 +209,15 @@ public:
         return *this;
     }
 
+    /// A check of a whole value of the type, run when a file is read, after its members are set and
+    /// before anything uses it: for rules that involve several members ("low must not be above
+    /// high"). `check(self)` returns what is wrong, or an empty string.
+    TypeBuilder& Check(std::function<std::string(const T&)> check) {
+        _description.AddCheck(
+            [check = std::move(check)](const void* self) { return check(*static_cast<const T*>(self)); });
+        return *this;
+    }
+
     /// Attaches annotations to the type itself.
     template <class... Annotations>
     TypeBuilder& AnnotateType(Annotations&&... annotations) {
@@ -214,12 +250,25 @@ public:
     TypeDescription& Description() { return _description; }
 
 private:
-    template <class V, class... Annotations>
+    template <class V, class... Extras>
     TypeBuilder& Add(std::string name, std::function<V(const T&)> get, std::function<void(T&, V)> set,
-                     bool stored, Annotations&&... annotations) {
-        _last = &_description.AddMember(std::make_unique<detail::TypedMember<T, V>>(
-            std::move(name), std::move(get), std::move(set), stored));
-        return Annotate(std::forward<Annotations>(annotations)...);
+                     bool stored, Extras&&... extras) {
+        auto member = std::make_unique<detail::TypedMember<T, V>>(std::move(name), std::move(get),
+                                                                  std::move(set), stored);
+        detail::TypedMember<T, V>& typed = *member;
+        _last = &_description.AddMember(std::move(member));
+        (AddExtra(typed, std::forward<Extras>(extras)), ...);
+        return *this;
+    }
+
+    // A value rule goes to the member's reading, anything else is an annotation.
+    template <class V, class Extra>
+    void AddExtra(detail::TypedMember<T, V>& member, Extra&& extra) {
+        if constexpr (std::is_base_of_v<ValueRule, std::decay_t<Extra>>) {
+            member.AddRule(std::forward<Extra>(extra));
+        } else {
+            Annotate(std::forward<Extra>(extra));
+        }
     }
 
     TypeDescription& _description;

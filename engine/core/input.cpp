@@ -1,8 +1,17 @@
 #include "engine/core/input.hpp"
 
+#include "engine/core/assert.hpp"
+
+#include <algorithm>
+#include <limits>
+
 namespace Engine {
 
 void ScriptedInput::Tap(std::int64_t frame, const glm::vec2& position, std::int64_t holdFrames) {
+    BW_ASSERT(
+        holdFrames >= 0 &&
+            frame < std::numeric_limits<std::int64_t>::max() - std::max<std::int64_t>(holdFrames, 1),
+        "ScriptedInput::Tap needs a hold of 0 or more frames that ends before the largest frame number");
     SetAt(frame, {holdFrames > 0, position, true});
     SetAt(frame + (holdFrames > 0 ? holdFrames : 1), {false, position});
 }

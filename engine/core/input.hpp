@@ -44,6 +44,8 @@ public:
     void SetAt(std::int64_t frame, const PointerState& state) { _script[frame] = state; }
     /// Pressed at `position` in frame `frame`, held for frames [frame, frame + holdFrames) and
     /// released after it. `holdFrames` 0 presses and releases within frame `frame` (a quick tap).
+    /// @pre `holdFrames` >= 0 and `frame + holdFrames` does not overflow (checked; callers check
+    /// the numbers they are given where they enter).
     void Tap(std::int64_t frame, const glm::vec2& position, std::int64_t holdFrames = 1);
 
     PointerState Sample(std::int64_t frame) override;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -72,9 +73,28 @@ public:
     /// `target`; fails (throws) with the current pointer when it cannot.
     virtual Ref<Object> ResolveReference(std::string_view reference, const RefTargetType& target) = 0;
 
+    /// Whether the value being read may name objects of other files (a member marked
+    /// `TemplateReference`); otherwise a reference to an object must stay in its file.
+    bool OtherFilesAllowed() const { return _otherFiles; }
+    /// Sets `OtherFilesAllowed` for the lifetime of the returned guard (each member sets its own).
+    class OtherFilesScope {
+    public:
+        OtherFilesScope(JsonReadContext& context, bool allowed)
+            : _context(context), _previous(std::exchange(context._otherFiles, allowed)) {}
+        ~OtherFilesScope() { _context._otherFiles = _previous; }
+        OtherFilesScope(const OtherFilesScope&) = delete;
+        OtherFilesScope& operator=(const OtherFilesScope&) = delete;
+
+    private:
+        JsonReadContext& _context;
+        bool _previous;
+    };
+    [[nodiscard]] OtherFilesScope AllowOtherFiles(bool allowed) { return OtherFilesScope(*this, allowed); }
+
 private:
     std::string _file;
     std::vector<std::string> _path;
+    bool _otherFiles = false;
 };
 
 /// State while writing one file: how a Ref is written as a reference string.

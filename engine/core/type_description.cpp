@@ -78,6 +78,21 @@ std::vector<TypeDescription::MemberEntry> TypeDescription::AllMembers() const {
     return result;
 }
 
+std::string TypeDescription::CheckValue(const void* self) const {
+    std::vector<const TypeDescription*> chain;
+    for (const TypeDescription* type = this; type != nullptr; type = type->Base()) {
+        chain.push_back(type);
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        for (const auto& check : (*it)->_checks) {
+            if (std::string failure = check(AdjustTo(**it, self)); !failure.empty()) {
+                return failure;
+            }
+        }
+    }
+    return {};
+}
+
 TypeDescription::MemberEntry TypeDescription::FindMember(std::string_view name) const {
     for (const TypeDescription* type = this; type != nullptr; type = type->Base()) {
         for (const auto& member : type->_members) {

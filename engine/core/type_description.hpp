@@ -106,8 +106,16 @@ public:
     MemberDescription& AddMember(std::unique_ptr<MemberDescription> member);
     MethodDescription& AddMethod(std::unique_ptr<MethodDescription> method);
 
+    /// A check of a whole value, `check(self)` with `self` a pointer to this type; it returns what
+    /// is wrong or an empty string (used by `TypeBuilder::Check`).
+    using ValueCheck = std::function<std::string(const void* self)>;
+    void AddCheck(ValueCheck check) { _checks.push_back(std::move(check)); }
+    /// What the first failing check of this type or a base says about `self`, or an empty string.
+    std::string CheckValue(const void* self) const;
+
 private:
     Setup _setup;
+    std::vector<ValueCheck> _checks;
     std::vector<std::unique_ptr<MemberDescription>> _members;
     std::vector<std::unique_ptr<MethodDescription>> _methods;
     AnnotationList _annotations;

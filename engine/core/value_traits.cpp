@@ -36,6 +36,9 @@ void ReadMembers(const TypeDescription& type, void* self, const Json& json, Json
             context.Fail(error.what());
         }
     }
+    if (std::string failure = type.CheckValue(self); !failure.empty()) {
+        context.Fail(failure);
+    }
 }
 
 void WriteMembers(const TypeDescription& type, const void* self, JsonWriteContext& context, Json& out) {
@@ -138,6 +141,18 @@ double ReadNumber(const Json& json, JsonReadContext& context) {
     FailWrongType(context, "a number", json);
 }
 
+float ReadFloat(const Json& json, JsonReadContext& context, bool finiteOnly) {
+    const double value = ReadNumber(json, context);
+    if (std::isfinite(value)) {
+        if (std::abs(value) > static_cast<double>(std::numeric_limits<float>::max())) {
+            context.Fail(fmt::format("the number {} is outside the range of a float (about ±3.4e38)", value));
+        }
+    } else if (finiteOnly) {
+        context.Fail(fmt::format("expected a finite number, found {}", json.dump()));
+    }
+    return static_cast<float>(value);
+}
+
 Json WriteFloat(float value) {
     if (std::isnan(value)) {
         return "NaN";
@@ -153,13 +168,13 @@ Json WriteFloat(float value) {
 }
 
 void ReadFloats(const Json& json, JsonReadContext& context, float* out, std::size_t count,
-                const char* expected) {
+                const char* expected, bool finiteOnly) {
     if (!json.is_array() || json.size() != count) {
         FailWrongType(context, expected, json);
     }
     for (std::size_t i = 0; i < count; ++i) {
         auto scope = context.Enter(i);
-        out[i] = static_cast<float>(ReadNumber(json[i], context));
+        out[i] = ReadFloat(json[i], context, finiteOnly);
     }
 }
 
@@ -182,12 +197,15 @@ void ReadQuat(const Json& json, JsonReadContext& context, glm::quat& out) {
         out = EulerDegreesToQuat({values[0], values[1], values[2]});
         return;
     }
-    const glm::quat q(values[3], values[0], values[1], values[2]);
-    const float length = glm::length(q);
-    if (!(length > 1e-6f) || !std::isfinite(length)) {
+    // The length in double: the squares of large float components overflow a float.
+    const double length =
+        std::sqrt(static_cast<double>(values[0]) * values[0] + static_cast<double>(values[1]) * values[1] +
+                  static_cast<double>(values[2]) * values[2] + static_cast<double>(values[3]) * values[3]);
+    if (!(length > 1e-6)) {
         context.Fail("a quaternion must not be zero");
     }
-    out = q / length;
+    out = glm::quat(static_cast<float>(values[3] / length), static_cast<float>(values[0] / length),
+                    static_cast<float>(values[1] / length), static_cast<float>(values[2] / length));
 }
 
 void ReadColor(const Json& json, JsonReadContext& context, Color& out) {

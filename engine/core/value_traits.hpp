@@ -7,6 +7,7 @@
 #include "engine/core/scene_object.hpp"
 #include "engine/core/type_description.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec2.hpp>
@@ -64,11 +65,16 @@ const TypeDescription& RecordDescription(std::type_index type, const char* cppNa
 [[noreturn]] void FailWrongType(JsonReadContext& context, std::string_view expected, const Json& found);
 
 std::int64_t ReadInteger(const Json& json, JsonReadContext& context, std::int64_t min, std::int64_t max);
+/// A number; "Infinity", "-Infinity" and "NaN" are read as those values.
 double ReadNumber(const Json& json, JsonReadContext& context);
+/// A number as a float: refused when it lies outside the float range, and unless `finiteOnly` is
+/// false, when it is not finite.
+float ReadFloat(const Json& json, JsonReadContext& context, bool finiteOnly = true);
 /// A float written with the fewest digits that read back as the same float.
 Json WriteFloat(float value);
+/// `count` numbers as floats (`ReadFloat` each), from an array of exactly that many.
 void ReadFloats(const Json& json, JsonReadContext& context, float* out, std::size_t count,
-                const char* expected);
+                const char* expected, bool finiteOnly = true);
 Json WriteFloats(const float* values, std::size_t count);
 void ReadQuat(const Json& json, JsonReadContext& context, glm::quat& out);
 void ReadColor(const Json& json, JsonReadContext& context, Color& out);
@@ -136,7 +142,7 @@ template <>
 struct ValueTraits<float> : detail::PlainTraits<float> {
     static std::string TypeName() { return "float"; }
     static void Read(const Json& json, float& value, JsonReadContext& context) {
-        value = static_cast<float>(detail::ReadNumber(json, context));
+        value = detail::ReadFloat(json, context);
     }
     static Json Write(float value, JsonWriteContext&) { return detail::WriteFloat(value); }
 };
@@ -146,6 +152,9 @@ struct ValueTraits<double> : detail::PlainTraits<double> {
     static std::string TypeName() { return "double"; }
     static void Read(const Json& json, double& value, JsonReadContext& context) {
         value = detail::ReadNumber(json, context);
+        if (!std::isfinite(value)) {
+            context.Fail("expected a finite number");
+        }
     }
     static Json Write(double value, JsonWriteContext&) { return value; }
 };

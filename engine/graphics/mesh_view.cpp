@@ -15,7 +15,7 @@ static const EnumRegistration<PrimitiveKind> primitiveKindNames("PrimitiveKind",
                                                                  {"Plane", PrimitiveKind::Plane}});
 
 BW_DESCRIBE(MeshView, Component) {
-    d.Field("primitive", &MeshView::primitive)
+    d.Field("primitive", &MeshView::primitive, NamedValue{})
         .Field("mesh", &MeshView::mesh)
         .Field("colour", &MeshView::colour)
         .Field("castsShadow", &MeshView::castsShadow)

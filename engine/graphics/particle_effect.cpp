@@ -15,7 +15,7 @@ BW_DESCRIBE(ParticleEffect, Component) {
     d.Field("kind", &ParticleEffect::kind)
         .Field("color", &ParticleEffect::color)
         .Field("size", &ParticleEffect::size)
-        .Field("count", &ParticleEffect::count)
+        .Field("count", &ParticleEffect::count, InRange{0, ParticleEffect::maxCount})
         .Field("duration", &ParticleEffect::duration)
         .Field("speed", &ParticleEffect::speed)
         .ReadOnly("isPlaying", &ParticleEffect::IsPlaying)

@@ -30,8 +30,9 @@ public:
     Color color = Color::White();
     /// Size of one particle, world units, > 0.
     float size = 0.3f;
-    /// Number of particles, >= 0.
+    /// Number of particles, 0 to `maxCount` (files are held to it: each one is drawn every frame).
     int count = 24;
+    static constexpr int maxCount = 10'000;
     /// Seconds of game time from `Play()` to the end, > 0.
     float duration = 1.0f;
     /// Speed at which burst particles leave the origin, world units per second.

@@ -2,17 +2,23 @@
 
 #include "engine/core/asset_store.hpp"
 #include "engine/core/describe.hpp"
+#include "engine/core/file_io.hpp"
 
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <stdexcept>
 
 // The decoder is compiled into this file with internal linkage, so the engine needs no image
 // library at link time and cannot clash with another copy of the decoder in a program.
+//
+// Pictures are authored content: only the PNG decoder is compiled in (a ".png" of another format
+// is refused, not handed to a decoder of less tested formats), and a picture may be at most 8192
+// pixels a side, so a small file cannot ask for gigabytes of pixels.
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#define STBI_MAX_DIMENSIONS 8192
 #include <stb/stb_image.h>
 
 namespace Engine {
@@ -51,11 +57,11 @@ Sprite::Sprite(FromFile, std::string name, int width, int height, Encoded encode
 
 std::unique_ptr<Sprite> Sprite::Load(const std::filesystem::path& file, std::string name) {
     Encoded encoded{file, {}};
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("cannot load image '" + file.string() + "': the file cannot be read");
+    std::string bytes;
+    if (const std::string failure = ReadRegularFile(file, 64 << 20, bytes); !failure.empty()) {
+        throw std::runtime_error("cannot load image '" + file.string() + "': " + failure);
     }
-    encoded.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    encoded.bytes.assign(bytes.begin(), bytes.end());
     int width = 0;
     int height = 0;
     int channels = 0;

@@ -9,7 +9,7 @@
 namespace Engine {
 
 BW_DESCRIBE(BoxShape, Collider) {
-    d.Property("size", &BoxShape::Size, &BoxShape::SetSize);
+    d.Property("size", &BoxShape::Size, &BoxShape::SetSize, Positive{});
 }
 
 void BoxShape::SetSize(const glm::vec3& size) {

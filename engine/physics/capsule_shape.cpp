@@ -18,9 +18,9 @@ static const EnumRegistration<CapsuleShape::Axis> capsuleAxisNames("CapsuleShape
                                                                     {"Z", CapsuleShape::Axis::Z}});
 
 BW_DESCRIBE(CapsuleShape, Collider) {
-    d.Property("radius", &CapsuleShape::Radius, &CapsuleShape::SetRadius)
-        .Property("height", &CapsuleShape::Height, &CapsuleShape::SetHeight)
-        .Property("axis", &CapsuleShape::GetAxis, &CapsuleShape::SetAxis);
+    d.Property("radius", &CapsuleShape::Radius, &CapsuleShape::SetRadius, Positive{})
+        .Property("height", &CapsuleShape::Height, &CapsuleShape::SetHeight, NotNegative{})
+        .Property("axis", &CapsuleShape::GetAxis, &CapsuleShape::SetAxis, NamedValue{});
 }
 
 void CapsuleShape::SetRadius(float radius) {

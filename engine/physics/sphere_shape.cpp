@@ -10,7 +10,7 @@
 namespace Engine {
 
 BW_DESCRIBE(SphereShape, Collider) {
-    d.Property("radius", &SphereShape::Radius, &SphereShape::SetRadius);
+    d.Property("radius", &SphereShape::Radius, &SphereShape::SetRadius, Positive{});
 }
 
 void SphereShape::SetRadius(float radius) {

@@ -89,14 +89,14 @@ Keyframe ReadKey(const Json& json, JsonReadContext& context) {
             context.Fail("a key needs four numbers [time, value, inTangent, outTangent]");
         }
         float numbers[4];
-        detail::ReadFloats(json, context, numbers, 4, "an array of 4 numbers");
+        detail::ReadFloats(json, context, numbers, 4, "an array of 4 numbers", false);
         key = {numbers[0], numbers[1], numbers[2], numbers[3]};
     } else if (json.is_object()) {
         bool hasTime = false;
         bool hasValue = false;
         for (auto it = json.begin(); it != json.end(); ++it) {
             auto scope = context.Enter(it.key());
-            const float number = static_cast<float>(detail::ReadNumber(it.value(), context));
+            const float number = detail::ReadFloat(it.value(), context, false);
             if (it.key() == "time") {
                 key.time = number;
                 hasTime = true;

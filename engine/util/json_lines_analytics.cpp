@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -53,9 +54,17 @@ void JsonLinesAnalytics::Report(const AnalyticsEvent& event) {
     const std::string line = FormatLine(event, _now()) + "\n";
     std::error_code error;
     std::filesystem::create_directories(_file.parent_path(), error);
-    const int fd = ::open(_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // O_NONBLOCK: opening a FIFO would wait for a reader and stop the game; only a file is written.
+    const int fd =
+        ::open(_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
     if (fd < 0) {
         Log::Error("Could not write analytics to {}: {}", _file.string(), std::strerror(errno));
+        return;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        Log::Error("Could not write analytics to {}: it is not a regular file", _file.string());
         return;
     }
     const ssize_t written = ::write(fd, line.data(), line.size());

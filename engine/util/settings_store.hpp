@@ -9,13 +9,20 @@
 
 namespace Engine {
 
+class Scene;
+
 /// Integers by key, kept on the device in `DATA_DIR/settings.json` as one JSON object:
 /// `{"level": 3}`.
 ///
 /// - The file is read once, by the constructor. A missing file means every key has its default.
-/// - A corrupt file (not JSON, not an object, or a value that is not a 32-bit integer) is reported
-///   with one error line in the log, moved aside to `settings.json.corrupt` (replacing an older
-///   one) so a later `Flush` cannot destroy what it held, and every key has its default.
+/// - A corrupt file (not JSON, not an object, a value that is not a 32-bit integer, or larger than
+///   1 MiB) is reported with one error line in the log, moved aside to the first free name of
+///   `settings.json.corrupt`, `settings.json.corrupt.1`, ... (never over anything) so a later
+///   `Flush` cannot destroy what it held, and every key has its default. When no name is free, or
+///   the move fails, the store never saves over the file (`Flush` reports it and returns false).
+/// - A file that cannot be read (no permission, or not a regular file: a FIFO, a device) is
+///   reported with one error line and every key has its default; reading never blocks on it.
+/// - Temporary files that a process killed while saving left beside the file are removed.
 /// - `WriteInt` changes the value in memory only; `Flush` writes the whole store atomically
 ///   (temporary file in the same folder, flushed to the device, renamed over the old file), so
 ///   the file on the device is always either the old or the new complete object.
@@ -49,17 +56,18 @@ public:
     /// The settings file, or an empty path for a memory-only store.
     const std::filesystem::path& FilePath() const { return _file; }
 
-    /// The store the game uses: the one installed with `SetDefault`, else a memory-only store.
-    /// Main thread only.
-    static SettingsStore& Default();
-    /// Installs the store `Default()` returns (nullptr: back to a memory-only one); returns the
-    /// previous one.
-    static std::shared_ptr<SettingsStore> SetDefault(std::shared_ptr<SettingsStore> store);
+    /// The scene's store: the one given to `Use`, else a memory-only store made at the first call. Held
+    /// by a system of the scene, so every scene has its own. Main thread only.
+    static SettingsStore& Of(Scene& scene);
+    /// Makes `store` the scene's store (nullptr: a new memory-only one).
+    static void Use(Scene& scene, std::shared_ptr<SettingsStore> store);
 
 private:
     void Load();
+    void KeepAside(const std::string& problem);
 
     std::filesystem::path _file;
+    bool _keepOff = false;
     std::map<std::string, std::int32_t, std::less<>> _values;
 };
 

@@ -54,7 +54,7 @@ protected:
 
 } // namespace
 
-TEST_F(MenusTest, scriptedRunsStartInPlayWithoutTheTitleOrTheTutorial) {
+TEST_F(MenusTest, ScriptedRunsStartInPlayWithoutTheTitleOrTheTutorial) {
     Start({}, 0);
     Frames(3);
     EXPECT_EQ(Menus().Showing(), Screen::Play);
@@ -66,7 +66,7 @@ TEST_F(MenusTest, scriptedRunsStartInPlayWithoutTheTitleOrTheTutorial) {
     EXPECT_FALSE(Shown("TutorialHand"));
 }
 
-TEST_F(MenusTest, theTitleHoldsTheStageStillAndPlayGoesOnAsIfTheGameHadJustStarted) {
+TEST_F(MenusTest, TheTitleHoldsTheStageStillAndPlayGoesOnAsIfTheGameHadJustStarted) {
     const Replay replay = FirstStageReplay();
     Start({}, 0, replay.seed);
     const int plain = PlayTheWinningReplay();
@@ -102,7 +102,7 @@ TEST_F(MenusTest, theTitleHoldsTheStageStillAndPlayGoesOnAsIfTheGameHadJustStart
     EXPECT_EQ(Session().FrameNumber() - start, plain) << "the same run, as many frames after Play";
 }
 
-TEST_F(MenusTest, pauseFreezesTheGameTakesEveryTapAndResumesWhereItWas) {
+TEST_F(MenusTest, PauseFreezesTheGameTakesEveryTapAndResumesWhereItWas) {
     Start({}, 0);
     Frames(2);
     TapObject("Base");
@@ -133,7 +133,7 @@ TEST_F(MenusTest, pauseFreezesTheGameTakesEveryTapAndResumesWhereItWas) {
     EXPECT_FALSE(Engine::AudioSystem::Of(GetScene()).Paused());
 }
 
-TEST_F(MenusTest, restartFromThePausePanelPlaysTheSameStageFromItsStartAndReportsNothing) {
+TEST_F(MenusTest, RestartFromThePausePanelPlaysTheSameStageFromItsStartAndReportsNothing) {
     Start({}, 2);
     Frames(2);
     TapObject("Base");
@@ -151,7 +151,7 @@ TEST_F(MenusTest, restartFromThePausePanelPlaysTheSameStageFromItsStartAndReport
     EXPECT_EQ(StoredLevel(), 2);
 }
 
-TEST_F(MenusTest, theGamePausesOnAFocusLossOnlyForAPlayerAndOnlyWhileAnAttemptIsInPlay) {
+TEST_F(MenusTest, TheGamePausesOnAFocusLossOnlyForAPlayerAndOnlyWhileAnAttemptIsInPlay) {
     Start({}, 0);
     Frames(2);
     Session().PauseForFocusLoss();
@@ -175,7 +175,7 @@ TEST_F(MenusTest, theGamePausesOnAFocusLossOnlyForAPlayerAndOnlyWhileAnAttemptIs
     EXPECT_EQ(Menus().Showing(), Screen::Play);
 }
 
-TEST_F(MenusTest, theTutorialPointsAtAnObjectToClearThenExplainsTheRowsAndIsShownOnce) {
+TEST_F(MenusTest, TheTutorialPointsAtAnObjectToClearThenExplainsTheRowsAndIsShownOnce) {
     startOnTitle = true;
     Start({}, std::nullopt);
     Frames(2);
@@ -222,7 +222,7 @@ TEST_F(MenusTest, theTutorialPointsAtAnObjectToClearThenExplainsTheRowsAndIsShow
 
 // The first lesson is true: a tap where the hand's fingertip points places a charge on that object,
 // and its blast knocks the object into the sea, however the stage is turned and on every shape.
-TEST_F(MenusTest, theTutorialsTapPlacesAChargeThatKnocksTheObjectItPointsAtIntoTheSea) {
+TEST_F(MenusTest, TheTutorialsTapPlacesAChargeThatKnocksTheObjectItPointsAtIntoTheSea) {
     const glm::vec2 screens[] = {{720, 1280}, {540, 960}, {1080, 2340}, {1280, 720}, {1920, 1080}};
     for (int turn = 0; turn < 3; ++turn) {
         for (const glm::vec2 screen : screens) {
@@ -263,7 +263,7 @@ TEST_F(MenusTest, theTutorialsTapPlacesAChargeThatKnocksTheObjectItPointsAtIntoT
     }
 }
 
-TEST_F(MenusTest, theTutorialIsOnlyForTheFirstStageAndItsNoteGoesByItself) {
+TEST_F(MenusTest, TheTutorialIsOnlyForTheFirstStageAndItsNoteGoesByItself) {
     startOnTitle = true;
     Start({}, 1);
     Click("PlayButton");
@@ -280,7 +280,7 @@ TEST_F(MenusTest, theTutorialIsOnlyForTheFirstStageAndItsNoteGoesByItself) {
     EXPECT_EQ(Menus().Tutorial(), Step::Off);
 }
 
-TEST_F(MenusTest, theSoundSwitchSaysWhatItIsStoresItAndMuteLeavesTheStoredSwitchAlone) {
+TEST_F(MenusTest, TheSoundSwitchSaysWhatItIsStoresItAndMuteLeavesTheStoredSwitchAlone) {
     startOnTitle = true;
     Start({}, 0);
     Frames(1);

@@ -4,9 +4,12 @@
 #include "stage/stage_controller.hpp"
 #include "stage/stage_setting.hpp"
 
+#include <cctype>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -48,7 +51,7 @@ protected:
     }
 };
 
-TEST_F(ReplayFile, savedAndLoadedGivesBackTheSameRun) {
+TEST_F(ReplayFile, SavedAndLoadedGivesBackTheSameRun) {
     Replay replay;
     replay.seed = 42;
     replay.stage = 3;
@@ -72,14 +75,14 @@ TEST_F(ReplayFile, savedAndLoadedGivesBackTheSameRun) {
     EXPECT_EQ(loaded.result, Result::Win);
 }
 
-TEST_F(ReplayFile, withoutAResultOrInputIsStillARun) {
+TEST_F(ReplayFile, WithoutAResultOrInputIsStillARun) {
     const Replay loaded = LoadReplay(Write(R"({"seed": 1, "stage": 0, "frames": 10})"));
     EXPECT_FALSE(loaded.result.has_value());
     EXPECT_TRUE(loaded.taps.empty());
     EXPECT_EQ(loaded.fps, 60.0f);
 }
 
-TEST_F(ReplayFile, thatIsMalformedIsRefusedWithItsName) {
+TEST_F(ReplayFile, ThatIsMalformedIsRefusedWithItsName) {
     for (const std::string text : {
              "not json",
              R"({"stage": 0, "frames": 10})",
@@ -100,7 +103,69 @@ TEST_F(ReplayFile, thatIsMalformedIsRefusedWithItsName) {
     EXPECT_THROW(LoadReplay(root / "missing.json"), ReplayError);
 }
 
-TEST_F(ReplayFile, playedTwiceEndsInTheSamePlaceFrameForFrame) {
+// Numbers that would overflow where they are used, or make the program allocate without bound,
+// are refused where they enter, with the place that holds them.
+TEST_F(ReplayFile, NumbersOutsideTheirRangeAreRefusedWithTheirPlace) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"seed": 1, "stage": 2147483647, "frames": 10})", "at /stage: expected a whole number from 0"},
+        {R"({"seed": -1, "stage": 0, "frames": 10})",
+         "at /seed: expected a whole number from 0 to 18446744073709551615"},
+        {R"({"seed": 1.5, "stage": 0, "frames": 10})", "at /seed"},
+        {R"({"seed": 1, "stage": 0, "frames": 1e15})",
+         "at /frames: expected a whole number from 1 to 100000000"},
+        {R"({"seed": 1, "stage": 0, "frames": 10, "fps": 0})", "at /fps"},
+        {R"({"seed": 1, "stage": 0, "frames": 10, "size": [720, 1e39]})", "at /size/1"},
+        {R"({"seed": 1, "stage": 0, "frames": 10, "taps": [{"frame": 9223372036854775807, "x": 1, "y": 1}]})",
+         "at /taps/0/frame"},
+        {R"({"seed": 1, "stage": 0, "frames": 10, "taps": [{"frame": 5, "x": 1, "y": 1, "hold": 9223372036854775800}]})",
+         "at /taps/0/hold"},
+        {R"({"seed": 1, "stage": 0, "frames": 10, "taps": [{"frame": 5, "x": 1e300, "y": 1}]})",
+         "at /taps/0/x"},
+        {R"({"seed": 1, "stage": 0, "frames": 10, "clicks": [{"frame": 0, "button": "B"}]})",
+         "at /clicks/0/frame"},
+        {R"({"seed": 1, "stage": 0, "frames": 10, "taps": {"frame": 1}})", "at /taps: expected an array"},
+        {R"({"seed": 1, "stage": 0, "frames": 1e999})", "number overflow"},
+        {"{\"seed\": 1, \"stage\": 0, \"frames\": 10, \"taps\": " + std::string(100'000, '[') +
+             std::string(100'000, ']') + "}",
+         "nested deeper than 256 levels"},
+    };
+    for (const auto& [text, reason] : cases) {
+        try {
+            ParseReplay(text, "my.replay");
+            ADD_FAILURE() << "accepted: " << text.substr(0, 120);
+        } catch (const ReplayError& error) {
+            EXPECT_THAT(error.what(), ::testing::StartsWith("my.replay: ")) << text.substr(0, 120);
+            EXPECT_THAT(error.what(), ::testing::HasSubstr(reason)) << text.substr(0, 120);
+        }
+    }
+}
+
+TEST_F(ReplayFile, ThatIsNotARegularFileIsRefusedWithoutWaitingForIt) {
+    ASSERT_EQ(::mkfifo((root / "pipe.replay").c_str(), 0644), 0);
+    for (const fs::path& file : {root, root / "pipe.replay"}) {
+        try {
+            LoadReplay(file);
+            ADD_FAILURE() << file << " was read";
+        } catch (const ReplayError& error) {
+            EXPECT_THAT(error.what(), ::testing::HasSubstr("not a regular file"));
+        }
+    }
+}
+
+TEST_F(ReplayFile, ThatCannotBeWrittenLeavesTheOldFileWhole) {
+    Replay replay;
+    replay.frames = 7;
+    SaveReplay(replay, root / "kept.replay");
+    fs::create_directory(root / ("kept.replay.tmp." + std::to_string(::getpid())));
+    replay.frames = 8;
+    EXPECT_THROW(SaveReplay(replay, root / "kept.replay"), ReplayError)
+        << "its temporary file cannot be made";
+    EXPECT_EQ(LoadReplay(root / "kept.replay").frames, 7);
+    EXPECT_THROW(SaveReplay(replay, "/dev/full"), ReplayError) << "a device is never written as a replay";
+    EXPECT_THROW(SaveReplay(replay, root), ReplayError);
+}
+
+TEST_F(ReplayFile, PlayedTwiceEndsInTheSamePlaceFrameForFrame) {
     WriteStageList(assetsDir, {{fixture::oneBox, 3}});
     Replay replay;
     replay.seed = 9;
@@ -134,7 +199,7 @@ TEST_F(ReplayFile, playedTwiceEndsInTheSamePlaceFrameForFrame) {
 
 class ShippedReplay : public GameTest, public ::testing::WithParamInterface<std::string> {};
 
-TEST_P(ShippedReplay, winsItsStageWhenPlayedBack) {
+TEST_P(ShippedReplay, WinsItsStageWhenPlayedBack) {
     const Replay replay = LoadReplay(SourceDir() / "assets" / "replays" / GetParam());
     EXPECT_EQ(replay.result, Result::Win) << "the bot's winning run";
     const ReplayOutcome outcome = PlayReplay(replay, SourceDir() / "assets");
@@ -143,10 +208,14 @@ TEST_P(ShippedReplay, winsItsStageWhenPlayedBack) {
     EXPECT_FALSE(replay.taps.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, ShippedReplay, ::testing::ValuesIn(ShippedReplays()),
-                         [](const auto& info) { return info.param.substr(0, info.param.find('.')); });
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedReplay, ::testing::ValuesIn(ShippedReplays()), [](const auto& info) {
+    // "stage01.replay" runs as Stage01, named like every other test.
+    std::string name = info.param.substr(0, info.param.find('.'));
+    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return name;
+});
 
-TEST(ShippedReplays, coverEveryStageOfTheListUnderItsName) {
+TEST(ShippedReplays, CoverEveryStageOfTheListUnderItsName) {
     std::ifstream file(SourceDir() / "assets" / "settings" / "stage_setting.json");
     const auto list = nlohmann::json::parse(file);
     const auto replays = ShippedReplays();

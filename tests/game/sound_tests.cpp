@@ -36,7 +36,7 @@ protected:
 } // namespace
 
 // "Chain Reaction": its winning replay places a charge, whose blast sets off the rest.
-TEST_F(SoundTest, aWinningRunOfTheChainStageSoundsPlacedFuseExplosionSplashAndWinInThatOrder) {
+TEST_F(SoundTest, AWinningRunOfTheChainStageSoundsPlacedFuseExplosionSplashAndWinInThatOrder) {
     const Replay replay = ShippedReplay(5);
     Start({}, replay.stage, replay.seed);
     for (const ReplayTap& tap : replay.taps) {
@@ -83,7 +83,7 @@ TEST_F(SoundTest, aWinningRunOfTheChainStageSoundsPlacedFuseExplosionSplashAndWi
     }
 }
 
-TEST_F(SoundTest, theSameSoundFallsQuieterTheFartherItIsFromTheCamera) {
+TEST_F(SoundTest, TheSameSoundFallsQuieterTheFartherItIsFromTheCamera) {
     Start({}, 0);
     Frames(1);
     const glm::vec3 listener = Listener();
@@ -128,7 +128,7 @@ TEST_F(SoundTest, theSameSoundFallsQuieterTheFartherItIsFromTheCamera) {
     }
 }
 
-TEST_F(SoundTest, aChainOfBlastsNeverStacksMoreThanItsVoicesAndTheClockTicksOnlyInItsLastFiveSeconds) {
+TEST_F(SoundTest, AChainOfBlastsNeverStacksMoreThanItsVoicesAndTheClockTicksOnlyInItsLastFiveSeconds) {
     Start({}, 0);
     Frames(1);
     for (int i = 0; i < 12; ++i) {
@@ -149,7 +149,7 @@ TEST_F(SoundTest, aChainOfBlastsNeverStacksMoreThanItsVoicesAndTheClockTicksOnly
     EXPECT_TRUE(std::is_sorted(ticks.begin(), ticks.end())) << "each higher than the one before";
 }
 
-TEST_F(SoundTest, buttonsClickAndTheStoredSwitchAndMuteSilenceEverything) {
+TEST_F(SoundTest, ButtonsClickAndTheStoredSwitchAndMuteSilenceEverything) {
     Start({}, 0);
     Frames(1);
     Click("PauseButton");
@@ -167,7 +167,7 @@ TEST_F(SoundTest, buttonsClickAndTheStoredSwitchAndMuteSilenceEverything) {
     EXPECT_TRUE(Engine::AudioSystem::Of(GetScene()).Muted());
 }
 
-TEST_F(GameTest, aHeadlessRunSaysOnceThatItPlaysWithoutSound) {
+TEST_F(GameTest, AHeadlessRunSaysOnceThatItPlaysWithoutSound) {
     Start({}, 0);
     Frames(30);
     const auto lines = log.Messages(Engine::LogLevel::Info);

@@ -1,5 +1,6 @@
 #include "app/author/validate_assets.hpp"
 #include "tests/app/author/author_test_support.hpp"
+#include "tests/named_case.hpp"
 
 #include <functional>
 #include <gmock/gmock.h>
@@ -59,8 +60,7 @@ TEST(ValidateAssets, AProgramAwayFromTheTreeValidatesTheAssetsOfTheTreeItWasBuil
 
 // One broken copy of the shipped assets, the file the problem must be reported in and a piece of
 // the message.
-struct BrokenCopy {
-    const char* name;
+struct BrokenCopy : BwTesting::NamedCase {
     std::function<void(const fs::path& assets)> breakIt;
     const char* file;
     const char* message;
@@ -70,6 +70,25 @@ void EditJson(const fs::path& file, const std::function<void(Engine::Json&)>& ed
     Engine::Json json = ReadJson(file);
     edit(json);
     WriteJson(file, json);
+}
+
+// The first rigid body of a stage, depth first, or null (the case breaks it wherever the stage has it).
+Engine::Json* FindRigidBody(Engine::Json& object) {
+    if (object.contains("components")) {
+        for (Engine::Json& component : object["components"]) {
+            if (component["type"] == "RigidBody") {
+                return &component;
+            }
+        }
+    }
+    if (object.contains("children")) {
+        for (Engine::Json& child : object["children"]) {
+            if (Engine::Json* found = FindRigidBody(child)) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
 }
 
 const BrokenCopy brokenCopies[] = {
@@ -123,6 +142,26 @@ const BrokenCopy brokenCopies[] = {
                   [](Engine::Json& json) { json["monsterDatas"].push_back("samples/ghost.json"); });
      },
      "samples/cave.json", "at /monsterDatas/2: dangling reference"},
+    {"GameSceneMissing", [](const fs::path& assets) { fs::remove(assets / "scenes/game.json"); },
+     "scenes/game.json", "cannot read the file"},
+    {"GameSceneSymlinkedAway",
+     [](const fs::path& assets) {
+         fs::rename(assets / "scenes/game.json", assets.parent_path() / "game.json");
+         fs::create_symlink(assets.parent_path() / "game.json", assets / "scenes/game.json");
+     },
+     "scenes/game.json", "leaves the assets folder"},
+    {"GameSceneNotAFile",
+     [](const fs::path& assets) {
+         fs::remove(assets / "scenes/game.json");
+         fs::create_directory(assets / "scenes/game.json");
+     },
+     "scenes/game.json", "is a folder, not a regular file"},
+    {"ValueTheGameCannotTake",
+     [](const fs::path& assets) {
+         EditJson(assets / "stages/stage03.json",
+                  [](Engine::Json& json) { (*FindRigidBody(json))["mass"] = 0; });
+     },
+     "stages/stage03.json", "/mass: must be positive, found 0"},
     {"UnknownComponentInTheScene",
      [](const fs::path& assets) {
          EditJson(assets / "scenes/game.json", [](Engine::Json& json) {
@@ -149,10 +188,6 @@ void PrintTo(const AssetProblem& problem, std::ostream* out) {
 } // namespace Author
 
 namespace {
-
-void PrintTo(const BrokenCopy& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class ValidateBrokenCopy : public ::testing::TestWithParam<BrokenCopy> {};
 
@@ -216,11 +251,15 @@ TEST(ValidateAssets, FolderWithoutStageListOrTypeTableReportsBoth) {
     TempFolder folder;
     WriteJson(folder.Path() / "groups/empty.json", {{"type", "DataGroup"}, {"title", "Empty"}});
     const auto problems = Author::ValidateAssets(folder.Path());
-    ASSERT_EQ(problems.size(), 2u);
+    ASSERT_GE(problems.size(), 2u);
     EXPECT_EQ(problems[0].file, ".");
     EXPECT_THAT(problems[0].message, HasSubstr("no stage list"));
     EXPECT_EQ(problems[1].file, ".");
     EXPECT_THAT(problems[1].message, HasSubstr("no object-type table"));
+    if (GameTypesLinked()) {
+        ASSERT_EQ(problems.size(), 3u);
+        EXPECT_EQ(problems[2].file, "scenes/game.json") << "nor does the game start without its scene";
+    }
 }
 
 TEST(ValidateAssets, FileThatDoesNotParseIsReportedOnce) {

@@ -76,7 +76,7 @@ protected:
 } // namespace
 
 #ifdef BW_SOURCE_DIR
-TEST(SoundClip, aShippedSoundReadsItsHeadersAndDecodesToOneChannelOfItsLength) {
+TEST(SoundClip, AShippedSoundReadsItsHeadersAndDecodesToOneChannelOfItsLength) {
     const auto clip = SoundClip::Load(shippedSounds / "splash.ogg", "splash");
     EXPECT_EQ(clip->SampleRate(), 22050);
     EXPECT_NEAR(clip->Seconds(), 1.0, 0.01);
@@ -90,7 +90,7 @@ TEST(SoundClip, aShippedSoundReadsItsHeadersAndDecodesToOneChannelOfItsLength) {
 }
 #endif
 
-TEST(SoundClip, aFileThatIsNoSoundIsRefusedWithItsNameWhenReadOrWhenFirstPlayed) {
+TEST(SoundClip, AFileThatIsNoSoundIsRefusedWithItsNameWhenReadOrWhenFirstPlayed) {
     Engine::testing::TempFolder folder;
     for (const char* name : {"empty.ogg", "text.ogg"}) {
         SCOPED_TRACE(name);
@@ -125,7 +125,7 @@ TEST(SoundClip, aFileThatIsNoSoundIsRefusedWithItsNameWhenReadOrWhenFirstPlayed)
     EXPECT_EQ(log.Messages(Engine::LogLevel::Error).size(), 1u);
 }
 
-TEST_F(AudioSystemTest, aVoiceInTheWorldIsQuieterTheFartherItIsAndOneBesideTheListenerIsNot) {
+TEST_F(AudioSystemTest, AVoiceInTheWorldIsQuieterTheFartherItIsAndOneBesideTheListenerIsNot) {
     const float distances[] = {4.0f, 16.0f, 32.0f, 64.0f};
     float previous = 2.0f;
     for (const float distance : distances) {
@@ -145,7 +145,7 @@ TEST_F(AudioSystemTest, aVoiceInTheWorldIsQuieterTheFartherItIsAndOneBesideTheLi
     EXPECT_FLOAT_EQ(device->Log().back().settings.gain, 0.6f);
 }
 
-TEST_F(AudioSystemTest, voicesEndAfterTheirLengthAGroupKeepsItsLimitAndAFullDeviceLetsTheOldestGo) {
+TEST_F(AudioSystemTest, VoicesEndAfterTheirLengthAGroupKeepsItsLimitAndAFullDeviceLetsTheOldestGo) {
     const auto first = audio.Play(Ref<SoundClip>(shortClip.get()), {});
     EXPECT_TRUE(audio.IsPlaying(first));
     Frames(3);
@@ -177,7 +177,7 @@ TEST_F(AudioSystemTest, voicesEndAfterTheirLengthAGroupKeepsItsLimitAndAFullDevi
     EXPECT_EQ(device->PlayingCount(), 0);
 }
 
-TEST_F(AudioSystemTest, aVoiceThatFollowsAnObjectEndsWithItAndPauseHoldsOnlyWhatMayBePaused) {
+TEST_F(AudioSystemTest, AVoiceThatFollowsAnObjectEndsWithItAndPauseHoldsOnlyWhatMayBePaused) {
     const auto charge = scene.CreateObject("Charge");
     charge->GetTransform().SetPosition({0.0f, 0.0f, 8.0f});
     const auto hiss = audio.Play(Ref<SoundClip>(longClip.get()), With([&](AudioSystem::PlayOptions& o) {
@@ -209,7 +209,7 @@ TEST_F(AudioSystemTest, aVoiceThatFollowsAnObjectEndsWithItAndPauseHoldsOnlyWhat
     EXPECT_EQ(next->MasterGain(), 0.0f);
 }
 
-TEST(SoundClip, thePeakOfAStretchIsItsLoudestSampleAndNothingOutsideTheClip) {
+TEST(SoundClip, ThePeakOfAStretchIsItsLoudestSampleAndNothingOutsideTheClip) {
     const auto blast = Burst("blast", 0.2, 0.5f, 0.8);
     struct Case {
         double from, to;
@@ -227,7 +227,7 @@ TEST(SoundClip, thePeakOfAStretchIsItsLoudestSampleAndNothingOutsideTheClip) {
 
 // However many blasts stack up, the mix stays under its ceiling; a single one plays at full gain,
 // and the mix comes back once the loud parts have passed.
-TEST_F(AudioSystemTest, aChainOfLoudVoicesYieldsTheMixUnderItsCeilingAndItComesBackAfterThem) {
+TEST_F(AudioSystemTest, AChainOfLoudVoicesYieldsTheMixUnderItsCeilingAndItComesBackAfterThem) {
     const auto blast = Burst("blast", 0.2, 0.6f, 0.8);
     const auto sea = Burst("sea", 5.0, 0.3f, 0.0);
     audio.Play(Ref<SoundClip>(sea.get()), With([&](AudioSystem::PlayOptions& o) {
@@ -266,7 +266,7 @@ TEST_F(AudioSystemTest, aChainOfLoudVoicesYieldsTheMixUnderItsCeilingAndItComesB
     EXPECT_LT(audio.MixGain(), 1.0f);
 }
 
-TEST(AudioSystem, withoutADeviceNothingPlaysAndTheLogSaysWhyOnce) {
+TEST(AudioSystem, WithoutADeviceNothingPlaysAndTheLogSaysWhyOnce) {
     Engine::LogCapture log;
     Engine::Scene scene;
     AudioSystem& audio = AudioSystem::Of(scene);

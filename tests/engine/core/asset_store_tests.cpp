@@ -2,6 +2,7 @@
 #include "engine/core/euler_angles.hpp"
 #include "engine/core/scene.hpp"
 #include "tests/engine/core/core_test_types.hpp"
+#include "tests/named_case.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -145,17 +146,11 @@ TEST(AssetStoreTest, OtherKindsLoadThroughRegisteredLoaders) {
     EXPECT_THROW(store.Load("notes/other.png"), AssetError);
 }
 
-struct BadFileCase {
-    const char* name;
+struct BadFileCase : BwTesting::NamedCase {
     std::string json;
     std::string pointer;
     std::string reason;
 };
-// Cases print by name, so ctest lists them as sentences rather than bytes.
-void PrintTo(const BadFileCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class BadFileTest : public ::testing::TestWithParam<BadFileCase> {};
 
 TEST_P(BadFileTest, IsRefusedWithTheFileTheLocationAndTheReason) {
@@ -164,6 +159,7 @@ TEST_P(BadFileTest, IsRefusedWithTheFileTheLocationAndTheReason) {
     folder.Write("assets/good.json", R"({"name": "Good", "components": [{"type": "CoreTestMarker"}]})");
     folder.Write("outside.json", R"({"name": "Outside"})");
     fs::create_directory_symlink(folder.Path(), folder.Path() / "assets" / "escape");
+    folder.Write("assets/scenes/game.json", R"({"roots": [{"name": "Live"}]})");
     folder.Write("assets/stages/bad.json", c.json);
     AssetStore store(folder.Path() / "assets");
     try {
@@ -261,6 +257,75 @@ const BadFileCase badFiles[] = {
      "/components/0/list/0", "unknown component type \"" + oldShapeType + "\""},
 };
 
+std::string Rules(const std::string& members) {
+    return R"({"name": "A", "children": [{"name": "B"}], "components": [{"type": "CoreTestRules", )" +
+           members + "}]}";
+}
+
+std::string Nested(std::size_t depth, const std::string& open, const std::string& close) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) {
+        text += open;
+    }
+    for (std::size_t i = 0; i < depth; ++i) {
+        text += close;
+    }
+    return text;
+}
+
+// Authored values that would break the code that uses them: refused as the file is read, before
+// any setter or the physics sees them.
+const BadFileCase badValues[] = {
+    {"ValueNotPositive", Rules(R"("weight": 0)"), "/components/0/weight", "must be positive, found 0"},
+    {"ValueOutOfItsRange", Rules(R"("share": 1.5)"), "/components/0/share", "must be in 0..1, found 1.5"},
+    {"VectorComponentNotPositive", Rules(R"("extent": [1, -2, 1])"), "/components/0/extent",
+     "every component must be positive, found [1, -2, 1]"},
+    {"ListElementNegative", Rules(R"("gaps": [0, 1, -0.5])"), "/components/0/gaps",
+     "element 2: must be 0 or more"},
+    {"EnumerationNumberWithoutAName", Rules(R"("kind": 3)"), "/components/0/kind",
+     "3 is no value of enumeration CoreTestKind"},
+    {"MembersThatBreakARuleTogether", Rules(R"("low": 2, "high": 1)"), "/components/0",
+     "low must not be above high"},
+    {"PositionOutsideTheFloatRange", R"({"name": "A", "position": [0, -1e308, 0]})", "/position/1",
+     "outside the range of a float"},
+    {"PositionNotFinite", R"({"name": "A", "position": [0, "NaN", 0]})", "/position/1",
+     "expected a finite number"},
+    {"RotationNotFinite", R"({"name": "A", "rotation": ["Infinity", 0, 0]})", "/rotation/0",
+     "expected a finite number"},
+    {"FloatMemberOutsideTheFloatRange",
+     R"({"name": "A", "components": [{"type": "CoreTestEverything", "speed": 1e39}]})", "/components/0/speed",
+     "outside the range of a float"},
+    {"NumberTooLargeForADouble", R"({"name": "A", "position": [0, 1e999, 0]})", "", "number overflow"},
+    {"DeeplyNestedArraysInAMember", Rules(R"("gaps": )" + Nested(100'000, "[", "]")), "",
+     "nested deeper than 256 levels"},
+    {"DeeplyNestedChildren",
+     R"({"name": "A", "children": )" + Nested(50'000, R"([{"name": "A", "children": )", "[]}]") + "}", "",
+     "nested deeper than 256 levels"},
+    {"ObjectOfATemplateWhereOneOfTheFileIsNeeded", Rules(R"("live": "good.json")"), "/components/0/live",
+     "names an object of good.json, another file (a template); this member needs an object of this file"},
+    {"ReferenceToASceneFile", Rules(R"("live": "scenes/game.json#/Live")"), "/components/0/live",
+     "names the scene file scenes/game.json, which is played, not referenced"},
+    {"ReferenceIndexTooLarge", Rules(R"("live": "#/A/B[99999999999999999999999]")"), "/components/0/live",
+     "an object's index is too large"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Values, BadFileTest, ::testing::ValuesIn(badValues),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AssetStoreTest, ValuesWithinTheirRulesLoadAndATemplateReferenceMayNameAnotherFile) {
+    TemporaryFolder folder;
+    folder.Write("prefab.json", R"({"name": "Prefab"})");
+    folder.Write("a.json",
+                 Rules(R"("weight": 2, "share": 1, "extent": [1, 2, 3], "gaps": [0, 1], "kind": "Huge",
+                                    "low": 1, "high": 1, "prefab": "prefab.json", "live": "#/A/B")"));
+    AssetStore store(folder.Path());
+    const auto rules = store.LoadTemplate("a.json")->Root().Find<EngineTests::CoreTestRules>();
+    EXPECT_EQ(rules->weight, 2.0f);
+    EXPECT_EQ(rules->kind, EngineTests::CoreTestKind::Huge);
+    EXPECT_EQ(rules->prefab->Name(), "Prefab");
+    EXPECT_EQ(rules->live->Name(), "B");
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, BadFileTest, ::testing::ValuesIn(badFiles),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -293,6 +358,25 @@ TEST(AssetStoreTest, AFailedLoadLeavesNothingHalfLoadedInTheCache) {
     folder.Write("b.json", R"({"name": "B", "components": [{"type": "CoreTestMarker", "id": 2}]})");
     auto a = store.LoadTemplate("a.json");
     EXPECT_EQ(a->Root().Find<CoreTestEverything>()->prototype->Root().Find<CoreTestMarker>()->id, 2);
+}
+
+TEST(AssetStoreTest, AFailedSceneLoadKeepsNoneOfTheFilesItLoaded) {
+    // The scene names a good file first and a broken one after it: the good one is loaded before
+    // the load fails, and must not stay cached with what it held then.
+    TemporaryFolder folder;
+    folder.Write("scene.json", R"({"roots": [{"name": "S", "components": [
+        {"type": "CoreTestEverything", "prototype": "good.json"},
+        {"type": "CoreTestEverything", "prototype": "bad.json"}]}]})");
+    folder.Write("good.json", R"({"name": "Good", "components": [{"type": "CoreTestMarker", "id": 1}]})");
+    folder.Write("bad.json", R"({"name": "Bad", "components": [{"type": "CoreTestMarker", "id": "x"}]})");
+    AssetStore store(folder.Path());
+    Engine::Scene scene;
+    EXPECT_THROW(store.LoadScene("scene.json", scene), AssetError);
+    EXPECT_EQ(scene.RootCount(), 0u);
+    folder.Write("good.json", R"({"name": "Good", "components": [{"type": "CoreTestMarker", "id": 2}]})");
+    folder.Write("bad.json", R"({"name": "Bad"})");
+    store.LoadScene("scene.json", scene);
+    EXPECT_EQ(store.LoadTemplate("good.json")->Root().Find<CoreTestMarker>()->id, 2);
 }
 
 TEST(AssetStoreRoundTrip, SavingAndLoadingAgainGivesTheSameFile) {

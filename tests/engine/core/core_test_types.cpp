@@ -51,6 +51,21 @@ BW_DESCRIBE(CoreTestEverything, Engine::Component) {
         .NotStored();
 }
 
+BW_DESCRIBE(CoreTestRules, Engine::Component) {
+    d.Field("weight", &CoreTestRules::weight, Engine::Positive{})
+        .Field("share", &CoreTestRules::share, Engine::InRange{0, 1})
+        .Field("extent", &CoreTestRules::extent, Engine::Positive{})
+        .Field("gaps", &CoreTestRules::gaps, Engine::NotNegative{})
+        .Field("kind", &CoreTestRules::kind, Engine::NamedValue{})
+        .Field("low", &CoreTestRules::low)
+        .Field("high", &CoreTestRules::high)
+        .Field("prefab", &CoreTestRules::prefab, Engine::TemplateReference{})
+        .Field("live", &CoreTestRules::live)
+        .Check([](const CoreTestRules& self) {
+            return self.low <= self.high ? std::string() : std::string("low must not be above high");
+        });
+}
+
 BW_DESCRIBE(LifecycleRecorder, Engine::Component) {}
 
 BW_DESCRIBE(CoreTestMarker, Engine::Component) {

@@ -68,6 +68,20 @@ public:
     int id = 0;
 };
 
+/// A component whose members keep value rules, and one rule across members (`low <= high`).
+class CoreTestRules : public Engine::Component {
+public:
+    float weight = 1.0f;                     ///< Positive
+    float share = 0.5f;                      ///< InRange{0, 1}
+    glm::vec3 extent{1.0f};                  ///< Positive
+    std::vector<float> gaps;                 ///< NotNegative
+    CoreTestKind kind = CoreTestKind::Small; ///< NamedValue
+    int low = 0;
+    int high = 0;
+    Engine::Ref<Engine::SceneObject> prefab; ///< TemplateReference
+    Engine::Ref<Engine::SceneObject> live;   ///< an object of its own file
+};
+
 /// A data asset listing templates.
 class CoreTestCatalog : public Engine::DataAsset {
 public:

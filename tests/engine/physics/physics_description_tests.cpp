@@ -99,5 +99,46 @@ TEST_F(PhysicsDescriptionTest, PhysicsComponentsLoadFromJson) {
     std::filesystem::remove_all(folder);
 }
 
+TEST(PhysicsDescriptions, ValuesTheEngineCannotTakeAreRefusedAsTheFileIsRead) {
+    struct Case {
+        const char* component;
+        const char* pointer;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {R"({"type": "RigidBody", "mass": 0})", "/components/0/mass", "must be positive, found 0"},
+        {R"({"type": "RigidBody", "mass": -3})", "/components/0/mass", "must be positive"},
+        {R"({"type": "RigidBody", "linearDamping": 1.5})", "/components/0/linearDamping", "must be in 0..1"},
+        {R"({"type": "RigidBody", "angularDamping": -0.1})", "/components/0/angularDamping",
+         "must be in 0..1"},
+        {R"({"type": "BoxShape", "size": [1, 0, 1]})", "/components/0/size",
+         "every component must be positive"},
+        {R"({"type": "SphereShape", "radius": -1})", "/components/0/radius", "must be positive"},
+        {R"({"type": "CapsuleShape", "radius": 0})", "/components/0/radius", "must be positive"},
+        {R"({"type": "CapsuleShape", "height": -1})", "/components/0/height", "must be 0 or more"},
+        {R"({"type": "CapsuleShape", "axis": 5})", "/components/0/axis", "5 is no value of enumeration"},
+        {R"({"type": "BoxShape", "center": [0, "Infinity", 0]})", "/components/0/center/1",
+         "a finite number"},
+        {R"({"type": "MeshView", "primitive": 40})", "/components/0/primitive",
+         "40 is no value of enumeration"},
+        {R"({"type": "ParticleEffect", "count": 2000000000})", "/components/0/count", "must be in 0..10000"},
+    };
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("bw-physics-rules-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    for (const Case& c : cases) {
+        std::ofstream(folder / "bad.json") << R"({"name": "Bad", "components": [)" << c.component << "]}";
+        AssetStore store(folder);
+        try {
+            store.Load("bad.json");
+            ADD_FAILURE() << c.component << " was accepted";
+        } catch (const AssetError& error) {
+            EXPECT_EQ(error.Pointer(), c.pointer) << c.component;
+            EXPECT_NE(error.Reason().find(c.reason), std::string::npos) << error.what();
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
 } // namespace
 } // namespace Engine::Testing

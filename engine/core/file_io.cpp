@@ -1,0 +1,206 @@
+#include "engine/core/file_io.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace Engine {
+namespace {
+
+std::string Describe(std::string_view what, const std::filesystem::path& path, int error) {
+    return std::string(what) + " " + path.string() + ": " + std::strerror(error);
+}
+
+// Closes the descriptor on every path out of the readers and writers.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : _fd(fd) {}
+    ~FileDescriptor() { Close(); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return _fd; }
+    int Close() {
+        const int result = _fd >= 0 ? ::close(_fd) : 0;
+        _fd = -1;
+        return result;
+    }
+
+private:
+    int _fd;
+};
+
+std::string WriteAll(int fd, std::string_view contents) {
+    std::size_t written = 0;
+    while (written < contents.size()) {
+        const ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return std::strerror(errno);
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "a folder";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a FIFO";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    return "not a regular file";
+}
+
+} // namespace
+
+std::string ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& out) {
+    out.clear();
+    // Without O_NONBLOCK opening a FIFO waits for a writer; the kind is checked on what was opened.
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.Get() < 0) {
+        return Describe("cannot read", file, errno);
+    }
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0) {
+        return Describe("cannot read", file, errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return file.string() + " is " + KindOf(info.st_mode) + ", not a regular file";
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+        return file.string() + " is larger than " + std::to_string(maxBytes) + " bytes";
+    }
+    out.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (true) {
+        if (done == out.size()) {
+            // The file may have grown since fstat; read on up to the limit.
+            if (out.size() >= maxBytes) {
+                char probe = 0;
+                const ssize_t more = ::read(fd.Get(), &probe, 1);
+                if (more > 0) {
+                    return file.string() + " is larger than " + std::to_string(maxBytes) + " bytes";
+                }
+                break;
+            }
+            out.resize(std::min(maxBytes, std::max<std::size_t>(out.size() * 2, 4096)));
+        }
+        const ssize_t n = ::read(fd.Get(), out.data() + done, out.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return Describe("cannot read", file, errno);
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    out.resize(done);
+    return {};
+}
+
+std::filesystem::path TemporaryFileFor(const std::filesystem::path& file) {
+    // The process id keeps two processes that share a data folder off each other's temporary file.
+    std::filesystem::path temporary = file;
+    temporary += ".tmp." + std::to_string(::getpid());
+    return temporary;
+}
+
+std::string WriteFileAtomically(const std::filesystem::path& file, std::string_view contents) {
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        return "cannot create " + folder.string() + ": " + error.message();
+    }
+    // Renaming over a device or a FIFO would replace it with a file; a write to it would not be atomic.
+    struct stat existing {};
+    if (::stat(file.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        return "cannot write " + file.string() + ": it is " + KindOf(existing.st_mode) +
+               ", not a regular file";
+    }
+
+    const std::filesystem::path temporary = TemporaryFileFor(file);
+    std::string failure;
+    {
+        // A file of this name is a leftover of an earlier process with our id: it goes. O_EXCL and
+        // O_NOFOLLOW keep the write off anything that appears there meanwhile (a link elsewhere).
+        (void)::unlink(temporary.c_str());
+        FileDescriptor fd(
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        if (fd.Get() < 0) {
+            return Describe("cannot create", temporary, errno);
+        }
+        if (std::string reason = WriteAll(fd.Get(), contents); !reason.empty()) {
+            failure = "cannot write " + temporary.string() + ": " + reason;
+        } else if (::fsync(fd.Get()) != 0) {
+            failure = Describe("cannot flush", temporary, errno);
+        } else if (fd.Close() != 0) {
+            failure = Describe("cannot close", temporary, errno);
+        }
+    }
+    if (failure.empty() && ::rename(temporary.c_str(), file.c_str()) != 0) {
+        failure = Describe("cannot rename onto", file, errno);
+    }
+    if (!failure.empty()) {
+        std::filesystem::remove(temporary, error);
+        return failure;
+    }
+
+    // The rename itself lives in the folder's entry table: sync it so the new name survives a crash.
+    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() >= 0) {
+        (void)::fsync(dir.Get());
+    }
+    return {};
+}
+
+std::size_t RemoveStaleTemporaryFiles(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    const std::string prefix = file.filename().string() + ".tmp.";
+    std::size_t removed = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        const std::string_view digits = std::string_view(name).substr(prefix.size());
+        pid_t pid = 0;
+        const auto [last, failed] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+        if (failed != std::errc() || last != digits.data() + digits.size() || pid <= 0) {
+            continue;
+        }
+        std::error_code statusError;
+        if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(it->path(), statusError))) {
+            continue;
+        }
+        // A process that is gone (ESRCH) wrote nothing more; one we may not signal is alive.
+        const bool running = pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH;
+        std::error_code removeError;
+        if (!running && std::filesystem::remove(it->path(), removeError)) {
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+} // namespace Engine

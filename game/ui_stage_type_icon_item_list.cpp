@@ -87,10 +87,10 @@ void UI_StageTypeIconItemList::UpdateData(const std::vector<UI_StageTypeIconItem
             list[i]->UpdateData(sendDataList[i]);
         }
     }
-    LayOutItems();
+    LayOut();
 }
 
-void UI_StageTypeIconItemList::LayOutItems() {
+void UI_StageTypeIconItemList::LayOut() {
     const auto templateRect =
         itemTemplate ? itemTemplate->GetObject().Find<Engine::UiRect>() : Engine::Ref<Engine::UiRect>();
     if (!templateRect) {

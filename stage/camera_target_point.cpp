@@ -97,15 +97,18 @@ void CameraTargetPoint::FrameStage() {
     }
     const bool measured = MeasureStage();
     const glm::vec2 screen = targetCamera->ScreenSize();
-    if (_stageBox && (measured || screen != _framedScreen || aim != _framedAim)) {
+    // The HUD's band changes with what it shows (a bar that appears, panels that move aside when
+    // the screen turns): the stage is framed again then too.
+    const float band = HudBandPixels(screen);
+    if (_stageBox && (measured || screen != _framedScreen || aim != _framedAim || band != _framedBand)) {
         Box box = *_stageBox;
         const float around = std::max(margin, 0.0f);
         box.min -= glm::vec3(around);
         box.max += glm::vec3(around, around + std::max(headroom, 0.0f), around);
-        Frame(*targetCamera, box, aim, *_direction, HudBandPixels(screen),
-              std::clamp(bottomBand, 0.0f, 1.0f) * screen.y);
+        Frame(*targetCamera, box, aim, *_direction, band, std::clamp(bottomBand, 0.0f, 1.0f) * screen.y);
         _framedScreen = screen;
         _framedAim = aim;
+        _framedBand = band;
     }
 }
 

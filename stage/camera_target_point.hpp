@@ -100,4 +100,5 @@ private:
     std::optional<glm::vec3> _direction;
     glm::vec2 _framedScreen{0.0f};
     glm::vec3 _framedAim{0.0f};
+    float _framedBand = -1.0f;
 };

@@ -245,9 +245,22 @@ TEST_F(GameTest, TheTopBandKeepsLessRoomOnAStageWithoutGroupsAndTheSameShareOnEv
     };
     const float withGroups = share({720, 1280});
     EXPECT_FLOAT_EQ(share({540, 960}), withGroups) << "in layout units the band is the same";
-    EXPECT_FLOAT_EQ(share({1920, 1080}), withGroups);
-    EXPECT_LT(Engine::UiCanvas::ReservedTop(GetScene(), {1280, 720}), 0.45f * 720)
-        << "landscape keeps room to play";
+    // In landscape the icon rows and the group bar stand at the sides, below a narrow band.
+    float landscapeShare = 0.0f;
+    for (const glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(1920, 1080), glm::vec2(1200, 700)}) {
+        SCOPED_TRACE(::testing::Message() << screen.x << "x" << screen.y);
+        Session().SetScreenSize(screen);
+        Frames(1);
+        EXPECT_LE(Engine::UiCanvas::ReservedTop(GetScene(), screen), 0.2f * screen.y)
+            << "landscape keeps room to play";
+        if (landscapeShare == 0.0f) {
+            landscapeShare = share(screen);
+        }
+        EXPECT_FLOAT_EQ(share(screen), landscapeShare) << "in layout units the band is the same";
+        EXPECT_LT(share(screen), 0.5f * withGroups);
+    }
+    Session().SetScreenSize({720, 1280});
+    Frames(1);
     // The reserved top is the group bar's bottom and a margin.
     const auto bar = GetScene().FindObject("ProgressPanel")->Find<Engine::UiRect>();
     EXPECT_GT(Engine::UiCanvas::ReservedTop(GetScene(), {720, 1280}), bar->ScreenRectIn({720, 1280}).max.y);

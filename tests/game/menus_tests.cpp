@@ -102,6 +102,44 @@ TEST_F(MenusTest, TheTitleHoldsTheStageStillAndPlayGoesOnAsIfTheGameHadJustStart
     EXPECT_EQ(Session().FrameNumber() - start, plain) << "the same run, as many frames after Play";
 }
 
+// The map shows the stage list's three worlds: each world's name above its ten stages, in order,
+// on every screen shape we ship for (the layout test checks that nothing overlaps or leaves it).
+TEST_F(MenusTest, TheStageMapGroupsTheStagesUnderTheirWorldsNamesAtEverySize) {
+    const glm::vec2 screens[] = {{540, 960},   {720, 1280}, {1080, 2340}, {1280, 720},
+                                 {1920, 1080}, {400, 700},  {1200, 700}};
+    const char* const worlds[] = {"Sunny Isles", "Pirate Harbour", "Winter Town"};
+    startOnTitle = true;
+    Start({}, 0);
+    Click("StagesButton");
+    Frames(1);
+    ASSERT_EQ(Menus().Showing(), Screen::Map);
+    ASSERT_EQ(Menus().stagesPerWorld, 10);
+    for (const glm::vec2 screen : screens) {
+        SCOPED_TRACE(::testing::Message() << screen.x << "x" << screen.y);
+        Session().SetScreenSize(screen);
+        Frames(1);
+        const auto rectOf = [&](const std::string& name) {
+            return GetScene().FindObject(name)->Find<Engine::UiRect>()->LayoutRect(screen);
+        };
+        float previousBottom = 0.0f;
+        for (int w = 0; w < 3; ++w) {
+            const std::string title = "WorldTitle" + std::to_string(w + 1);
+            ASSERT_TRUE(Shown(title));
+            EXPECT_EQ(LabelOf(title), worlds[w]);
+            const Engine::ScreenRect titleRect = rectOf(title);
+            EXPECT_GE(titleRect.min.y, previousBottom - 0.01f) << "below the world before it";
+            float top = 1e9f;
+            for (int i = w * 10; i < w * 10 + 10; ++i) {
+                const Engine::ScreenRect tile = rectOf("StageTile" + std::to_string(i + 1));
+                top = std::min(top, tile.min.y);
+                previousBottom = std::max(previousBottom, tile.max.y);
+            }
+            EXPECT_GE(top, titleRect.max.y - 0.01f) << worlds[w] << "'s stages stand below its name";
+            EXPECT_LT(top - titleRect.max.y, 0.05f * screen.y) << "and just below it";
+        }
+    }
+}
+
 TEST_F(MenusTest, PauseFreezesTheGameTakesEveryTapAndResumesWhereItWas) {
     Start({}, 0);
     Frames(2);

@@ -66,6 +66,13 @@ TEST_F(SoundTest, AWinningRunOfTheChainStageSoundsPlacedFuseExplosionSplashAndWi
         std::find_if(played.begin(), played.end(), [](const auto& p) { return p.clip == "fuse"; });
     ASSERT_NE(fuse, played.end());
     EXPECT_TRUE(fuse->settings.loop && fuse->settings.positional);
+    // Only the charges a tap placed sound placed; those the first blast sets off only hiss.
+    const auto placedCount =
+        std::count_if(played.begin(), played.end(), [](const auto& p) { return p.clip == "placed"; });
+    const auto fuseCount =
+        std::count_if(played.begin(), played.end(), [](const auto& p) { return p.clip == "fuse"; });
+    EXPECT_EQ(placedCount, Controller().placeTNTTimes);
+    EXPECT_GT(fuseCount, placedCount) << "the chain lit more fuses than the taps placed";
     Frames(FramesIn(2.0f));
     EXPECT_EQ(device->PlayingCount(), 1) << "the sea plays on; every fuse and every effect has ended";
 

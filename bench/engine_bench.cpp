@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -117,10 +118,51 @@ void BM_SceneStep(benchmark::State& state) {
     }
 }
 
+// BM_BodyRemoval/N: N bodies (a RigidBody and a BoxShape each) stand apart on a grid in the air, with
+// gravity off, so that no pair touches and Bullet's own pair clean-up has nothing to do; then every other
+// one leaves the world, one at a time (its collider and body destroyed). The counter is the cost of one
+// removal: flat from 500 to 2,000 bodies when a removal costs the same whatever the world holds.
+void BM_BodyRemoval(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    double removalSeconds = 0.0;
+    std::int64_t removals = 0;
+    for (auto _ : state) {
+        Engine::Scene scene;
+        Engine::PhysicsWorld& physics = scene.AddSystem<Engine::PhysicsWorld>();
+        physics.SetGravity(glm::vec3(0.0f));
+        // Under a few parents, so that the scene's own bookkeeping of siblings stays small.
+        std::vector<Engine::Ref<Engine::SceneObject>> groups;
+        for (int g = 0; g < 50; ++g) {
+            groups.push_back(scene.CreateObject("Group"));
+        }
+        std::vector<Engine::Ref<Engine::RigidBody>> bodies;
+        std::vector<Engine::Ref<Engine::BoxShape>> shapes;
+        for (int i = 0; i < count; ++i) {
+            Engine::Ref<Engine::SceneObject> box = scene.CreateObject("Box", groups[i % 50].Get());
+            box->GetTransform().SetLocalPosition({static_cast<float>(i % 50) * 3.0f,
+                                                  10.0f + static_cast<float>(i / 2500) * 3.0f,
+                                                  static_cast<float>((i / 50) % 50) * 3.0f});
+            bodies.emplace_back(&box->Add<Engine::RigidBody>());
+            shapes.emplace_back(&box->Add<Engine::BoxShape>());
+        }
+        physics.Step();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < count; i += 2) {
+            scene.Destroy(shapes[static_cast<std::size_t>(i)]);
+            scene.Destroy(bodies[static_cast<std::size_t>(i)]);
+        }
+        removalSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        removals += (count + 1) / 2;
+        benchmark::DoNotOptimize(physics.BodyCount());
+    }
+    state.counters["ns_per_removal"] = removalSeconds * 1.0e9 / static_cast<double>(removals);
+}
+
 } // namespace
 
 // A fixed number of iterations, so both measure the same stretch of the pile's settling.
 BENCHMARK(BM_BareBulletStep)->Arg(2000)->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneStep)->Arg(2000)->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BodyRemoval)->Arg(500)->Arg(1000)->Arg(2000)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -224,7 +224,9 @@ int main(int argc, char** argv) {
     }
     // 900 frames: 15 s at 60 frames per second, the chain's first 16 or so links.
     benchmark::RegisterBenchmark("BM_StressFrame", BM_StressFrame)
+        ->Arg(250)
         ->Arg(1000)
+        ->Arg(2000)
         ->Iterations(900)
         ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);

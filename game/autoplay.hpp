@@ -87,9 +87,8 @@ struct AutoplayResult {
 /// keep the cut while they still win; the run kept as the stage's replay is the one with the fewest
 /// taps, then charges, then frames.
 ///
-/// Everything is deterministic for a given seed. Only one game session exists at a time (a session
-/// installs process-wide defaults), so runs go one after the other, sharing one asset store. The
-/// log is silenced meanwhile.
+/// Everything is deterministic for a given seed. Runs go one after the other, each in a session of its
+/// own, sharing one asset store. The log is silenced meanwhile.
 class Autoplay {
 public:
     explicit Autoplay(AutoplayOptions options);

@@ -2,9 +2,10 @@
 
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/describe.hpp"
-#include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/core/scene_log.hpp"
 #include "engine/core/scene_object.hpp"
+#include "engine/core/value_rules.hpp"
 #include "engine/graphics/sprite.hpp"
 #include "engine/ui/button.hpp"
 #include "engine/ui/image.hpp"
@@ -41,6 +42,9 @@ BW_DESCRIBE(GameMenus, Engine::Component) {
         .Field("starLit", &M::starLit)
         .Field("starUnlit", &M::starUnlit)
         .Field("mapSpacing", &M::mapSpacing)
+        .Field("worldTitles", &M::worldTitles)
+        .Field("stagesPerWorld", &M::stagesPerWorld, Engine::Positive{})
+        .Field("worldTitleHeight", &M::worldTitleHeight, Engine::NotNegative{})
         .Field("pauseButton", &M::pauseButton)
         .Field("pausePanel", &M::pausePanel)
         .Field("resumeButton", &M::resumeButton)
@@ -204,7 +208,7 @@ void GameMenus::BackToTitle() {
 
 void GameMenus::PlayFromMap(std::int32_t index) {
     if (!controller ||
-        !PlayerProgress(Engine::SettingsStore::Default(), StageCountOf(*controller)).MayPlay(index)) {
+        !PlayerProgress(Engine::SettingsStore::Of(*GetScene()), StageCountOf(*controller)).MayPlay(index)) {
         return;
     }
     const bool untouched =
@@ -220,7 +224,7 @@ void GameMenus::PlayFromMap(std::int32_t index) {
 
 void GameMenus::BuildMap() {
     if (!controller || !mapTileTemplate || !mapGrid) {
-        Engine::Log::Error("GameMenus: the stage map has no controller, tile or grid");
+        Engine::SceneLog::Error(*this, "GameMenus: the stage map has no controller, tile or grid");
         return;
     }
     const std::int32_t count = StageCountOf(*controller);
@@ -247,7 +251,7 @@ void GameMenus::BuildMap() {
         }
         _tiles.push_back(tile);
     }
-    const PlayerProgress progress(Engine::SettingsStore::Default(), count);
+    const PlayerProgress progress(Engine::SettingsStore::Of(*GetScene()), count);
     for (std::int32_t i = 0; i < count; ++i) {
         UI_StageMapTile& tile = *_tiles[static_cast<std::size_t>(i)];
         const bool playable = progress.MayPlay(i);
@@ -288,22 +292,57 @@ void GameMenus::LayOutMap() {
         return;
     }
     _mapAspect = aspect;
-    // As many columns as make the tiles largest: the smaller side of a tile counts.
+    // The tiles in sections of a world each, under the world's title.
     const auto count = static_cast<std::int32_t>(_tiles.size());
+    const std::int32_t perWorld = std::max(stagesPerWorld, 1);
+    const std::int32_t worlds = (count + perWorld - 1) / perWorld;
+    const auto inWorld = [&](std::int32_t world) {
+        return std::min(perWorld, count - world * perWorld);
+    };
+    const float titleHeight = std::clamp(std::isfinite(worldTitleHeight) ? worldTitleHeight : 0.0f, 0.0f,
+                                         0.5f * size.y / static_cast<float>(std::max(worlds, 1)));
+    const float tilesHeight = size.y - titleHeight * static_cast<float>(worlds);
+    // As many columns as make the tiles largest: the smaller side of a tile counts.
     std::int32_t columns = 1;
     float best = 0.0f;
-    for (std::int32_t c = 1; c <= count; ++c) {
-        const std::int32_t rows = (count + c - 1) / c;
-        const float side = std::min(size.x / static_cast<float>(c), size.y / static_cast<float>(rows));
+    for (std::int32_t c = 1; c <= std::min(count, perWorld); ++c) {
+        std::int32_t rows = 0;
+        for (std::int32_t w = 0; w < worlds; ++w) {
+            rows += (inWorld(w) + c - 1) / c;
+        }
+        const float side = std::min(size.x / static_cast<float>(c), tilesHeight / static_cast<float>(rows));
         if (side > best + 1e-4f) {
             best = side;
             columns = c;
         }
     }
-    const std::int32_t rows = (count + columns - 1) / columns;
+    std::int32_t rows = 0;
+    for (std::int32_t w = 0; w < worlds; ++w) {
+        rows += (inWorld(w) + columns - 1) / columns;
+    }
     const float width = size.x / static_cast<float>(columns);
-    const float height = size.y / static_cast<float>(rows);
+    const float height = tilesHeight / static_cast<float>(std::max(rows, 1));
     const float spacing = std::clamp(std::isfinite(mapSpacing) ? mapSpacing : 0.0f, 0.0f, 0.2f * best);
+    // Each world's title, and the top of each world's first row of tiles.
+    std::vector<float> worldTop(static_cast<std::size_t>(worlds), 0.0f);
+    float top = 0.0f;
+    for (std::int32_t w = 0; w < worlds; ++w) {
+        if (w < static_cast<std::int32_t>(worldTitles.size())) {
+            if (const Ref<Engine::Label>& title = worldTitles[static_cast<std::size_t>(w)]) {
+                if (const Ref<Engine::UiRect> rect = title->GetObject().Find<Engine::UiRect>()) {
+                    rect->anchorMin = rect->anchorMax = glm::vec2(0.0f);
+                    rect->offsetMin = {spacing * 0.5f, top};
+                    rect->offsetMax = {size.x - spacing * 0.5f, top + titleHeight};
+                }
+            }
+        }
+        top += titleHeight;
+        worldTop[static_cast<std::size_t>(w)] = top;
+        top += height * static_cast<float>((inWorld(w) + columns - 1) / columns);
+    }
+    for (std::size_t w = 0; w < worldTitles.size(); ++w) {
+        SetShown(worldTitles[w], static_cast<std::int32_t>(w) < worlds);
+    }
     const std::int32_t stageCount = StageCountOf(*controller);
     for (std::int32_t i = 0; i < count; ++i) {
         UI_StageMapTile& tile = *_tiles[static_cast<std::size_t>(i)];
@@ -311,8 +350,10 @@ void GameMenus::LayOutMap() {
         if (!rect) {
             continue;
         }
-        const float x = width * static_cast<float>(i % columns);
-        const float y = height * static_cast<float>(i / columns);
+        const std::int32_t place = i % perWorld;
+        const float x = width * static_cast<float>(place % columns);
+        const float y =
+            worldTop[static_cast<std::size_t>(i / perWorld)] + height * static_cast<float>(place / columns);
         rect->anchorMin = rect->anchorMax = glm::vec2(0.0f);
         rect->offsetMin = {x + spacing * 0.5f, y + spacing * 0.5f};
         rect->offsetMax = {x + width - spacing * 0.5f, y + height - spacing * 0.5f};
@@ -385,7 +426,7 @@ void GameMenus::UpdateTutorial() {
     Engine::Scene& scene = *GetScene();
     const bool resultShown =
         controller->resultContainer && controller->resultContainer->GetObject().IsEnabledSelf();
-    PlayerProgress progress(Engine::SettingsStore::Default(), StageCountOf(*controller));
+    PlayerProgress progress(Engine::SettingsStore::Of(*GetScene()), StageCountOf(*controller));
     switch (_tutorial) {
     case TutorialStep::Off:
         if (!progress.TutorialShown() && controller->currentStageIndex() == 0 && !controller->hasFirstClick &&
@@ -399,7 +440,7 @@ void GameMenus::UpdateTutorial() {
         // Any tap that reaches the game moves on, on the object shown or not.
         if (controller->hasFirstClick || resultShown) {
             progress.MarkTutorialShown();
-            Engine::SettingsStore::Default().Flush();
+            Engine::SettingsStore::Of(*GetScene()).Flush();
             _tutorial = TutorialStep::Note;
             _noteShownAt = scene.Clock().RealTime();
             SetShown(tutorialHand, false);
@@ -457,9 +498,9 @@ void GameMenus::EndTutorial() {
 void GameMenus::ToggleSound() {
     Engine::AudioSystem& audio = Engine::AudioSystem::Of(*GetScene());
     audio.SetMuted(!audio.Muted());
-    PlayerProgress progress(Engine::SettingsStore::Default(), 1);
+    PlayerProgress progress(Engine::SettingsStore::Of(*GetScene()), 1);
     progress.SetSoundOn(!audio.Muted());
-    Engine::SettingsStore::Default().Flush();
+    Engine::SettingsStore::Of(*GetScene()).Flush();
     ShowSoundSwitches();
 }
 

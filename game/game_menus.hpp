@@ -64,6 +64,12 @@ public:
     Engine::Ref<Engine::Sprite> starUnlit;
     /// Space between tiles, layout units.
     float mapSpacing = 1.5f;
+    /// The stage list's worlds on the map: a title per world (its name, authored under the grid),
+    /// how many stages each world has, and the layout units of a title's row. Each world's title
+    /// stands above its stages' tiles; a world without a title keeps an empty row. Editor.
+    std::vector<Engine::Ref<Engine::Label>> worldTitles;
+    std::int32_t stagesPerWorld = 10;
+    float worldTitleHeight = 3.5f;
 
     /// Pause. Editor.
     Engine::Ref<Engine::Button> pauseButton;

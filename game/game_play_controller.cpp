@@ -1,7 +1,7 @@
 #include "game/game_play_controller.hpp"
 
-#include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/core/scene_log.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/graphics/particle_effect.hpp"
 #include "engine/physics/physics_world.hpp"
@@ -88,10 +88,10 @@ void GamePlayController::OnCreate() {
     }
 
     if (!stageSetting || stageSetting->StageCount() <= 0) {
-        Engine::Log::Error("GamePlayController: the stage list is missing or holds no stage");
+        Engine::SceneLog::Error(*this, "GamePlayController: the stage list is missing or holds no stage");
         return;
     }
-    const int stored = Engine::SettingsStore::Default().ReadInt(levelKey, 0);
+    const int stored = Engine::SettingsStore::Of(*GetScene()).ReadInt(levelKey, 0);
     // A damaged or tampered file may hold a negative index: take the remainder into range.
     _currentStageIndex = PositiveModulo(stored, stageSetting->StageCount());
     UpdateStageText();
@@ -158,13 +158,13 @@ void GamePlayController::ClearTargets() {
 void GamePlayController::EnterGamePlay(
     const std::shared_ptr<StageSetting::StageSettingItem>& stageSettingItem) {
     if (!stageSettingItem || !stageSettingItem->stageController || !targetsRoot) {
-        Engine::Log::Error(
-            "GamePlayController: the stage entry has no stage template, or the stage root is missing");
+        Engine::SceneLog::Error(
+            *this, "GamePlayController: the stage entry has no stage template, or the stage root is missing");
         return;
     }
     currentStage = stageSettingItem->stageController->InstantiateStage(*targetsRoot);
 
-    const int quarterTurns = Engine::Random::Default().Range(0, 3);
+    const int quarterTurns = Engine::Random::Of(*this).Range(0, 3);
     Engine::Transform& stageTransform = currentStage->GetTransform();
     stageTransform.SetLocalRotation(
         glm::angleAxis(glm::radians(90.0f * static_cast<float>(quarterTurns)), glm::vec3(0.0f, 1.0f, 0.0f)) *
@@ -305,7 +305,7 @@ std::shared_ptr<StageSetting::StageSettingItem> GamePlayController::StageSetting
         const int won = _currentStageIndex;
         _currentStageIndex = PositiveModulo(_currentStageIndex + 1, stageSetting->StageCount());
         UpdateStageText();
-        Engine::SettingsStore& store = Engine::SettingsStore::Default();
+        Engine::SettingsStore& store = Engine::SettingsStore::Of(*GetScene());
         PlayerProgress progress(store, stageSetting->StageCount());
         // A stage replayed from the map moves play on, but the stored level stays the furthest
         // the player's own path has come to.
@@ -325,7 +325,7 @@ std::shared_ptr<StageSetting::StageSettingItem> GamePlayController::StageSetting
 
 void GamePlayController::PlayStage(std::int32_t index) {
     if (!stageSetting || index < 0 || index >= stageSetting->StageCount()) {
-        Engine::Log::Error("GamePlayController: there is no stage {0} to play", index + 1);
+        Engine::SceneLog::Error(*this, "GamePlayController: there is no stage {0} to play", index + 1);
         return;
     }
     ClearGamePlay();
@@ -352,7 +352,7 @@ void GamePlayController::UpdateStageText() {
 void GamePlayController::ContinueByAdvert() {
     LevelContinueRewardVideoStartEvent(displayCurrentStageId());
     if (!adSim) {
-        Engine::Log::Error("GamePlayController: the advert panel is missing");
+        Engine::SceneLog::Error(*this, "GamePlayController: the advert panel is missing");
         return;
     }
     const Ref<GamePlayController> self(this);
@@ -365,22 +365,22 @@ void GamePlayController::ContinueByAdvert() {
 }
 
 void GamePlayController::LevelStartedEvent(const std::string& level) {
-    LevelReports::Started(level);
+    LevelReports::Started(*this, level);
 }
 void GamePlayController::LevelCompleteEvent(const std::string& level) {
-    LevelReports::Complete(level);
+    LevelReports::Complete(*this, level);
 }
 void GamePlayController::LevelFailedEvent(const std::string& level) {
-    LevelReports::Failed(level);
+    LevelReports::Failed(*this, level);
 }
 void GamePlayController::LevelRestartEvent(const std::string& level) {
-    LevelReports::Restart(level);
+    LevelReports::Restart(*this, level);
 }
 void GamePlayController::LevelContinueRewardVideoStartEvent(const std::string& level) {
-    LevelReports::ContinueStarted(level);
+    LevelReports::ContinueStarted(*this, level);
 }
 void GamePlayController::LevelContinueRewardVideoRewardReceivedEvent(const std::string& level) {
-    LevelReports::ContinueRewardReceived(level);
+    LevelReports::ContinueRewardReceived(*this, level);
 }
 
 // Taps and explosions.
@@ -438,7 +438,8 @@ void GamePlayController::RaiseTapOnSea(const Engine::Ray& ray) {
 
 void GamePlayController::PlaceTNTAt(const glm::vec3& pos) {
     if (!stageObjectTNT || !targetsRoot) {
-        Engine::Log::Error("GamePlayController: the charge template or the stage root is missing");
+        Engine::SceneLog::Error(*this,
+                                "GamePlayController: the charge template or the stage root is missing");
         return;
     }
     const Ref<StageObject_TNT> tnt = GetScene()->Instantiate(*stageObjectTNT, targetsRoot.Get(),
@@ -582,9 +583,9 @@ void GamePlayController::ShowResult(GameResult result) {
                                          maxGamePlayTime - gamePlayTime, maxGamePlayTime);
     if (lastStars > 0 && stageSetting) {
         // Stars are kept as soon as they are earned; the level waits for the panel's button.
-        PlayerProgress progress(Engine::SettingsStore::Default(), stageSetting->StageCount());
+        PlayerProgress progress(Engine::SettingsStore::Of(*GetScene()), stageSetting->StageCount());
         if (progress.RecordStars(_currentStageIndex, lastStars)) {
-            Engine::SettingsStore::Default().Flush();
+            Engine::SettingsStore::Of(*GetScene()).Flush();
         }
     }
     if (result == GameResult::Win) {

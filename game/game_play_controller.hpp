@@ -43,8 +43,8 @@
 
 class HudPresenter;
 
-/// The heart of the game: one component of the game scene, reachable from everywhere through
-/// `Instance()` (and, for stage content, through `IGamePlayController::Instance()`).
+/// The heart of the game: one component of the game scene, found through its scene's controller slot
+/// (`IGamePlayController::Of`, which stage content uses) or, with one game in play, through `Instance()`.
 ///
 /// It owns the level flow (which stage is played, entering and clearing it, the stored level index,
 /// the restart and continue buttons, the analytics reports), the registry of the stage objects in
@@ -222,7 +222,8 @@ public:
     GamePlayController();
     ~GamePlayController() override;
 
-    /// The controller of the running game, or nullptr (never dangles).
+    /// The controller of the one game in play, or nullptr when there is none or several are (never
+    /// dangles; see `IGamePlayController::Instance`).
     static GamePlayController* Instance();
 
     /// The stage objects in play, in registration order (public read; only the controller writes).

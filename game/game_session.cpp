@@ -1,7 +1,7 @@
 #include "game/game_session.hpp"
 
 #include "engine/audio/audio_system.hpp"
-#include "engine/core/log.hpp"
+#include "engine/core/scene_log.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/tween/tween_system.hpp"
 #include "engine/ui/ui_pointer.hpp"
@@ -26,49 +26,41 @@ GameSession::GameSession(GameSessionOptions options) : _options(std::move(option
     if (!(_options.screenSize.x > 0.0f && _options.screenSize.y > 0.0f)) {
         throw GameSessionError("the screen size must be positive");
     }
-    Engine::Random::Default().Seed(_options.seed);
-    auto settings = _options.settings ? _options.settings : std::make_shared<Engine::SettingsStore>();
-    _previousSettings = Engine::SettingsStore::SetDefault(settings);
-    _previousAnalytics = Engine::Analytics::SetSink(_options.analytics);
-    try {
-        _assets = _options.sharedAssets ? _options.sharedAssets
-                                        : std::make_shared<Engine::AssetStore>(_options.assetsDir);
-        _scene = std::make_unique<Engine::Scene>();
-        Engine::PhysicsWorld::Of(*_scene);
-        Engine::TweenSystem::For(*_scene);
-        GameEventFeed::Of(*_scene);
-        Engine::AudioSystem::Of(*_scene).SetDevice(nullptr, "a headless run has no audio device");
-        _assets->LoadScene(_options.scenePath, *_scene);
-        if (_options.mute) {
-            Engine::AudioSystem::Of(*_scene).SetMuted(true);
+    _assets = _options.sharedAssets ? _options.sharedAssets
+                                    : std::make_shared<Engine::AssetStore>(_options.assetsDir);
+    _scene = std::make_unique<Engine::Scene>();
+    Engine::Scene& scene = *_scene;
+    Engine::SettingsStore::Use(scene, _options.settings);
+    scene.AddSystem<Engine::Analytics>(_options.analytics);
+    scene.AddSystem<Engine::SceneLog>(_options.log);
+    Engine::Random::Of(scene).Seed(_options.seed);
+    Engine::PhysicsWorld::Of(scene);
+    Engine::TweenSystem::For(scene);
+    GameEventFeed::Of(scene);
+    Engine::AudioSystem::Of(scene).SetDevice(nullptr, "a headless run has no audio device");
+    _assets->LoadScene(_options.scenePath, scene);
+    if (_options.mute) {
+        Engine::AudioSystem::Of(scene).SetMuted(true);
+    }
+    for (const auto& camera : scene.FindComponents<Engine::Camera>(true)) {
+        camera->SetScreenSize(_options.screenSize);
+    }
+    // The stage is framed for this screen from the start, so screen positions hold before frame 1.
+    for (const auto& framing : scene.FindComponents<CameraTargetPoint>(true)) {
+        framing->FrameStage();
+    }
+    CheckScene();
+    if (_options.title) {
+        for (const auto& menus : scene.FindComponents<GameMenus>(true)) {
+            menus->ShowTitleOnStart();
         }
-        for (const auto& camera : _scene->FindComponents<Engine::Camera>(true)) {
-            camera->SetScreenSize(_options.screenSize);
-        }
-        // The stage is framed for this screen from the start, so screen positions hold before frame 1.
-        for (const auto& framing : _scene->FindComponents<CameraTargetPoint>(true)) {
-            framing->FrameStage();
-        }
-        CheckScene();
-        if (_options.title) {
-            for (const auto& menus : _scene->FindComponents<GameMenus>(true)) {
-                menus->ShowTitleOnStart();
-            }
-        }
-    } catch (...) {
-        _scene.reset();
-        _assets.reset();
-        Engine::SettingsStore::SetDefault(_previousSettings);
-        Engine::Analytics::SetSink(_previousAnalytics);
-        throw;
     }
 }
 
 GameSession::~GameSession() {
+    // The scene's objects may hold references into the assets: the scene goes first.
     _scene.reset();
     _assets.reset();
-    Engine::SettingsStore::SetDefault(_previousSettings);
-    Engine::Analytics::SetSink(_previousAnalytics);
 }
 
 void GameSession::CheckScene() const {
@@ -176,14 +168,17 @@ void GameSession::ApplyScheduledInput(std::int64_t frame) {
             _script.Tap(frame, *position, tap->second.hold);
         } else {
             RequireObjectNamed("Tap", frame, tap->second.name);
-            Engine::Log::Error("Tap at frame {0}: no object named {1} on the screen", frame,
-                               tap->second.name);
+            Engine::SceneLog::Of(*_scene).Write(
+                Engine::LogLevel::Error,
+                fmt::format("Tap at frame {0}: no object named {1} on the screen", frame, tap->second.name));
         }
     }
     for (auto [click, end] = _clicks.equal_range(frame); click != end; ++click) {
         if (!Engine::ClickButton(*_scene, click->second)) {
             RequireObjectNamed("Click", frame, click->second);
-            Engine::Log::Error("Click at frame {0}: no active button named {1}", frame, click->second);
+            Engine::SceneLog::Of(*_scene).Write(
+                Engine::LogLevel::Error,
+                fmt::format("Click at frame {0}: no active button named {1}", frame, click->second));
         }
     }
     const Engine::PointerState pointer = _script.Sample(frame);

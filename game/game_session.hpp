@@ -17,6 +17,7 @@
 
 namespace Engine {
 class AnalyticsSink;
+class LogSink;
 class SettingsStore;
 } // namespace Engine
 
@@ -60,6 +61,8 @@ struct GameSessionOptions {
     /// many short runs (the bot's) read and parse each file once; empty: the session makes its own.
     /// Templates and data assets are only read by a session, so sharing changes no outcome.
     std::shared_ptr<Engine::AssetStore> sharedAssets;
+    /// Where the scene's log lines go; empty: the process log.
+    std::shared_ptr<Engine::LogSink> log;
 };
 
 /// One run of the game without a window: loads the game scene with its physics and tweens, and runs
@@ -73,9 +76,11 @@ struct GameSessionOptions {
 /// *Sound* plays through the scene's `Engine::AudioSystem`, which has no device in a session of its
 /// own: a headless run is silent and its log says so once. A windowed run gives it the platform's.
 ///
-/// While a session lives it installs its settings store and analytics sink as the engine's defaults
-/// and seeds the default random generator; it restores the previous store and sink when it ends.
-/// One session at a time. Main thread only.
+/// *Services.* The session gives its scene its own systems before anything is loaded: the settings
+/// store, the analytics sink, the log sink and the random generator seeded from `seed` (besides physics,
+/// tweens and sound), so the game's code finds them through its scene and sessions share nothing:
+/// several may live side by side in one process, each with its own data folder and random sequence.
+/// Main thread only.
 class GameSession {
 public:
     /// Loads the scene. @throws Engine::AssetError for a bad file, GameSessionError for a scene that
@@ -139,8 +144,6 @@ private:
     void ApplyScheduledInput(std::int64_t frame);
 
     GameSessionOptions _options;
-    std::shared_ptr<Engine::SettingsStore> _previousSettings;
-    std::shared_ptr<Engine::AnalyticsSink> _previousAnalytics;
     std::shared_ptr<Engine::AssetStore> _assets;
     std::unique_ptr<Engine::Scene> _scene;
     Engine::ScriptedInput _script;

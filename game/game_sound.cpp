@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/geometric.hpp>
 
 using Engine::AudioSystem;
 using Engine::Ref;
@@ -46,6 +47,7 @@ BW_DESCRIBE(GameSound, Engine::Component) {
         .Field("referenceBlastRange", &S::referenceBlastRange)
         .Field("pitchSpread", &S::pitchSpread)
         .Field("maxExplosionVoices", &S::maxExplosionVoices)
+        .Field("maxFuseVoices", &S::maxFuseVoices)
         .Field("minKnockSpeed", &S::minKnockSpeed)
         .Field("fullKnockSpeed", &S::fullKnockSpeed)
         .Field("knockInterval", &S::knockInterval)
@@ -70,7 +72,7 @@ void GameSound::OnCreate() {
     Engine::Scene& scene = *GetScene();
     AudioSystem& audio = AudioSystem::Of(scene);
     audio.SetListener(listener);
-    audio.SetMuted(!PlayerProgress(Engine::SettingsStore::Default(), 1).SoundOn());
+    audio.SetMuted(!PlayerProgress(Engine::SettingsStore::Of(*GetScene()), 1).SoundOn());
     const Ref<GameSound> self(this);
     _clickListener = Engine::UiClicks::Of(scene).Listen([self](const Engine::Button&) {
         if (self) {
@@ -94,9 +96,20 @@ void GameSound::Hear(const GameEvent& event) {
     case GameEvent::Kind::TapTaken:
     case GameEvent::Kind::TapRefused:
         Tap(event.position, event.kind == GameEvent::Kind::TapTaken);
+        if (event.kind == GameEvent::Kind::TapTaken) {
+            _takenFrame = GetScene()->Clock().FrameCount();
+            _takenAt = event.position;
+        }
         break;
     case GameEvent::Kind::FuseLit:
-        ChargePlaced(event.object);
+        // A charge is placed just above the point the tap took, in the tap's frame; any other fuse
+        // was lit by a blast.
+        if (event.object && _takenFrame == GetScene()->Clock().FrameCount() &&
+            glm::distance(event.position, _takenAt) < 1.0f) {
+            ChargePlaced(event.object);
+        } else {
+            FuseCaught(event.object);
+        }
         break;
     case GameEvent::Kind::Explosion:
         Explosion(event.position, event.strength);
@@ -177,13 +190,21 @@ void GameSound::ChargePlaced(const Ref<Engine::SceneObject>& charge) {
     AudioSystem::PlayOptions placed;
     placed.gain = placedGain;
     placed.position = charge->GetTransform().Position();
+    placed.maxVoices = 3;
     audio.Play(placedClip, placed);
+    FuseCaught(charge);
+}
+
+void GameSound::FuseCaught(const Ref<Engine::SceneObject>& charge) {
+    if (!charge) {
+        return;
+    }
     AudioSystem::PlayOptions hiss;
     hiss.gain = fuseGain;
     hiss.follow = charge;
     hiss.loop = true;
-    hiss.maxVoices = 6;
-    audio.Play(fuseClip, hiss);
+    hiss.maxVoices = std::max(maxFuseVoices, 1);
+    AudioSystem::Of(*GetScene()).Play(fuseClip, hiss);
 }
 
 void GameSound::Explosion(const glm::vec3& at, float range) {

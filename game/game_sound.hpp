@@ -69,8 +69,11 @@ public:
     float referenceBlastRange = 4.0f;
     /// How far the pitch of a blast, a knock and a splash strays at random, as a share (0.06: 6%).
     float pitchSpread = 0.06f;
-    /// Most blasts heard at once: a chain does not stack into distortion.
-    int maxExplosionVoices = 4;
+    /// Most blasts heard at once: a chain does not stack into distortion (the audio system's mix
+    /// yields too, see `Engine::AudioSystem`).
+    int maxExplosionVoices = 3;
+    /// Most fuses heard hissing at once: the newest ones (a chain lights many together).
+    int maxFuseVoices = 2;
     /// Knocks: none below `minKnockSpeed` (m/s), full gain from `fullKnockSpeed`, at most one per
     /// `knockInterval` seconds and `maxKnockVoices` at once.
     float minKnockSpeed = 1.5f;
@@ -94,6 +97,8 @@ public:
     /// A charge was placed and its fuse lit: the placing sound, then the hiss while it burns (it
     /// follows the charge and ends with it).
     void ChargePlaced(const Engine::Ref<Engine::SceneObject>& charge);
+    /// A blast lit a charge's fuse: the hiss alone.
+    void FuseCaught(const Engine::Ref<Engine::SceneObject>& charge);
     /// A blast at `at` of `range` world units.
     void Explosion(const glm::vec3& at, float range);
     /// Two things knocked together at `at`, meeting at `speed` m/s.
@@ -126,4 +131,7 @@ private:
     float _seaTime = 0.0f;
     double _lastKnock = -1.0;
     int _lastTick = -1;
+    // The frame and point of the last tap that placed a charge or blasted the ground.
+    std::int64_t _takenFrame = -1;
+    glm::vec3 _takenAt{0.0f};
 };

@@ -1,8 +1,8 @@
 #include "game/hud_presenter.hpp"
 
 #include "data/stage_object_type_setting.hpp"
-#include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/core/scene_log.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/tween/tween_system.hpp"
 #include "engine/ui/image.hpp"
@@ -180,7 +180,8 @@ void HudPresenter::AnimateProgress(float end) {
 void HudPresenter::ShowIconLists(const std::vector<StageObjectTypeEnum>& stay,
                                  const std::vector<StageObjectTypeEnum>& discard) {
     if (!_controller.stageObjectTypeSetting) {
-        Engine::Log::Error(
+        Engine::SceneLog::Error(
+            _controller,
             "GamePlayController: the object-type table is missing; the icon lists stay as they are");
         return;
     }

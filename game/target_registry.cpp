@@ -1,6 +1,6 @@
 #include "game/target_registry.hpp"
 
-#include "engine/core/log.hpp"
+#include "engine/core/scene_log.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "stage/stage_object.hpp"
 #include "stage/stage_object_split_group.hpp"
@@ -16,12 +16,13 @@ bool TargetRegistry::Add(const Ref<StageObject>& so) {
         return false;
     }
     if (!so->rigid) {
-        Engine::Log::Error("Stage object {0} has no rigid body of its own and is not registered", so->Name());
+        Engine::SceneLog::Error(*so, "Stage object {0} has no rigid body of its own and is not registered",
+                                so->Name());
         return false;
     }
     if (_bodies.contains(so->rigid)) {
-        Engine::Log::Error(
-            "Stage object {0} shares its rigid body with another stage object and is not registered",
+        Engine::SceneLog::Error(
+            *so, "Stage object {0} shares its rigid body with another stage object and is not registered",
             so->Name());
         return false;
     }

@@ -1,8 +1,8 @@
 #include "game/ui_stage_type_icon_item_list.hpp"
 
 #include "engine/core/describe.hpp"
-#include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/core/scene_log.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/ui/ui_rect.hpp"
 
@@ -67,8 +67,8 @@ void UI_StageTypeIconItemList::UpdateData(const std::vector<UI_StageTypeIconItem
     const std::size_t n = sendDataList.size();
     while (list.size() < n) {
         if (!itemTemplate || !root || GetScene() == nullptr) {
-            Engine::Log::Error("UI_StageTypeIconItemList {0}: the item template or the root is missing",
-                               Name());
+            Engine::SceneLog::Error(
+                *this, "UI_StageTypeIconItemList {0}: the item template or the root is missing", Name());
             break;
         }
         Engine::Ref<UI_StageTypeIconItem> item = GetScene()->Instantiate(*itemTemplate, root.Get());
@@ -87,10 +87,10 @@ void UI_StageTypeIconItemList::UpdateData(const std::vector<UI_StageTypeIconItem
             list[i]->UpdateData(sendDataList[i]);
         }
     }
-    LayOutItems();
+    LayOut();
 }
 
-void UI_StageTypeIconItemList::LayOutItems() {
+void UI_StageTypeIconItemList::LayOut() {
     const auto templateRect =
         itemTemplate ? itemTemplate->GetObject().Find<Engine::UiRect>() : Engine::Ref<Engine::UiRect>();
     if (!templateRect) {

@@ -39,6 +39,8 @@ public:
     /// @pre `itemTemplate` and `root` are set when items must be made (checked: an error line, no items).
     void UpdateData(const std::vector<UI_StageTypeIconItem::SendData>& sendDataList);
 
+    /// Lays the items out again in `root`'s rectangle as it is now (after it moved or changed size).
+    void LayOut();
+
 private:
-    void LayOutItems();
 };

@@ -44,6 +44,8 @@ public:
     void SetPaused(VoiceId voice, bool paused) override;
     void SetListener(const Engine::ListenerPose& pose) override;
     void SetMasterGain(float gain) override;
+    /// OpenAL Soft's default output and the browser's both play in stereo, panned by equal power.
+    bool PansByEqualPower() const override { return true; }
 
 private:
     struct Parts;

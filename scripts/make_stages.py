@@ -612,13 +612,15 @@ def walkers(name, people, y=GROUND, pos=(0, 0)):
 def world1():
     """Sunny Isles: sand that explodes when tapped, then charges, and what they do together."""
     s = []
-    # free ground. Everything stands near the edge of a sand island: tap the sand beside it.
+    # a charge, and free ground. The ball in the middle is what the tutorial's hand points at: a
+    # charge on it throws it away from the camera and it rolls off, however the stage is turned (its
+    # ways to the four edges are kept clear). The rest stands in the corners: tap the sand beside it.
     s.append(("First Splash", 5, [
         ground(slab("Base", 0, 0, 5, 5, SAND, free=True)),
-        on_ground("Geometry_Box", 1.9, 0.5, name="BoxLeft"),
-        on_ground("Geometry_Box", -1.9, -0.6, name="BoxRight"),
-        on_ground("Geometry_Sphere", 0.4, 1.9, name="Ball"),
-        on_ground("Geometry_Capsule", -0.6, -1.9, name="Pill"),
+        on_ground("Geometry_Sphere", 0, 0, name="Ball"),
+        on_ground("Geometry_Box", 1.8, 1.8, name="BoxLeft"),
+        on_ground("Geometry_Box", -1.8, -1.8, name="BoxRight"),
+        on_ground("Geometry_Capsule", -1.8, 1.8, name="Pill"),
     ]))
     # a charge. The grass does not explode: tap the crates in the middle, or a tower of breakfast, to
     # put a charge on it.

@@ -97,15 +97,18 @@ void CameraTargetPoint::FrameStage() {
     }
     const bool measured = MeasureStage();
     const glm::vec2 screen = targetCamera->ScreenSize();
-    if (_stageBox && (measured || screen != _framedScreen || aim != _framedAim)) {
+    // The HUD's band changes with what it shows (a bar that appears, panels that move aside when
+    // the screen turns): the stage is framed again then too.
+    const float band = HudBandPixels(screen);
+    if (_stageBox && (measured || screen != _framedScreen || aim != _framedAim || band != _framedBand)) {
         Box box = *_stageBox;
         const float around = std::max(margin, 0.0f);
         box.min -= glm::vec3(around);
         box.max += glm::vec3(around, around + std::max(headroom, 0.0f), around);
-        Frame(*targetCamera, box, aim, *_direction, HudBandPixels(screen),
-              std::clamp(bottomBand, 0.0f, 1.0f) * screen.y);
+        Frame(*targetCamera, box, aim, *_direction, band, std::clamp(bottomBand, 0.0f, 1.0f) * screen.y);
         _framedScreen = screen;
         _framedAim = aim;
+        _framedBand = band;
     }
 }
 
@@ -121,6 +124,17 @@ void CameraTargetPoint::Aim() {
 
 bool CameraTargetPoint::MeasureStage() {
     // A stage is measured once, when it appears: what explosions do to it later must not move the camera.
+    std::vector<std::uint64_t> roots;
+    for (const auto& root : framedRoots) {
+        roots.push_back(root ? root->InstanceId() : 0);
+    }
+    const Engine::Scene* scene = GetScene();
+    const std::uint64_t version = scene != nullptr ? scene->StructureVersion() : 0;
+    if (_stageBox && scene != nullptr && version == _keyStructureVersion && roots == _keyRoots) {
+        return false;
+    }
+    _keyStructureVersion = version;
+    _keyRoots = std::move(roots);
     std::vector<std::uint64_t> key;
     for (const auto& root : framedRoots) {
         key.push_back(root ? root->InstanceId() : 0);

@@ -93,7 +93,12 @@ private:
 
     std::optional<Box> _stageBox;
     std::vector<std::uint64_t> _stageKey;
+    // The scene's structure version and the framed roots when the key was last taken: while both hold,
+    // no stage came or went, and the tree is not searched again.
+    std::uint64_t _keyStructureVersion = 0;
+    std::vector<std::uint64_t> _keyRoots;
     std::optional<glm::vec3> _direction;
     glm::vec2 _framedScreen{0.0f};
     glm::vec3 _framedAim{0.0f};
+    float _framedBand = -1.0f;
 };

@@ -11,14 +11,16 @@
 
 namespace Engine {
 class RigidBody;
-}
+class Scene;
+} // namespace Engine
 
 class StageObject;
 
 /// What stage content needs from the gameplay controller, so that stage/ does not depend on game/.
 ///
-/// The game's `GamePlayController` implements it and makes itself the instance when it is created;
-/// tests use a small double. Stage code reaches the controller only through `Instance()`.
+/// The game's `GamePlayController` implements it and makes itself its scene's controller when it is
+/// created; tests use a small double. Stage code reaches the controller of its own scene through
+/// `Of(component)`: the slot is a system of the scene, so two scenes (two game sessions) each have theirs.
 ///
 /// Threads: main thread only, like everything in a scene.
 class IGamePlayController {
@@ -53,12 +55,20 @@ public:
     /// The executor the controller resumes once per frame; charge fuses run on it.
     virtual Velqor::Tarn::Executor& mainExecutor() = 0;
 
-    /// The controller in play, or nullptr when there is none or the component that carries it has been
-    /// destroyed (it never dangles).
+    /// The controller of the scene `from` lives in, or nullptr when there is none, when `from` is in no
+    /// scene, or when the component that carries the controller has been destroyed (it never dangles).
+    static IGamePlayController* Of(const Engine::Component& from);
+    /// The controller of `scene`, as above.
+    static IGamePlayController* Of(Engine::Scene& scene);
+
+    /// The one controller in play: the controller of the only scene that has one; nullptr when none has,
+    /// or when several scenes have one (sessions side by side: use `Of`). A thin look-up over the scenes'
+    /// slots for code that has no scene at hand; it never dangles.
     static IGamePlayController* Instance();
 
-    /// Makes `controller` the instance; `owner` is the component that carries it, and the instance reads
-    /// as none from the moment `owner` is destroyed. A later call replaces an earlier one.
+    /// Makes `controller` the controller of `owner`'s scene; `owner` is the component that carries it,
+    /// and the slot reads as none from the moment `owner` is destroyed. A later call replaces an earlier
+    /// one. Does nothing for an owner in no scene.
     static void SetInstance(IGamePlayController& controller, Engine::Component& owner);
 
     /// The usual case: the controller is itself the component.
@@ -69,8 +79,8 @@ public:
                     static_cast<Engine::Component&>(controller));
     }
 
-    /// Forgets the instance if it is `controller` (call from the controller's destroy event); otherwise
-    /// does nothing, so an older controller going away does not clear a newer one.
+    /// Empties every slot that holds `controller` (call from the controller's destroy event); a slot
+    /// that holds another is left alone, so an older controller going away does not clear a newer one.
     static void ClearInstance(const IGamePlayController& controller);
 
 protected:

@@ -1,8 +1,8 @@
 #include "stage/stage_controller.hpp"
 
 #include "engine/core/describe.hpp"
-#include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/core/scene_log.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/physics/mesh_shape.hpp"
 #include "stage/i_game_play_controller.hpp"
@@ -24,17 +24,17 @@ Engine::Ref<StageController> StageController::InstantiateStage(Engine::SceneObje
 }
 
 void StageController::OnStageEnter() {
-    const IGamePlayController* controller = IGamePlayController::Instance();
+    const IGamePlayController* controller = IGamePlayController::Of(*this);
     const std::size_t count = controller != nullptr ? controller->targets().size() : 0;
-    Engine::Log::Info("Enter Stage {0}, Stage Object * {1}", DisplayName(), count);
+    Engine::SceneLog::Info(*this, "Enter Stage {0}, Stage Object * {1}", DisplayName(), count);
 }
 
 void StageController::OnStageExit() {
-    Engine::Log::Info("Exit Stage " + DisplayName());
+    Engine::SceneLog::Info(*this, "Exit Stage " + DisplayName());
 }
 
 void StageController::VaildStage() const {
     if (!GetObject().FindAllBelow<Engine::MeshShape>(false).empty()) {
-        Engine::Log::Error("Stage " + DisplayName() + " 包含有 MeshCollider 的物件");
+        Engine::SceneLog::Error(*this, "Stage " + DisplayName() + " 包含有 MeshCollider 的物件");
     }
 }

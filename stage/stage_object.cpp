@@ -29,7 +29,7 @@ bool StageObject::Remove() {
     if (Engine::Ref<StageObjectSplitGroup> holder = group) {
         holder->RemoveElement(self);
     }
-    IGamePlayController* controller = IGamePlayController::Instance();
+    IGamePlayController* controller = IGamePlayController::Of(*this);
     return controller != nullptr && controller->RemoveTarget(self);
 }
 

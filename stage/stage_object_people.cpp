@@ -55,7 +55,7 @@ void StageObject_People::Turn() {
 }
 
 void StageObject_People::OnStart() {
-    Engine::Random& random = Engine::Random::Default();
+    Engine::Random& random = Engine::Random::Of(*this);
     x = random.Range(-velocidadMax, velocidadMax);
     z = random.Range(-velocidadMax, velocidadMax);
     FaceStep();
@@ -67,7 +67,7 @@ void StageObject_People::OnTick() {
     if (local.y > groundHeight) {
         return;
     }
-    Engine::Random& random = Engine::Random::Default();
+    Engine::Random& random = Engine::Random::Of(*this);
     tiempo += GetScene()->Clock().DeltaTime();
     if (local.x > xMax) {
         x = random.Range(-velocidadMax, 0.0f);

@@ -105,7 +105,7 @@ void StageObjectSplitGroup::Split() {
         }
         SplitElement(element);
         if (auto inner = Engine::RefCast<StageObjectSplitGroup>(element)) {
-            if (Engine::Random::Default().Range(0, 100) < nestedSplitChancePercent) {
+            if (Engine::Random::Of(*this).Range(0, 100) < nestedSplitChancePercent) {
                 inner->Split();
             }
         }
@@ -146,7 +146,7 @@ void StageObjectSplitGroup::RemoveElement(const Engine::Ref<StageObject>& so) {
     }
     const Engine::Ref<StageObject> self(this);
     const Engine::Ref<StageObjectSplitGroup> holder = group;
-    if (IGamePlayController* controller = IGamePlayController::Instance()) {
+    if (IGamePlayController* controller = IGamePlayController::Of(*this)) {
         controller->RemoveTarget(self);
     }
     if (Engine::Scene* scene = GetScene(); scene != nullptr && !IsDestroyed()) {
@@ -173,7 +173,7 @@ bool StageObjectSplitGroup::Remove() {
             // An element destroyed while held still counts as ours and may still be registered:
             // do what its own Remove would have done, by identity.
             RemoveElement(element);
-            IGamePlayController* controller = IGamePlayController::Instance();
+            IGamePlayController* controller = IGamePlayController::Of(*this);
             removed = controller != nullptr && controller->RemoveTarget(element);
         }
         if (!removed) {

@@ -33,7 +33,7 @@ void StageObject_TNT::ReceiveExplosion() {
 }
 
 void StageObject_TNT::Fire() {
-    IGamePlayController* controller = IGamePlayController::Instance();
+    IGamePlayController* controller = IGamePlayController::Of(*this);
     if (controller == nullptr) {
         return;
     }
@@ -42,7 +42,7 @@ void StageObject_TNT::Fire() {
     if (std::find(registered.begin(), registered.end(), Engine::Ref<StageObject>(self)) == registered.end()) {
         return;
     }
-    Engine::Random& random = Engine::Random::Default();
+    Engine::Random& random = Engine::Random::Of(*this);
     const float delay = random.Range(minFuse, maxFuse);
     controller->mainExecutor().Add(std::make_shared<Velqor::Tarn::Coroutine>(Explosion(self, delay)));
     if (Engine::Scene* scene = GetScene(); scene != nullptr && viewTrans) {
@@ -61,14 +61,14 @@ Velqor::Tarn::Block StageObject_TNT::Explosion(Engine::Ref<StageObject_TNT> owne
         co_return;
     }
     const glm::vec3 position = owner->GetTransform().Position();
+    // The scene runs this fuse on its controller's executor, so it outlives the fuse.
+    Engine::Scene* scene = owner->GetScene();
     owner->Remove();
     // Removing may already have destroyed the charge (the last element of a split group goes with it).
-    if (owner) {
-        if (Engine::Scene* scene = owner->GetScene()) {
-            scene->Destroy(owner->GetObject());
-        }
+    if (owner && scene != nullptr) {
+        scene->Destroy(owner->GetObject());
     }
-    if (IGamePlayController* controller = IGamePlayController::Instance()) {
+    if (IGamePlayController* controller = scene != nullptr ? IGamePlayController::Of(*scene) : nullptr) {
         controller->ExplosionAtPoint(position);
     }
 }

@@ -10,7 +10,7 @@ BW_DESCRIBE(TriggerCounter, Engine::Component) {}
 TriggerCounter::~TriggerCounter() = default;
 
 void TriggerCounter::OnTriggerBegin(Engine::Collider& other) {
-    if (IGamePlayController* controller = IGamePlayController::Instance()) {
+    if (IGamePlayController* controller = IGamePlayController::Of(*this)) {
         controller->OnTriggerObject(other.AttachedBody());
     }
 }

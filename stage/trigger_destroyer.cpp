@@ -12,7 +12,7 @@ BW_DESCRIBE(TriggerDestroyer, Engine::Component) {}
 TriggerDestroyer::~TriggerDestroyer() = default;
 
 void TriggerDestroyer::OnCollisionBegin(const Engine::Collision& collision) {
-    IGamePlayController* controller = IGamePlayController::Instance();
+    IGamePlayController* controller = IGamePlayController::Of(*this);
     if (controller == nullptr || collision.body.IsEmpty()) {
         return;
     }

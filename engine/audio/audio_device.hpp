@@ -65,6 +65,10 @@ public:
     virtual void SetListener(const ListenerPose& pose) = 0;
     /// Scales every voice, 0..1 (0: the sound switch is off).
     virtual void SetMasterGain(float gain) = 0;
+    /// Whether it plays to two channels and pans a voice between them by equal power (the louder
+    /// channel carries cos or sin of half the angle, a voice straight ahead or beside the listener
+    /// 0.71 of its gain on each). False: each channel may carry a voice's whole gain.
+    virtual bool PansByEqualPower() const { return false; }
 };
 
 } // namespace Engine

@@ -8,9 +8,17 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 namespace Engine {
+
+namespace {
+// Seconds a device may play behind the clock (OpenAL mixes ahead in blocks of about 20 ms), and how
+// far ahead the mix looks: past the next frame, at 30 frames per second too.
+constexpr double kDeviceLag = 0.05;
+constexpr double kLookAhead = 0.1;
+} // namespace
 
 AudioSystem::~AudioSystem() {
     while (!_voices.empty()) {
@@ -47,7 +55,7 @@ void AudioSystem::SetDevice(std::shared_ptr<AudioDevice> device, std::string why
         }
         return;
     }
-    _device->SetMasterGain(_muted ? 0.0f : 1.0f);
+    ApplyMix();
     _device->SetListener(CurrentListener());
     for (Active& voice : _voices) {
         voice.deviceVoice = _device->Play(*voice.clip, voice.settings);
@@ -118,9 +126,14 @@ AudioSystem::Voice AudioSystem::Play(const Ref<SoundClip>& clip, const PlayOptio
     AudioDevice::VoiceId deviceVoice = 0;
     try {
         length = clip->Seconds() / static_cast<double>(settings.pitch);
-        if (static_cast<int>(_voices.size()) >= _device->VoiceCount()) {
+        const float peak = PeakAhead(*clip, options.loop, 0.0);
+        const int most = std::max(std::min(_device->VoiceCount(), maxVoices), 1);
+        while (static_cast<int>(_voices.size()) >= most) {
             EndOldest({});
         }
+        // The mix yields before the new voice starts, so it never passes the ceiling even for the
+        // moment between the two.
+        Yield(Shares(settings) * (settings.gain * peak));
         deviceVoice = _device->Play(*clip, settings);
     } catch (const std::exception& error) {
         // A damaged sound stays silent (the authoring checks find it); the game plays on.
@@ -135,7 +148,7 @@ AudioSystem::Voice AudioSystem::Play(const Ref<SoundClip>& clip, const PlayOptio
     const Voice id = _next++;
     _voices.push_back({id, deviceVoice, clip, group, options.follow, static_cast<bool>(options.follow),
                        std::clamp(options.gain, 0.0f, 1.0f), settings, options.pausable,
-                       options.loop ? -1.0 : length});
+                       options.loop ? -1.0 : length, options.loop ? -1.0 : length});
     if (_paused && options.pausable && _device) {
         _device->SetPaused(deviceVoice, true);
     }
@@ -178,6 +191,8 @@ void AudioSystem::SetGain(Voice voice, float gain) {
             active.settings.gain = HeardGain(
                 active.gain, active.settings.positional ? std::optional<glm::vec3>(active.settings.position)
                                                         : std::nullopt);
+            // A fade up yields before it is heard.
+            Yield({});
             if (_device && active.deviceVoice != 0) {
                 _device->Update(active.deviceVoice, active.settings);
             }
@@ -192,9 +207,7 @@ bool AudioSystem::IsPlaying(Voice voice) const {
 
 void AudioSystem::SetMuted(bool muted) {
     _muted = muted;
-    if (_device) {
-        _device->SetMasterGain(muted ? 0.0f : 1.0f);
-    }
+    ApplyMix();
 }
 
 void AudioSystem::SetPaused(bool paused) {
@@ -257,6 +270,86 @@ void AudioSystem::OnFrameEnd() {
             }
         }
         ++i;
+    }
+    // A voice that came nearer may ask for less at once; as the loud parts pass, the mix comes back
+    // gradually.
+    const glm::vec2 channels = Loudest();
+    const float loudest = std::max(channels.x, channels.y);
+    const float ceiling = Ceiling();
+    const float allowed = loudest > ceiling ? ceiling / loudest : 1.0f;
+    const float before = _mixGain;
+    if (allowed < _mixGain) {
+        _mixGain = allowed;
+    } else if (_mixGain < allowed) {
+        const bool instant = !(std::isfinite(mixRelease) && mixRelease > 0.0f);
+        const auto step =
+            static_cast<float>(GetScene().Clock().RealDeltaTime()) / (instant ? 1.0f : mixRelease);
+        _mixGain = instant ? allowed : std::min(allowed, _mixGain + step);
+    }
+    if (_mixGain != before) {
+        ApplyMix();
+    }
+}
+
+float AudioSystem::Ceiling() const {
+    return std::isfinite(mixCeiling) && mixCeiling > 0.0f ? std::min(mixCeiling, 1.0f) : 1.0f;
+}
+
+glm::vec2 AudioSystem::Shares(const VoiceSettings& settings) const {
+    if (!_device || !_device->PansByEqualPower()) {
+        return glm::vec2(1.0f);
+    }
+    const float half = std::sqrt(0.5f);
+    if (!settings.positional) {
+        return glm::vec2(half);
+    }
+    const ListenerPose listener = CurrentListener();
+    const glm::vec3 to = settings.position - listener.position;
+    const glm::vec3 right = glm::cross(listener.forward, listener.up);
+    const float length = glm::length(to) * glm::length(right);
+    if (!(length > 1e-6f)) {
+        return glm::vec2(half);
+    }
+    // -1 hard left to 1 hard right; behind the listener pans as in front of it.
+    const float side = std::clamp(glm::dot(to, right) / length, -1.0f, 1.0f);
+    return {std::sqrt((1.0f - side) * 0.5f), std::sqrt((1.0f + side) * 0.5f)};
+}
+
+glm::vec2 AudioSystem::Loudest() const {
+    glm::vec2 sum(0.0f);
+    for (const Active& voice : _voices) {
+        if (const SoundClip* clip = voice.clip.Get()) {
+            const double played = voice.left < 0.0 ? 0.0 : voice.length - voice.left;
+            const float peak = PeakAhead(*clip, voice.left < 0.0, played * voice.settings.pitch);
+            sum += Shares(voice.settings) * (voice.settings.gain * peak);
+        }
+    }
+    return sum;
+}
+
+float AudioSystem::PeakAhead(const SoundClip& clip, bool loop, double at) {
+    // A loop may be anywhere in its clip.
+    if (loop) {
+        return clip.PeakBetween(0.0, clip.Seconds());
+    }
+    return clip.PeakBetween(at - kDeviceLag, at + kLookAhead);
+}
+
+bool AudioSystem::Yield(glm::vec2 extra) {
+    const glm::vec2 channels = Loudest() + glm::max(extra, glm::vec2(0.0f));
+    const float loudest = std::max(channels.x, channels.y);
+    const float ceiling = Ceiling();
+    if (!(loudest * _mixGain > ceiling)) {
+        return false;
+    }
+    _mixGain = ceiling / loudest;
+    ApplyMix();
+    return true;
+}
+
+void AudioSystem::ApplyMix() {
+    if (_device) {
+        _device->SetMasterGain(_muted ? 0.0f : _mixGain);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/scene_system.hpp"
 
 #include <cstdint>
+#include <glm/vec2.hpp>
 #include <memory>
 #include <optional>
 #include <set>
@@ -30,6 +31,15 @@ class SceneObject;
 ///   a looping one plays until stopped, or until the object it follows is gone. A group of voices
 ///   (`PlayOptions::group`, the clip's name by default) may be limited: a new voice then ends the
 ///   group's oldest. When the device has no free voice the oldest voice that does not loop ends.
+/// - *Mix.* However many voices stack up (a chain of blasts), the mix stays under `mixCeiling`.
+///   The clips are known ahead, so the mix looks ahead: each voice counts as its gain times the
+///   loudest part of its clip in the next tenth of a second (`SoundClip::PeakBetween`; a loop its
+///   loudest anywhere), times the share of it that reaches a channel when the device pans
+///   (`AudioDevice::PansByEqualPower`), and when their sum on a channel would pass the ceiling the
+///   whole mix yields (`MixGain`,
+///   the device's master gain) at once, before a new voice starts. As the loud parts pass, the mix
+///   comes back to full gain within `mixRelease` seconds. The voices' own gains stay as distance
+///   makes them. No more than `maxVoices` play at once.
 /// - *Switch and pause.* `SetMuted` silences everything (voices still run their course);
 ///   `SetPaused` holds the voices that may be paused where they are and lets the others (the sea,
 ///   the menus' clicks) go on.
@@ -63,6 +73,14 @@ public:
     /// to `maxDistanceGain` times.
     float referenceDistance = 16.0f;
     float maxDistanceGain = 1.5f;
+    /// The loudest the mix may get, as a share of full scale (0.84: about -1.5 dBFS, a little below
+    /// the -1 dBFS that effects are made to, for the output's own rounding and resampling).
+    float mixCeiling = 0.89f;
+    /// Seconds the mix takes to come back from silence to full gain once the voices that made it
+    /// yield have passed their loud parts (it comes back as fast from a smaller yield).
+    float mixRelease = 0.3f;
+    /// Most voices playing at once over all groups (a device with fewer voices plays fewer).
+    int maxVoices = 16;
 
     AudioSystem() = default;
     /// Ends every voice it still plays on its device.
@@ -94,6 +112,9 @@ public:
     bool IsPlaying(Voice voice) const;
     /// Voices playing now.
     int PlayingCount() const { return static_cast<int>(_voices.size()); }
+    /// The share of its gain every voice plays at now, 0..1: below 1 while the mix yields (the
+    /// sound switch aside).
+    float MixGain() const { return _mixGain; }
 
     /// The sound switch: off silences every voice.
     void SetMuted(bool muted);
@@ -119,7 +140,8 @@ private:
         float gain;
         VoiceSettings settings;
         bool pausable;
-        // Seconds left to play; negative for a loop.
+        // Seconds it plays in all, and seconds left; negative for a loop.
+        double length;
         double left;
     };
 
@@ -127,12 +149,25 @@ private:
     float HeardGain(float gain, const std::optional<glm::vec3>& position) const;
     void End(std::size_t index);
     void EndOldest(const std::string& group);
+    float Ceiling() const;
+    // How much of a voice's gain reaches the left and the right channel at most.
+    glm::vec2 Shares(const VoiceSettings& settings) const;
+    // The loudest the voices playing can get together soon on each channel, before the mix yields.
+    glm::vec2 Loudest() const;
+    // The loudest part of `clip` about to play when it is `at` seconds in.
+    static float PeakAhead(const SoundClip& clip, bool loop, double at);
+    // Lowers the mix gain at once when the voices and `extra` more would pass the ceiling; true
+    // when it did.
+    bool Yield(glm::vec2 extra);
+    // The device's master gain from the switch and the mix.
+    void ApplyMix();
 
     std::shared_ptr<AudioDevice> _device;
     std::string _whyNone = "no audio device";
     Ref<Camera> _camera;
     std::vector<Active> _voices;
     Voice _next = 1;
+    float _mixGain = 1.0f;
     bool _muted = false;
     bool _paused = false;
     bool _told = false;

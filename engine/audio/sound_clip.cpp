@@ -5,6 +5,7 @@
 #include "engine/core/describe.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -137,6 +138,31 @@ const std::vector<std::int16_t>& SoundClip::Samples() const {
         _decoded = true;
     }
     return _samples;
+}
+
+float SoundClip::PeakBetween(double from, double to) const {
+    // Samples() reads the headers, and with them the rate.
+    const std::vector<std::int16_t>& samples = Samples();
+    const std::size_t block = static_cast<std::size_t>(std::max(_sampleRate / 100, 1));
+    if (!_peaksMeasured) {
+        _blockPeaks.assign((samples.size() + block - 1) / block, 0.0f);
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const float magnitude = std::abs(static_cast<float>(samples[i])) / 32768.0f;
+            _blockPeaks[i / block] = std::max(_blockPeaks[i / block], magnitude);
+        }
+        _peaksMeasured = true;
+    }
+    const double blocks = static_cast<double>(_blockPeaks.size());
+    const double perSecond = static_cast<double>(_sampleRate) / static_cast<double>(block);
+    // Whole blocks that overlap the stretch, clamped to the clip (NaN and infinities included).
+    const double first = std::clamp(std::floor(from * perSecond), 0.0, blocks);
+    const double last = std::clamp(std::floor(to * perSecond) + 1.0, 0.0, blocks);
+    if (!(first < last)) {
+        return 0.0f;
+    }
+    const auto begin = _blockPeaks.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto end = _blockPeaks.begin() + static_cast<std::ptrdiff_t>(last);
+    return *std::max_element(begin, end);
 }
 
 } // namespace Engine

@@ -49,6 +49,12 @@ public:
     /// decode (its headers were sound but its audio is damaged).
     const std::vector<std::int16_t>& Samples() const;
 
+    /// The loudest sample between `from` and `to` seconds into the clip, as a share of full scale
+    /// (0..1; 0 for a stretch outside the clip). Measured in hundredths of a second, so it may count
+    /// a little more than the stretch: never less than the truth. Decodes on the first call (throws
+    /// as `Samples`).
+    float PeakBetween(double from, double to) const;
+
 private:
     SoundClip(std::string name, std::string source, std::vector<std::uint8_t> bytes);
     void ReadHeaders() const;
@@ -59,6 +65,9 @@ private:
     mutable std::int64_t _frames = 0;
     mutable std::vector<std::int16_t> _samples;
     mutable bool _decoded = false;
+    // The loudest sample of each hundredth of a second.
+    mutable std::vector<float> _blockPeaks;
+    mutable bool _peaksMeasured = false;
 };
 
 } // namespace Engine

@@ -7,6 +7,14 @@ namespace Engine {
 
 Component::~Component() = default;
 
+void Component::OnTick() {
+    _takesTick = false;
+}
+
+void Component::OnAfterTick() {
+    _takesAfterTick = false;
+}
+
 Transform& Component::GetTransform() const {
     return _object->GetTransform();
 }

@@ -66,8 +66,10 @@ protected:
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void OnStart() {}
-    virtual void OnTick() {}
-    virtual void OnAfterTick() {}
+    /// The scene calls a component's `OnTick` (and `OnAfterTick`) only while the component overrides
+    /// it: these empty ones tell the scene at their first call, and it stops calling them.
+    virtual void OnTick();
+    virtual void OnAfterTick();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -86,7 +88,12 @@ private:
     friend class ComponentEvents;
 
     SceneObject* _object = nullptr;
-    std::size_t _registryIndex = static_cast<std::size_t>(-1);
+    // Places in the scene's lists of components that take ticks and after-ticks.
+    std::size_t _tickIndex = static_cast<std::size_t>(-1);
+    std::size_t _afterTickIndex = static_cast<std::size_t>(-1);
+    bool _takesTick = true;
+    bool _takesAfterTick = true;
+    bool _registered = false;
     bool _enabled = true;
     bool _created = false;
     bool _enabledCalled = false;

@@ -1,5 +1,6 @@
 #include "engine/core/scene.hpp"
 
+#include "engine/core/detail/flag_scope.hpp"
 #include "engine/core/template.hpp"
 #include "engine/core/type_description.hpp"
 #include "engine/core/value_traits.hpp"
@@ -169,16 +170,23 @@ void Scene::RegisterTree(SceneObject& root) {
 }
 
 void Scene::RegisterComponent(Component& component) {
-    component._registryIndex = _registry.size();
-    _registry.push_back(&component);
+    component._registered = true;
+    ++_componentCount;
+    ++_structureVersion;
+    _tickers.Add(component, component._tickIndex);
+    _afterTickers.Add(component, component._afterTickIndex);
     _unstarted.emplace_back(&component);
 }
 
 void Scene::Unregister(Component& component) {
-    if (component._registryIndex < _registry.size() && _registry[component._registryIndex] == &component) {
-        _registry[component._registryIndex] = nullptr;
-        ++_registryHoles;
+    if (!component._registered) {
+        return;
     }
+    component._registered = false;
+    --_componentCount;
+    ++_structureVersion;
+    _tickers.Remove(component, component._tickIndex);
+    _afterTickers.Remove(component, component._afterTickIndex);
 }
 
 void Scene::RunCreateAndEnable(const std::vector<Ref<Component>>& components) {
@@ -196,6 +204,7 @@ void Scene::RunCreateAndEnable(const std::vector<Ref<Component>>& components) {
 }
 
 void Scene::RefreshComponent(Component& component) {
+    ++_structureVersion;
     const bool active = component._created && component.IsRunning();
     if (active && !component._enabledCalled) {
         component._enabledCalled = true;
@@ -207,6 +216,7 @@ void Scene::RefreshComponent(Component& component) {
 }
 
 void Scene::RefreshEnabled(SceneObject& root) {
+    ++_structureVersion;
     std::vector<SceneObject*> objects;
     CollectObjects(root, objects);
     std::vector<Ref<Component>> components;
@@ -223,6 +233,7 @@ void Scene::RefreshEnabled(SceneObject& root) {
 }
 
 void Scene::NotifyParentChanged(SceneObject& object) {
+    ++_structureVersion;
     for (auto& entry : _systems) {
         entry.system->OnParentChanged(object);
     }
@@ -380,19 +391,32 @@ bool Scene::IsLive(const Component& component) {
 
 void Scene::Tick(float realDelta) {
     BW_ASSERT(!_ticking, "Scene::Tick called from inside a frame of the same scene");
-    _ticking = true;
+    // Cleared on every way out, an exception from a callback included, so the next frame can run.
+    const detail::FlagScope ticking(_ticking);
     _input.Sample(_clock.FrameCount() + 1);
     _clock.Advance(realDelta);
     for (std::size_t i = 0; i < _systems.size(); ++i) {
         _systems[i].system->OnPhysicsPhase();
     }
-    // `_enabledCalled` is kept equal to "created and running" by every path that changes one
-    // of those (RefreshComponent, Destroy), so the loops below test a flag instead of climbing each
-    // component's ancestors.
-    //
-    // Starts go through the components not started yet only, in creation order (the order they were
-    // registered in); those registered by an OnStart are started in the same pass, as are those
-    // later in the registry. Disabled ones wait for a later frame.
+    RunStarts();
+    RunTicks();
+    for (std::size_t i = 0; i < _systems.size(); ++i) {
+        _systems[i].system->OnAfterUpdate();
+    }
+    RunAfterTicks();
+    for (std::size_t i = 0; i < _systems.size(); ++i) {
+        _systems[i].system->OnFrameEnd();
+    }
+    FreeDestroyed();
+}
+
+// `_enabledCalled` is kept equal to "created and running" by every path that changes one of those
+// (RefreshComponent, Destroy), so the passes below test a flag instead of climbing each component's
+// ancestors.
+void Scene::RunStarts() {
+    // Only the components not started yet, in creation order (the order they were registered in);
+    // those registered by an OnStart are started in the same pass, as are those later in the list.
+    // Disabled ones wait for a later frame.
     std::size_t waiting = 0;
     for (std::size_t i = 0; i < _unstarted.size(); ++i) {
         Component* component = _unstarted[i].Get();
@@ -407,40 +431,41 @@ void Scene::Tick(float realDelta) {
         }
     }
     _unstarted.erase(_unstarted.begin() + static_cast<std::ptrdiff_t>(waiting), _unstarted.end());
-    const std::size_t updateCount = _registry.size();
-    for (std::size_t i = 0; i < updateCount; ++i) {
-        Component* component = _registry[i];
+}
+
+void Scene::RunTicks() {
+    // Components registered during the pass tick from the next frame. One whose OnTick is the empty
+    // base leaves the list at its first call (its memory outlives the call, destroyed or not).
+    const std::size_t count = _tickers.Size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* component = _tickers.At(i);
         if (component != nullptr && component->_started && IsLive(*component)) {
             component->OnTick();
-        }
-    }
-    for (std::size_t i = 0; i < _systems.size(); ++i) {
-        _systems[i].system->OnAfterUpdate();
-    }
-    const std::size_t lateCount = _registry.size();
-    for (std::size_t i = 0; i < lateCount; ++i) {
-        Component* component = _registry[i];
-        if (component != nullptr && component->_started && IsLive(*component)) {
-            component->OnAfterTick();
-        }
-    }
-    for (std::size_t i = 0; i < _systems.size(); ++i) {
-        _systems[i].system->OnFrameEnd();
-    }
-    _freedComponents.clear();
-    _freedObjects.clear();
-    if (_registryHoles != 0) {
-        std::size_t kept = 0;
-        for (Component* component : _registry) {
-            if (component != nullptr) {
-                component->_registryIndex = kept;
-                _registry[kept++] = component;
+            if (!component->_takesTick) {
+                _tickers.Remove(*component, component->_tickIndex);
             }
         }
-        _registry.resize(kept);
-        _registryHoles = 0;
     }
-    _ticking = false;
+}
+
+void Scene::RunAfterTicks() {
+    const std::size_t count = _afterTickers.Size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* component = _afterTickers.At(i);
+        if (component != nullptr && component->_started && IsLive(*component)) {
+            component->OnAfterTick();
+            if (!component->_takesAfterTick) {
+                _afterTickers.Remove(*component, component->_afterTickIndex);
+            }
+        }
+    }
+}
+
+void Scene::FreeDestroyed() {
+    _freedComponents.clear();
+    _freedObjects.clear();
+    _tickers.Compact([](Component& component) -> std::size_t& { return component._tickIndex; });
+    _afterTickers.Compact([](Component& component) -> std::size_t& { return component._afterTickIndex; });
 }
 
 void Scene::Adopt(Template& source) {
@@ -464,8 +489,7 @@ void Scene::Adopt(Template& source) {
 }
 
 std::size_t Scene::ComponentCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(_registry.begin(), _registry.end(), [](auto* c) { return c; }));
+    return _componentCount;
 }
 
 void Scene::AddSystemInstance(std::unique_ptr<SceneSystem> system, std::type_index type) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/assert.hpp"
 #include "engine/core/component.hpp"
+#include "engine/core/detail/tick_list.hpp"
 #include "engine/core/frame_clock.hpp"
 #include "engine/core/input.hpp"
 #include "engine/core/ref.hpp"
@@ -9,6 +10,7 @@
 #include "engine/core/scene_system.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 #include <memory>
@@ -156,6 +158,11 @@ public:
     /// Components alive in the scene, for diagnostics and tests.
     std::size_t ComponentCount() const;
 
+    /// Increases whenever a component enters or leaves the scene, an object moves under another parent,
+    /// or an enabled flag is set: a search over the tree (`FindAllBelow`) gives the same answer while it
+    /// holds, so its result can be kept.
+    std::uint64_t StructureVersion() const { return _structureVersion; }
+
 private:
     friend class SceneObject;
     friend class Component;
@@ -182,10 +189,18 @@ private:
     void Unregister(Component& component);
     static bool IsLive(const Component& component);
     void NotifyParentChanged(SceneObject& object);
+    // The frame's parts, implemented in scene.cpp.
+    void RunStarts();
+    void RunTicks();
+    void RunAfterTicks();
+    void FreeDestroyed();
 
     std::vector<std::unique_ptr<SceneObject>> _roots;
-    std::vector<Component*> _registry;      // creation order; null where destroyed, compacted at frame end
-    std::size_t _registryHoles = 0;         // nulls in _registry since the last compaction
+    // The components that may take ticks and after-ticks, creation order; compacted at frame end.
+    detail::TickList _tickers;
+    detail::TickList _afterTickers;
+    std::size_t _componentCount = 0;
+    std::uint64_t _structureVersion = 0;
     std::vector<Ref<Component>> _unstarted; // registered and not started yet, creation order
     std::vector<std::unique_ptr<SceneObject>> _freedObjects;
     std::vector<std::unique_ptr<Component>> _freedComponents;

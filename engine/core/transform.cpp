@@ -52,11 +52,20 @@ Transform* Transform::Parent() const {
 }
 
 void Transform::MarkChanged() {
+    MarkSubtree();
+    for (Transform* above = Parent(); above != nullptr; above = above->Parent()) {
+        ++above->_subtreeVersion;
+    }
+}
+
+void Transform::MarkSubtree() {
     _worldStale = true;
+    _inverseStale = true;
     _hasChanged = true;
     ++_version;
+    ++_subtreeVersion;
     for (std::size_t i = 0; i < _owner->ChildCount(); ++i) {
-        _owner->Child(i).GetTransform().MarkChanged();
+        _owner->Child(i).GetTransform().MarkSubtree();
     }
 }
 
@@ -129,7 +138,8 @@ void Transform::SetRotation(const glm::quat& rotation) {
 void Transform::SetWorldPose(const glm::vec3& position, const glm::quat& rotation) {
     const glm::quat world = UnitRotation(rotation);
     if (const Transform* parent = Parent()) {
-        _position = glm::vec3(glm::inverse(parent->WorldMatrix()) * glm::vec4(position, 1.0f));
+        // The parent's inverse is cached: the bodies that physics writes under one parent share it.
+        _position = glm::vec3(parent->InverseWorldMatrix() * glm::vec4(position, 1.0f));
         _rotation = UnitRotation(glm::inverse(parent->Rotation()) * world);
     } else {
         _position = position;
@@ -143,8 +153,13 @@ const glm::mat4& Transform::WorldMatrix() const {
     return _world;
 }
 
-glm::mat4 Transform::InverseWorldMatrix() const {
-    return glm::inverse(WorldMatrix());
+const glm::mat4& Transform::InverseWorldMatrix() const {
+    UpdateWorld();
+    if (_inverseStale) {
+        _inverseWorld = glm::inverse(_world);
+        _inverseStale = false;
+    }
+    return _inverseWorld;
 }
 
 glm::vec3 Transform::ToWorldPoint(const glm::vec3& localPoint) const {

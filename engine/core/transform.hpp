@@ -71,8 +71,9 @@ public:
 
     /// Local-to-world matrix (cached).
     const glm::mat4& WorldMatrix() const;
-    /// World-to-local matrix (an inverse, computed on each call).
-    glm::mat4 InverseWorldMatrix() const;
+    /// World-to-local matrix (an inverse, cached like the world matrix: computed at the first read after
+    /// a change, so the children of one parent share it).
+    const glm::mat4& InverseWorldMatrix() const;
 
     /// A point in this object's local space, in world space (scale, rotation and position).
     glm::vec3 ToWorldPoint(const glm::vec3& localPoint) const;
@@ -98,13 +99,19 @@ public:
 
     /// Increases with every change of the world pose; see the class comment.
     std::uint64_t Version() const { return _version; }
+    /// Increases with every change of the world pose of this transform or of any transform below it, so
+    /// one read tells whether anything in the subtree moved (physics skips bodies whose shapes stood
+    /// still). Cost of keeping it: a change walks up to the root once.
+    std::uint64_t SubtreeVersion() const { return _subtreeVersion; }
 
     /// Same as `Owner().SetParent(parent ? &parent->Owner() : nullptr, keepWorld)`.
     void SetParent(Transform* parent, bool keepWorld = true);
 
 private:
     friend class SceneObject;
+    // A change of this transform: itself and its subtree (MarkSubtree), and the subtree versions above.
     void MarkChanged();
+    void MarkSubtree();
     void UpdateWorld() const;
 
     SceneObject* _owner;
@@ -112,10 +119,13 @@ private:
     glm::quat _rotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 _scale{1.0f};
     mutable glm::mat4 _world{1.0f};
+    mutable glm::mat4 _inverseWorld{1.0f};
     mutable glm::quat _worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
     mutable bool _worldStale = true;
+    mutable bool _inverseStale = true;
     bool _hasChanged = true;
     std::uint64_t _version = 1;
+    std::uint64_t _subtreeVersion = 1;
 };
 
 } // namespace Engine

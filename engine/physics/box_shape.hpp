@@ -15,7 +15,6 @@ public:
     /// @pre every edge > 0 and finite (checked).
     void SetSize(const glm::vec3& size);
 
-protected:
     std::unique_ptr<btCollisionShape> CreateShape(const glm::vec3& scale) const override;
 
 private:

@@ -27,7 +27,6 @@ public:
     Axis GetAxis() const { return _axis; }
     void SetAxis(Axis axis);
 
-protected:
     std::unique_ptr<btCollisionShape> CreateShape(const glm::vec3& scale) const override;
 
 private:

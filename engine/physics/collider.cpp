@@ -5,8 +5,8 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
 
-#include <BulletCollision/CollisionDispatch/btCollisionObject.h>
 #include <BulletCollision/CollisionShapes/btCollisionShape.h>
+#include <utility>
 
 namespace Engine {
 
@@ -20,7 +20,7 @@ Collider::Collider() = default;
 Collider::~Collider() {
     // Normally gone already: the scene disables a component before it frees it.
     if (_world != nullptr) {
-        _world->RemoveCollider(*this);
+        std::exchange(_world, nullptr)->RemoveCollider(_entry);
     }
 }
 
@@ -38,30 +38,28 @@ void Collider::SetCenter(const glm::vec3& center) {
 }
 
 Ref<RigidBody> Collider::AttachedBody() const {
-    if (_world == nullptr) {
-        return {};
-    }
-    _world->Flush();
-    return Ref<RigidBody>(_body);
+    return _world != nullptr ? _world->AttachedBody(_entry) : Ref<RigidBody>();
 }
 
 void Collider::OnEnable() {
-    if (Scene* scene = GetScene()) {
-        PhysicsWorld::Of(*scene).AddCollider(*this);
+    Scene* scene = GetScene();
+    if (scene == nullptr || _world != nullptr) {
+        return;
     }
+    PhysicsWorld& world = PhysicsWorld::Of(*scene);
+    _entry = world.AddCollider(*this);
+    _world = &world;
 }
 
 void Collider::OnDisable() {
     if (_world != nullptr) {
-        _world->RemoveCollider(*this);
+        std::exchange(_world, nullptr)->RemoveCollider(std::exchange(_entry, ColliderHandle{}));
     }
 }
 
 void Collider::ShapeChanged() {
     if (_world != nullptr) {
-        _world->ColliderChanged(*this);
-    } else {
-        _shape.reset();
+        _world->ColliderChanged(_entry);
     }
 }
 

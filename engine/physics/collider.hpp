@@ -2,12 +2,11 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
+#include "engine/physics/physics_handle.hpp"
 
-#include <cstdint>
 #include <glm/vec3.hpp>
 #include <memory>
 
-class btCollisionObject;
 class btCollisionShape;
 
 namespace Engine {
@@ -36,6 +35,9 @@ class RigidBody;
 /// *Layers.* The collider's layer is its object's layer, read when it is tested; ray casts test it
 /// per collider, also inside a body made of several colliders. Layers do not filter contacts.
 ///
+/// The Bullet shape and collision object belong to the scene's `PhysicsWorld`; the collider holds its
+/// authored values and its entry in the world.
+///
 /// Main thread only, like the scene.
 class Collider : public Component {
 public:
@@ -58,6 +60,17 @@ public:
 
     /// True while the collider takes part in the simulation.
     bool IsInWorld() const { return _world != nullptr; }
+    /// The collider's entry in its world's tables; unset while outside the world.
+    ColliderHandle Entry() const { return _entry; }
+
+    /// A new Bullet shape for this collider's members, with the object's world scale `scale`
+    /// (componentwise absolute values) applied. The world calls it when the collider enters and when it
+    /// changes.
+    virtual std::unique_ptr<btCollisionShape> CreateShape(const glm::vec3& scale) const = 0;
+
+    /// True when the shape can be part of a body made of several shapes and move with a dynamic body
+    /// (every convex shape). A concave mesh gets a collision object of its own instead.
+    virtual bool IsConvex() const { return true; }
 
 protected:
     Collider();
@@ -65,33 +78,14 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
 
-    /// The shape for this collider's members, with the object's world scale `scale` (componentwise
-    /// absolute values) applied. Called when the collider enters the world and when it changes.
-    virtual std::unique_ptr<btCollisionShape> CreateShape(const glm::vec3& scale) const = 0;
-
-    /// True when the shape can be part of a body made of several shapes and move with a dynamic body
-    /// (every convex shape). A concave mesh gets a collision object of its own instead.
-    virtual bool IsConvex() const { return true; }
-
     /// Subclasses call this after a member that shapes the collider changed.
     void ShapeChanged();
 
 private:
-    friend class PhysicsWorld;
-    friend class RigidBody;
-
     PhysicsWorld* _world = nullptr;
-    // The body whose shape or whose events this collider is part of; kept in step with the hierarchy
-    // by the world, which owns the link.
-    RigidBody* _body = nullptr;
-    std::shared_ptr<btCollisionShape> _shape;
-    // A collision object of its own: scenery, triggers and concave meshes.
-    std::unique_ptr<btCollisionObject> _object;
-    std::uint64_t _syncedVersion = 0;
-    std::size_t _standaloneIndex = static_cast<std::size_t>(-1);
+    ColliderHandle _entry;
     glm::vec3 _center{0.0f};
     bool _isTrigger = false;
-    bool _pendingResolve = false;
 };
 
 } // namespace Engine

@@ -39,7 +39,6 @@ public:
     bool Convex() const { return _convex; }
     void SetConvex(bool convex);
 
-protected:
     std::unique_ptr<btCollisionShape> CreateShape(const glm::vec3& scale) const override;
     bool IsConvex() const override { return _convex; }
 

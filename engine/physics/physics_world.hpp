@@ -1,10 +1,14 @@
 #pragma once
 // PhysicsWorld: the scene's simulation over Bullet.
 //
-// Sections of physics_world.cpp: stepping; transforms in and out; contact events; ray casts;
-// bodies and colliders entering and leaving (shape building, owner resolution, waking neighbours).
+// One concept per source file: physics_world.cpp (the world's settings and the bodies' live state),
+// physics_world_stepping.cpp (the physics phase and one step), physics_world_pose_sync.cpp (transforms
+// in and out), physics_world_contacts.cpp (contact events), physics_world_queries.cpp (ray casts),
+// physics_world_membership.cpp (bodies and colliders entering and leaving, shape building, waking
+// neighbours).
 #include "engine/core/ref.hpp"
 #include "engine/core/scene_system.hpp"
+#include "engine/physics/physics_handle.hpp"
 #include "engine/physics/raycast_hit.hpp"
 
 #include <cstddef>
@@ -18,6 +22,7 @@
 
 class btCollisionObject;
 class btDiscreteDynamicsWorld;
+class btPersistentManifold;
 
 namespace Engine {
 
@@ -26,8 +31,9 @@ class RigidBody;
 class Scene;
 
 namespace detail {
+struct BodyRecord;
 struct PhysicsWorldParts;
-}
+} // namespace detail
 
 /// The simulation of one scene: fixed steps over a Bullet world, transform sync, contact events and
 /// ray casts. Add it to the scene before anything physical is created
@@ -64,9 +70,16 @@ struct PhysicsWorldParts;
 /// carried by a body also meets scenery). Never two triggers, never a body and its own triggers or
 /// meshes, never scenery with scenery or kinematic bodies. Layers do not filter contacts.
 ///
-/// *Determinism.* Bodies are kept and visited in the order they entered the world (parents before
-/// children), colliders likewise, contact pairs in the order of the colliders' creation; no container is
-/// ordered by address. The same scene built the same way and stepped the same way gives the same poses on the
+/// *Ownership.* The world owns everything Bullet-side: for each body and collider a record in one of
+/// its tables, reached through a `BodyHandle` or `ColliderHandle` (a slot and a generation, so a handle
+/// kept past its record's removal is caught as stale and never dereferenced). Removal moves the last
+/// record into the freed place, so entering and leaving cost O(1) in the number of bodies, plus what
+/// Bullet's own broadphase charges. The components keep their authored values and their handle only.
+///
+/// *Determinism.* Records are kept in the order they entered the world, changed only by removals (the
+/// last moves into the gap) and by sorting parents before children; pending changes and contact pairs are
+/// visited in the order they arose and in the order of the colliders' creation; no container is ordered
+/// by address. The same scene built the same way and stepped the same way gives the same poses on the
 /// same build.
 ///
 /// Main thread only.
@@ -131,8 +144,8 @@ public:
     /// An unknown id does nothing.
     void StopListeningToImpacts(ImpactListenerId id);
 
-    /// Number of bodies in the Bullet world.
-    std::size_t BodyCount() const { return _bodies.size(); }
+    /// Number of bodies in the world.
+    std::size_t BodyCount() const;
     /// Number of collision objects in the Bullet world: bodies plus colliders with objects of their own.
     std::size_t CollisionObjectCount() const;
     /// Number of steps run so far.
@@ -152,48 +165,71 @@ public:
     void OnFrameEnd() override;
     void OnParentChanged(SceneObject& object) override;
 
+    // The doors the physics components use. Each takes the handle the component got when it entered;
+    // a stale or unset handle is detected and the call does nothing (queries answer as for a body
+    // outside the world).
+
+    /// A running body enters the world (its values are read from it now and at every change).
+    BodyHandle AddBody(RigidBody& body);
+    /// The body leaves the world at once; every body that touched it is woken.
+    void RemoveBody(BodyHandle body);
+    /// The body's mass, gravity flag or damping changed.
+    void BodyChanged(BodyHandle body);
+    /// The body's kinematic flag changed: it leaves Bullet and comes back (see `RigidBody::SetKinematic`).
+    void BodyKinematicChanged(BodyHandle body);
+    glm::vec3 BodyVelocity(BodyHandle body) const;
+    void SetBodyVelocity(BodyHandle body, const glm::vec3& velocity);
+    glm::vec3 BodyAngularVelocity(BodyHandle body) const;
+    void SetBodyAngularVelocity(BodyHandle body, const glm::vec3& velocity);
+    /// Adds to the force applied in the next step (a kinematic body ignores it).
+    void AddBodyForce(BodyHandle body, const glm::vec3& force);
+    bool BodyHasPendingForce(BodyHandle body) const;
+    bool IsBodySleeping(BodyHandle body) const;
+    void WakeBody(BodyHandle body);
+    /// The solid colliders of the body's shape, creation order (pending changes sorted out first).
+    std::vector<Ref<Collider>> BodyColliders(BodyHandle body);
+
+    /// A running collider enters the world; it is placed (body or scenery) at the next step or query.
+    ColliderHandle AddCollider(Collider& collider);
+    /// The collider leaves the world at once, and its body's shape is rebuilt.
+    void RemoveCollider(ColliderHandle collider);
+    /// A value that shapes the collider changed: its shape is built again.
+    void ColliderChanged(ColliderHandle collider);
+    /// The body the collider belongs to (pending changes sorted out first), or an empty Ref.
+    Ref<RigidBody> AttachedBody(ColliderHandle collider);
+
+    /// True while the handle refers to a body or collider in this world.
+    bool Contains(BodyHandle body) const;
+    bool Contains(ColliderHandle collider) const;
+
 private:
-    friend class RigidBody;
-    friend class Collider;
-
-    // Entering and leaving, called by the components.
-    void AddBody(RigidBody& body);
-    void RemoveBody(RigidBody& body);
-    void AddCollider(Collider& collider);
-    void RemoveCollider(Collider& collider);
-    void BodyChanged(RigidBody& body);
-    void ColliderChanged(Collider& collider);
-    void SetBodyKinematic(RigidBody& body, bool kinematic);
-
-    // Sorting out what changed since the last step or query.
+    // Sorting out what changed since the last step or query (membership).
     void Flush();
-    void MarkPending(Collider& collider);
-    void MarkShapeDirty(RigidBody& body);
+    void FlushReparented();
+    void MarkPending(ColliderHandle collider);
+    void MarkShapeDirty(BodyHandle body);
     RigidBody* FindOwner(const Collider& collider);
-    void ResolveCollider(Collider& collider);
-    void AttachStandalone(Collider& collider, RigidBody* body);
-    void DetachCollider(Collider& collider);
-    void RebuildBody(RigidBody& body);
-    void ConfigureBody(RigidBody& body);
+    void ResolveCollider(ColliderHandle collider);
+    void AttachStandalone(ColliderHandle collider, BodyHandle body);
+    void DetachCollider(ColliderHandle collider);
+    void RebuildBody(BodyHandle body);
+    void ConfigureBody(detail::BodyRecord& body);
     void RemoveFromBullet(btCollisionObject& object);
     void WakeTouching(const btCollisionObject& object);
-    static Collider* ColliderOf(const btCollisionObject& object, int childIndex);
-    // The one collider `object` stands for (nullptr for a body without colliders); sets `several` and
-    // returns nullptr for a body of several colliders, whose contact points name their child.
-    static Collider* SoleColliderOf(const btCollisionObject& object, bool& several);
 
-    // The step's parts.
+    // The step's parts (pose sync and contacts).
     bool PushTransforms(bool forStep);
-    bool SyncOffsetColliders(RigidBody& body);
+    bool SyncOffsetColliders(detail::BodyRecord& body);
     void PullTransforms();
     void CollectContacts();
     void DeliverContacts();
+    // Before a manifold of sleeping objects goes (one of them leaves Bullet): its touching pairs count as
+    // seen in the last step, as they would have been had the contact pass looked at them.
+    void KeepSleepingPairs(const btPersistentManifold& manifold);
 
     std::unique_ptr<detail::PhysicsWorldParts> _parts;
     std::vector<std::pair<ImpactListenerId, ImpactListener>> _impactListeners;
     ImpactListenerId _nextImpactListener = 1;
-    std::vector<RigidBody*> _bodies;
-    std::vector<Collider*> _standalone;
     std::vector<Ref<Collider>> _pendingColliders;
     // The owner found for each object while pending colliders resolve: the colliders of one object
     // share it, so an object with thousands of them resolves in linear time.

@@ -4,12 +4,10 @@
 #include "engine/core/describe.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/physics/collider.hpp"
-#include "engine/physics/detail/bullet_math.hpp"
 #include "engine/physics/physics_world.hpp"
 
-#include <BulletCollision/CollisionShapes/btCompoundShape.h>
-#include <BulletDynamics/Dynamics/btRigidBody.h>
 #include <cmath>
+#include <utility>
 
 namespace Engine {
 
@@ -30,16 +28,14 @@ RigidBody::RigidBody() = default;
 
 RigidBody::~RigidBody() {
     // Normally gone already: the scene disables a component before it frees it.
-    if (_world != nullptr) {
-        _world->RemoveBody(*this);
-    }
+    LeaveWorld();
 }
 
 void RigidBody::SetMass(float mass) {
     BW_ASSERT(std::isfinite(mass) && mass > 0.0f, "RigidBody mass must be positive and finite");
     _mass = mass;
     if (_world != nullptr) {
-        _world->BodyChanged(*this);
+        _world->BodyChanged(_entry);
     }
 }
 
@@ -47,17 +43,16 @@ void RigidBody::SetKinematic(bool kinematic) {
     if (_kinematic == kinematic) {
         return;
     }
+    _kinematic = kinematic;
     if (_world != nullptr) {
-        _world->SetBodyKinematic(*this, kinematic);
-    } else {
-        _kinematic = kinematic;
+        _world->BodyKinematicChanged(_entry);
     }
 }
 
 void RigidBody::SetGravity(bool gravity) {
     _gravity = gravity;
     if (_world != nullptr) {
-        _world->BodyChanged(*this);
+        _world->BodyChanged(_entry);
     }
 }
 
@@ -65,7 +60,7 @@ void RigidBody::SetLinearDamping(float damping) {
     BW_ASSERT(damping >= 0.0f && damping <= 1.0f, "RigidBody linear damping must be in 0..1");
     _linearDamping = damping;
     if (_world != nullptr) {
-        _world->BodyChanged(*this);
+        _world->BodyChanged(_entry);
     }
 }
 
@@ -73,32 +68,29 @@ void RigidBody::SetAngularDamping(float damping) {
     BW_ASSERT(damping >= 0.0f && damping <= 1.0f, "RigidBody angular damping must be in 0..1");
     _angularDamping = damping;
     if (_world != nullptr) {
-        _world->BodyChanged(*this);
+        _world->BodyChanged(_entry);
     }
 }
 
 glm::vec3 RigidBody::Velocity() const {
-    return _body != nullptr && _world != nullptr ? detail::ToGlm(_body->getLinearVelocity()) : _velocity;
+    return _world != nullptr ? _world->BodyVelocity(_entry) : _velocity;
 }
 
 void RigidBody::SetVelocity(const glm::vec3& velocity) {
     _velocity = velocity;
-    if (_body != nullptr && _world != nullptr && !_kinematic) {
-        _body->setLinearVelocity(detail::ToBullet(velocity));
-        _body->activate(true);
+    if (_world != nullptr && !_kinematic) {
+        _world->SetBodyVelocity(_entry, velocity);
     }
 }
 
 glm::vec3 RigidBody::AngularVelocity() const {
-    return _body != nullptr && _world != nullptr ? detail::ToGlm(_body->getAngularVelocity())
-                                                 : _angularVelocity;
+    return _world != nullptr ? _world->BodyAngularVelocity(_entry) : _angularVelocity;
 }
 
 void RigidBody::SetAngularVelocity(const glm::vec3& velocity) {
     _angularVelocity = velocity;
-    if (_body != nullptr && _world != nullptr && !_kinematic) {
-        _body->setAngularVelocity(detail::ToBullet(velocity));
-        _body->activate(true);
+    if (_world != nullptr && !_kinematic) {
+        _world->SetBodyAngularVelocity(_entry, velocity);
     }
 }
 
@@ -106,48 +98,61 @@ void RigidBody::AddForce(const glm::vec3& force) {
     if (_kinematic) {
         return;
     }
+    if (_world != nullptr) {
+        _world->AddBodyForce(_entry, force);
+        return;
+    }
     _pendingForce += force;
     _hasPendingForce = true;
 }
 
 bool RigidBody::IsSleeping() const {
-    return _world != nullptr && !_kinematic && _body != nullptr &&
-           _body->getActivationState() == ISLAND_SLEEPING;
+    return _world != nullptr && !_kinematic && _world->IsBodySleeping(_entry);
 }
 
 bool RigidBody::IsAtRest() const {
     // A pending force wakes the body at the next step: it is about to move.
-    return _world == nullptr || _kinematic || (IsSleeping() && !_hasPendingForce);
+    return _world == nullptr || _kinematic || (IsSleeping() && !_world->BodyHasPendingForce(_entry));
 }
 
 void RigidBody::WakeUp() {
-    if (_body != nullptr && _world != nullptr && !_kinematic) {
-        _body->activate(true);
+    if (_world != nullptr && !_kinematic) {
+        _world->WakeBody(_entry);
     }
 }
 
 std::vector<Ref<Collider>> RigidBody::Colliders() const {
-    if (_world != nullptr) {
-        _world->Flush();
-    }
-    std::vector<Ref<Collider>> result;
-    result.reserve(_colliders.size());
-    for (Collider* collider : _colliders) {
-        result.emplace_back(collider);
-    }
-    return result;
+    return _world != nullptr ? _world->BodyColliders(_entry) : std::vector<Ref<Collider>>{};
 }
 
 void RigidBody::OnEnable() {
-    if (Scene* scene = GetScene()) {
-        PhysicsWorld::Of(*scene).AddBody(*this);
+    Scene* scene = GetScene();
+    if (scene == nullptr || _world != nullptr) {
+        return;
+    }
+    PhysicsWorld& world = PhysicsWorld::Of(*scene);
+    _entry = world.AddBody(*this);
+    _world = &world;
+    if (_hasPendingForce) {
+        world.AddBodyForce(_entry, _pendingForce);
+        _hasPendingForce = false;
+        _pendingForce = glm::vec3(0.0f);
     }
 }
 
 void RigidBody::OnDisable() {
-    if (_world != nullptr) {
-        _world->RemoveBody(*this);
+    LeaveWorld();
+}
+
+void RigidBody::LeaveWorld() {
+    if (_world == nullptr) {
+        return;
     }
+    // It keeps moving as it did if it comes back.
+    _velocity = _world->BodyVelocity(_entry);
+    _angularVelocity = _world->BodyAngularVelocity(_entry);
+    PhysicsWorld* world = std::exchange(_world, nullptr);
+    world->RemoveBody(std::exchange(_entry, BodyHandle{}));
 }
 
 } // namespace Engine

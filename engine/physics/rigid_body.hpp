@@ -2,15 +2,10 @@
 
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"
+#include "engine/physics/physics_handle.hpp"
 
-#include <cstdint>
 #include <glm/vec3.hpp>
-#include <memory>
 #include <vector>
-
-class btCollisionShape;
-class btCompoundShape;
-class btRigidBody;
 
 namespace Engine {
 
@@ -26,8 +21,12 @@ class PhysicsWorld;
 /// there and gets the velocity of that motion. After the step the pose of every awake dynamic body is
 /// written to its transform (world position and rotation; the scale stays).
 ///
-/// *Values while outside the world.* Mass, flags and velocities set on a body that is not in the
-/// world yet (disabled, on a disabled object, or in a template) are kept and used when it enters.
+/// *Values while outside the world.* Mass, flags, velocities and forces set on a body that is not in
+/// the world yet (disabled, on a disabled object, or in a template) are kept and used when it enters; a
+/// body that leaves keeps the velocities it had.
+///
+/// The simulation's state of the body (its Bullet body, shape, contacts) belongs to the scene's
+/// `PhysicsWorld`; the body holds its authored values and its entry in the world.
 ///
 /// Main thread only, like the scene.
 class RigidBody final : public Component {
@@ -87,6 +86,8 @@ public:
 
     /// True while the body takes part in the simulation.
     bool IsInWorld() const { return _world != nullptr; }
+    /// The body's entry in its world's tables; unset while outside the world.
+    BodyHandle Entry() const { return _entry; }
 
     /// The solid colliders that make up the shape, in the order of their creation.
     std::vector<Ref<Collider>> Colliders() const;
@@ -96,39 +97,20 @@ protected:
     void OnDisable() override;
 
 private:
-    friend class PhysicsWorld;
-    friend class Collider;
+    void LeaveWorld();
 
     PhysicsWorld* _world = nullptr;
-    std::unique_ptr<btRigidBody> _body;
-    // The shape in use; keeps the colliders' shapes alive until the next rebuild, so a collider freed
-    // in between leaves nothing dangling.
-    std::shared_ptr<btCollisionShape> _shape;
-    std::vector<std::shared_ptr<btCollisionShape>> _childShapes;
-    // Solid colliders attached to this body, in creation order.
-    std::vector<Collider*> _colliders;
-    // The colliders in the order of the shape's children (one entry when the shape is a collider's own).
-    std::vector<Collider*> _shapeColliders;
-    // Colliders on other objects than the body's: their relative pose is checked each step.
-    std::vector<Collider*> _offsetColliders;
-    // Trigger and concave colliders that report this body but have collision objects of their own.
-    std::vector<Collider*> _attachedStandalone;
-    std::size_t _worldIndex = static_cast<std::size_t>(-1);
-    std::uint64_t _syncedVersion = 0;
+    BodyHandle _entry;
+    // Outside the world: the velocities it starts with and the force it gets in its first step.
     glm::vec3 _velocity{0.0f};
     glm::vec3 _angularVelocity{0.0f};
     glm::vec3 _pendingForce{0.0f};
-    glm::vec3 _velocityBeforeStep{0.0f};
     float _mass = 1.0f;
     float _linearDamping = 0.0f;
     float _angularDamping = 0.05f;
-    int _depth = 0;
     bool _kinematic = false;
     bool _gravity = true;
     bool _hasPendingForce = false;
-    bool _shapeDirty = false;
-    bool _compound = false;
-    bool _awakeBeforeStep = false;
 };
 
 } // namespace Engine

@@ -12,7 +12,6 @@ public:
     /// @pre radius > 0 and finite (checked).
     void SetRadius(float radius);
 
-protected:
     std::unique_ptr<btCollisionShape> CreateShape(const glm::vec3& scale) const override;
 
 private:

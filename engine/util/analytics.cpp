@@ -1,16 +1,10 @@
 #include "engine/util/analytics.hpp"
 
+#include "engine/core/scene.hpp"
+
 #include <utility>
 
 namespace Engine {
-namespace {
-
-std::shared_ptr<AnalyticsSink>& InstalledSink() {
-    static std::shared_ptr<AnalyticsSink> sink;
-    return sink;
-}
-
-} // namespace
 
 std::string_view AnalyticsEventKindName(AnalyticsEventKind kind) {
     switch (kind) {
@@ -30,19 +24,22 @@ std::string_view AnalyticsEventKindName(AnalyticsEventKind kind) {
     return "unknown";
 }
 
+Analytics& Analytics::Of(Scene& scene) {
+    if (Analytics* analytics = scene.GetSystem<Analytics>()) {
+        return *analytics;
+    }
+    return scene.AddSystem<Analytics>();
+}
+
 void Analytics::Report(const AnalyticsEvent& event) {
     // Hold a reference for the call, so a sink that replaces itself while reporting stays alive.
-    if (const std::shared_ptr<AnalyticsSink> sink = InstalledSink()) {
+    if (const std::shared_ptr<AnalyticsSink> sink = _sink) {
         sink->Report(event);
     }
 }
 
 std::shared_ptr<AnalyticsSink> Analytics::SetSink(std::shared_ptr<AnalyticsSink> sink) {
-    return std::exchange(InstalledSink(), std::move(sink));
-}
-
-const std::shared_ptr<AnalyticsSink>& Analytics::Sink() {
-    return InstalledSink();
+    return std::exchange(_sink, std::move(sink));
 }
 
 } // namespace Engine

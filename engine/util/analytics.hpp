@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/scene_system.hpp"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,16 +40,24 @@ public:
     virtual void Report(const AnalyticsEvent& event) = 0;
 };
 
-/// The game's door to analytics: reports go to the installed sink. Until one is installed they
-/// are dropped, so code and tests that do not care need not set anything up.
-class Analytics {
+/// A scene's door to analytics, one of its systems: reports go to the scene's sink. Until one is set
+/// they are dropped, so code and tests that do not care need not set anything up. Main thread only.
+class Analytics final : public SceneSystem {
 public:
-    /// Sends `event` to the installed sink.
-    static void Report(const AnalyticsEvent& event);
-    /// Installs `sink` (nullptr: drop reports) and returns the previous one. Main thread only.
-    static std::shared_ptr<AnalyticsSink> SetSink(std::shared_ptr<AnalyticsSink> sink);
-    /// The installed sink, or nullptr.
-    static const std::shared_ptr<AnalyticsSink>& Sink();
+    explicit Analytics(std::shared_ptr<AnalyticsSink> sink = nullptr) : _sink(std::move(sink)) {}
+
+    /// The scene's analytics, added (without a sink) when it has none.
+    static Analytics& Of(Scene& scene);
+
+    /// Sends `event` to the sink.
+    void Report(const AnalyticsEvent& event);
+    /// Sets the sink (nullptr: drop reports) and returns the previous one.
+    std::shared_ptr<AnalyticsSink> SetSink(std::shared_ptr<AnalyticsSink> sink);
+    /// The sink, or nullptr.
+    const std::shared_ptr<AnalyticsSink>& Sink() const { return _sink; }
+
+private:
+    std::shared_ptr<AnalyticsSink> _sink;
 };
 
 } // namespace Engine

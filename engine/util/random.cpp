@@ -1,6 +1,8 @@
 #include "engine/util/random.hpp"
 
 #include "engine/core/assert.hpp"
+#include "engine/core/component.hpp"
+#include "engine/core/scene.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -79,9 +81,27 @@ glm::vec3 Random::UnitVector() {
     }
 }
 
-Random& Random::Default() {
-    static Random instance;
-    return instance;
+namespace {
+
+// The scene system that holds a scene's generator.
+class SceneRandom final : public SceneSystem {
+public:
+    Random random;
+};
+
+} // namespace
+
+Random& Random::Of(Scene& scene) {
+    if (SceneRandom* source = scene.GetSystem<SceneRandom>()) {
+        return source->random;
+    }
+    return scene.AddSystem<SceneRandom>().random;
+}
+
+Random& Random::Of(const Component& component) {
+    Scene* scene = component.GetScene();
+    BW_ASSERT(scene != nullptr, "Random::Of a component that is in no scene");
+    return Of(*scene);
 }
 
 } // namespace Engine

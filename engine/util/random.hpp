@@ -5,6 +5,9 @@
 
 namespace Engine {
 
+class Component;
+class Scene;
+
 /// A seedable, deterministic random number generator.
 ///
 /// The generator (PCG32, seeded through SplitMix64) and every mapping from its bits to floats,
@@ -12,11 +15,11 @@ namespace Engine {
 /// distributions differ between implementations: the same seed gives the same sequence on every
 /// build and platform, which replays and tests depend on.
 ///
-/// Not thread-safe: one instance per thread, or the `Default()` instance on the main thread only.
+/// Not thread-safe: one instance per thread; a scene's generator (`Of`) on the main thread only.
 /// Every draw costs a few integer operations; `UnitVector` a few draws on average.
 class Random {
 public:
-    /// The seed of a default-constructed generator and of `Default()` until it is reseeded.
+    /// The seed of a default-constructed generator and of a scene's until it is reseeded.
     static constexpr std::uint64_t defaultSeed = 0x0B1A57'0A7E5ULL;
 
     /// A generator started from `seed`; equal seeds give equal sequences.
@@ -44,8 +47,11 @@ public:
     /// A uniform random direction: a vector of length 1 (within float rounding).
     glm::vec3 UnitVector();
 
-    /// The process-wide generator, which the game seeds from --seed. Main thread only.
-    static Random& Default();
+    /// The scene's generator, which the game's code draws from and a game session seeds from --seed.
+    /// Held by a system of the scene, so every scene has its own sequence. Main thread only.
+    static Random& Of(Scene& scene);
+    /// The generator of the scene `component` lives in. @pre it lives in a scene (checked).
+    static Random& Of(const Component& component);
 
 private:
     std::uint64_t _state = 0;

@@ -3,6 +3,7 @@
 #include "engine/core/file_io.hpp"
 #include "engine/core/json_nesting.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/scene.hpp"
 #include "engine/util/storage_sync.hpp"
 
 #include <cerrno>
@@ -19,9 +20,17 @@
 namespace Engine {
 namespace {
 
-std::shared_ptr<SettingsStore>& InstalledStore() {
-    static std::shared_ptr<SettingsStore> store;
-    return store;
+// The scene system that holds a scene's store.
+class SceneSettings final : public SceneSystem {
+public:
+    std::shared_ptr<SettingsStore> store = std::make_shared<SettingsStore>();
+};
+
+SceneSettings& SettingsOf(Scene& scene) {
+    if (SceneSettings* settings = scene.GetSystem<SceneSettings>()) {
+        return *settings;
+    }
+    return scene.AddSystem<SceneSettings>();
 }
 
 // What is wrong with the file's text, or nothing when it holds a valid settings object.
@@ -203,14 +212,12 @@ bool SettingsStore::Flush() {
     return true;
 }
 
-SettingsStore& SettingsStore::Default() {
-    static SettingsStore memoryOnly;
-    auto& installed = InstalledStore();
-    return installed ? *installed : memoryOnly;
+SettingsStore& SettingsStore::Of(Scene& scene) {
+    return *SettingsOf(scene).store;
 }
 
-std::shared_ptr<SettingsStore> SettingsStore::SetDefault(std::shared_ptr<SettingsStore> store) {
-    return std::exchange(InstalledStore(), std::move(store));
+void SettingsStore::Use(Scene& scene, std::shared_ptr<SettingsStore> store) {
+    SettingsOf(scene).store = store ? std::move(store) : std::make_shared<SettingsStore>();
 }
 
 } // namespace Engine

@@ -9,6 +9,8 @@
 
 namespace Engine {
 
+class Scene;
+
 /// Integers by key, kept on the device in `DATA_DIR/settings.json` as one JSON object:
 /// `{"level": 3}`.
 ///
@@ -54,12 +56,11 @@ public:
     /// The settings file, or an empty path for a memory-only store.
     const std::filesystem::path& FilePath() const { return _file; }
 
-    /// The store the game uses: the one installed with `SetDefault`, else a memory-only store.
-    /// Main thread only.
-    static SettingsStore& Default();
-    /// Installs the store `Default()` returns (nullptr: back to a memory-only one); returns the
-    /// previous one.
-    static std::shared_ptr<SettingsStore> SetDefault(std::shared_ptr<SettingsStore> store);
+    /// The scene's store: the one given to `Use`, else a memory-only store made at the first call. Held
+    /// by a system of the scene, so every scene has its own. Main thread only.
+    static SettingsStore& Of(Scene& scene);
+    /// Makes `store` the scene's store (nullptr: a new memory-only one).
+    static void Use(Scene& scene, std::shared_ptr<SettingsStore> store);
 
 private:
     void Load();

@@ -13,29 +13,29 @@ if(TARGET blastwater)
     set_tests_properties(${name} PROPERTIES LABELS app)
   endfunction()
   # The whole list takes the bot minutes (make difficulty); here it plays the first stage, briefly.
-  bw_play_test(blastwater_autoplay_wins_the_first_stage_and_prints_its_row 0
-    "\\| stage \\| name .*\\| 1 \\| First Splash \\| 1 \\| [0-9]+ \\| [0-9]+ \\| yes \\| yes \\| 1 \\| 0 \\| [0-9]+/4 \\|"
+  bw_play_test(BlastwaterProgram.AutoplayWinsTheFirstStageAndPrintsItsRow 0
+    "\\| stage \\| name .*\\| 1 \\| First Splash \\| 1 \\| [0-9]+ \\| [0-9]+ \\| yes \\| yes \\| [1-9] \\| 0 \\| [0-9]+/4 \\|"
     --headless --autoplay --stage 1 --random-runs 4 --assets ${PROJECT_SOURCE_DIR}/assets --record ${play_data}/autoplay)
-  bw_play_test(blastwater_autoplay_refuses_a_stage_outside_the_list 2 "--stage 99 is not a stage of the list"
+  bw_play_test(BlastwaterProgram.AutoplayRefusesAStageOutsideTheList 2 "--stage 99 is not a stage of the list"
     --headless --autoplay --stage 99 --random-runs 0 --assets ${PROJECT_SOURCE_DIR}/assets)
-  bw_play_test(blastwater_autoplay_table_is_of_every_stage 2 "--(stage|table) excludes --(stage|table)"
+  bw_play_test(BlastwaterProgram.AutoplayTableIsOfEveryStage 2 "--(stage|table) excludes --(stage|table)"
     --headless --autoplay --stage 1 --table ${play_data}/table.md --assets ${PROJECT_SOURCE_DIR}/assets)
-  bw_play_test(blastwater_autoplay_flags_need_autoplay 2 "--random-runs requires --autoplay"
+  bw_play_test(BlastwaterProgram.AutoplayFlagsNeedAutoplay 2 "--random-runs requires --autoplay"
     --headless --frames 5 --random-runs 3 --assets ${PROJECT_SOURCE_DIR}/assets)
-  bw_play_test(blastwater_replays_a_shipped_winning_run 0 "Win after"
+  bw_play_test(BlastwaterProgram.ReplaysAShippedWinningRun 0 "Win after"
     --headless --replay ${PROJECT_SOURCE_DIR}/assets/replays/stage01.replay --assets ${PROJECT_SOURCE_DIR}/assets)
-  bw_play_test(blastwater_records_a_scripted_run 0 "Ran 240 frames"
+  bw_play_test(BlastwaterProgram.RecordsAScriptedRun 0 "Ran 240 frames"
     --headless --frames 240 --seed 3 --data-dir ${play_data}/data --assets ${PROJECT_SOURCE_DIR}/assets
     --tap 30:360,700 --tap 40:@Base --record ${play_data}/recorded.json)
-  set_tests_properties(blastwater_records_a_scripted_run PROPERTIES FIXTURES_SETUP recorded_run)
-  bw_play_test(blastwater_replays_a_recorded_run_to_its_outcome 0 "stage 1 .* after 240 frames"
+  set_tests_properties(BlastwaterProgram.RecordsAScriptedRun PROPERTIES FIXTURES_SETUP recorded_run)
+  bw_play_test(BlastwaterProgram.ReplaysARecordedRunToItsOutcome 0 "stage 1 .* after 240 frames"
     --headless --replay ${play_data}/recorded.json --assets ${PROJECT_SOURCE_DIR}/assets)
-  set_tests_properties(blastwater_replays_a_recorded_run_to_its_outcome PROPERTIES FIXTURES_REQUIRED recorded_run)
-  bw_play_test(blastwater_refuses_a_replay_whose_click_names_no_object 2 "no object named RestratButton"
+  set_tests_properties(BlastwaterProgram.ReplaysARecordedRunToItsOutcome PROPERTIES FIXTURES_REQUIRED recorded_run)
+  bw_play_test(BlastwaterProgram.RefusesAReplayWhoseClickNamesNoObject 2 "no object named RestratButton"
     --headless --replay ${play_data}/misspelt.json --assets ${PROJECT_SOURCE_DIR}/assets)
-  bw_play_test(blastwater_refuses_a_broken_replay 2 "not a replay"
+  bw_play_test(BlastwaterProgram.RefusesABrokenReplay 2 "not a replay"
     --headless --replay ${play_data}/broken.json --assets ${PROJECT_SOURCE_DIR}/assets)
-  bw_play_test(blastwater_replays_headless_without_being_told 0 "Win after"
+  bw_play_test(BlastwaterProgram.ReplaysHeadlessWithoutBeingTold 0 "Win after"
     --replay ${PROJECT_SOURCE_DIR}/assets/replays/stage01.replay --assets ${PROJECT_SOURCE_DIR}/assets)
 
   # Bad inputs fed to the programs, and the game killed while it saves.

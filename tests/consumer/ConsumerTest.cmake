@@ -1,6 +1,6 @@
 # Installs Velqor::Tarn from this build into a temporary prefix and builds against it, as other projects
 # would: tests/consumer with find_package(VelqorTarn) and with pkg-config, and the guide's examples.
-add_test(NAME coroutines_installed_library_serves_another_project
+add_test(NAME CoroutinesInstalledLibrary.ServesAnotherProject
   COMMAND "${CMAKE_COMMAND}"
     "-DBUILD_DIR=${PROJECT_BINARY_DIR}"
     "-DCONSUMER_SOURCE_DIR=${CMAKE_CURRENT_LIST_DIR}"
@@ -12,7 +12,7 @@ add_test(NAME coroutines_installed_library_serves_another_project
     "-DCXX_FLAGS=${CMAKE_CXX_FLAGS}"
     "-DEXE_LINKER_FLAGS=${CMAKE_EXE_LINKER_FLAGS}"
     -P "${CMAKE_CURRENT_LIST_DIR}/run_consumer_test.cmake")
-set_tests_properties(coroutines_installed_library_serves_another_project PROPERTIES
+set_tests_properties(CoroutinesInstalledLibrary.ServesAnotherProject PROPERTIES
   LABELS coroutines
   RESOURCE_LOCK build_folder_install
   TIMEOUT 300)

@@ -6,6 +6,7 @@
 #include "coroutines/joinable.hpp"
 #include "coroutines/resumable_extensions.hpp"
 #include "tests/coroutines/test_blocks.hpp"
+#include "tests/named_case.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -67,18 +68,12 @@ TEST(JoinTest, AJoinOfACoroutineDrivesItsBlocks) {
     EXPECT_EQ(steps, 2);
 }
 
-struct TimedJoinCase {
-    const char* name;
+struct TimedJoinCase : BwTesting::NamedCase {
     float waitTime;
     int finishAfter;
     int endsInAdvance;
     int resumes;
 };
-// Cases print by name, so ctest lists them as sentences rather than bytes.
-void PrintTo(const TimedJoinCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class TimedJoinTest : public ::testing::TestWithParam<TimedJoinCase> {};
 
 TEST_P(TimedJoinTest, EndsWhenTheTimeIsUsedUpOrTheResumableFinishes) {

@@ -1,6 +1,7 @@
 #include "coroutines/block.hpp"
 #include "coroutines/coroutine.hpp"
 #include "coroutines/exceptions.hpp"
+#include "tests/named_case.hpp"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -15,17 +16,11 @@ Block SleepThenMark(float seconds, int& continuedInResume, const int& resume) {
     co_yield nullptr;
 }
 
-struct SleepCase {
-    const char* name;
+struct SleepCase : BwTesting::NamedCase {
     float seconds;
     float delta;
     int continuesInResume;
 };
-// Cases print by name, so ctest lists them as sentences rather than bytes.
-void PrintTo(const SleepCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class SleepTest : public ::testing::TestWithParam<SleepCase> {};
 
 TEST_P(SleepTest, TheYieldingBlockContinuesInTheResumeWhereTheLaterDeltasReachTheTime) {

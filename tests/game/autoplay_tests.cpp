@@ -34,7 +34,7 @@ protected:
     }
 };
 
-TEST_F(AutoplayTest, winsAStageByTappingAndItsRunReplaysToTheWin) {
+TEST_F(AutoplayTest, WinsAStageByTappingAndItsRunReplaysToTheWin) {
     auto options = Options({{fixture::farBox, 3}, {fixture::oneBox, 3}});
     options.randomRuns = 3;
     Autoplay bot(options);
@@ -60,7 +60,7 @@ TEST_F(AutoplayTest, winsAStageByTappingAndItsRunReplaysToTheWin) {
 
 // A box at the edge of free ground goes with one blast of the sand behind it; a charge on it would
 // only lift it.
-TEST_F(AutoplayTest, findsTheOneFreeTapThatWinsAndReportsNoCharge) {
+TEST_F(AutoplayTest, FindsTheOneFreeTapThatWinsAndReportsNoCharge) {
     auto options = Options({{fixture::oneBox, 3}});
     options.randomRuns = 0;
     options.groundSpacing = 0.8f; // fine enough to find the spot behind it
@@ -71,7 +71,7 @@ TEST_F(AutoplayTest, findsTheOneFreeTapThatWinsAndReportsNoCharge) {
     EXPECT_EQ(result.randomRuns, 0);
 }
 
-TEST_F(AutoplayTest, onGroundThatDoesNotExplodeWinsWithACharge) {
+TEST_F(AutoplayTest, OnGroundThatDoesNotExplodeWinsWithACharge) {
     auto options = Options({{fixture::noFreeGround, 2}});
     options.randomRuns = 3;
     const AutoplayResult result = Autoplay(options).PlayStage(0);
@@ -84,7 +84,7 @@ TEST_F(AutoplayTest, onGroundThatDoesNotExplodeWinsWithACharge) {
     EXPECT_EQ(PlayReplay(result.replay, assetsDir).result, Result::Win);
 }
 
-TEST_F(AutoplayTest, findsTheSameRunAndTheSameRandomWinsForTheSameSeed) {
+TEST_F(AutoplayTest, FindsTheSameRunAndTheSameRandomWinsForTheSameSeed) {
     auto options = Options({{fixture::noFreeGround, 2}}, 11);
     const AutoplayResult first = Autoplay(options).PlayStage(0);
     const AutoplayResult second = Autoplay(options).PlayStage(0);
@@ -94,7 +94,7 @@ TEST_F(AutoplayTest, findsTheSameRunAndTheSameRandomWinsForTheSameSeed) {
     EXPECT_EQ(first.randomWins, second.randomWins);
 }
 
-TEST_F(AutoplayTest, givesUpOnAStageItCannotWinWithinItsBounds) {
+TEST_F(AutoplayTest, GivesUpOnAStageItCannotWinWithinItsBounds) {
     auto options = Options({{fixture::heavyBox, 1}});
     options.maxTaps = 3;
     options.candidatesPerTap = 4;

@@ -4,6 +4,7 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "game_test_support.hpp"
+#include "tests/named_case.hpp"
 
 #include <fstream>
 #include <glm/geometric.hpp>
@@ -16,7 +17,7 @@ namespace {
 using Win = GamePlayController::WinCondition;
 using Lose = GamePlayController::LoseCondition;
 
-TEST(ConditionFlags, combineAndTestBitByBit) {
+TEST(ConditionFlags, CombineAndTestBitByBit) {
     const Win both = Win::CleanAllStageObject | Win::DestroyGroupGreatSetting;
     EXPECT_EQ(static_cast<int>(both), 3);
     EXPECT_TRUE(HasFlag(both, Win::CleanAllStageObject));
@@ -29,7 +30,7 @@ TEST(ConditionFlags, combineAndTestBitByBit) {
     EXPECT_FALSE(HasFlag(Lose::CleanNeedStayStageObject, Lose::TimesUp));
 }
 
-TEST(ControllerDescription, describesTheEditorFieldsInDeclarationOrder) {
+TEST(ControllerDescription, DescribesTheEditorFieldsInDeclarationOrder) {
     const auto& type = Engine::TypeRegistry::Get<GamePlayController>();
     std::vector<std::string> stored;
     for (const auto& member : type.OwnMembers()) {
@@ -49,7 +50,7 @@ TEST(ControllerDescription, describesTheEditorFieldsInDeclarationOrder) {
 
 class ShippedScene : public GameTest {};
 
-TEST_F(ShippedScene, authorsEveryValueTheControllerExpects) {
+TEST_F(ShippedScene, AuthorsEveryValueTheControllerExpects) {
     Start({});
     GamePlayController& c = Controller();
     EXPECT_EQ(c.winCondition, Win::CleanAllStageObject | Win::DestroyGroupGreatSetting);
@@ -89,7 +90,7 @@ namespace {
 
 class Registry : public GameTest {};
 
-TEST_F(Registry, refusesAnObjectWithoutABodyOrWithABodyAlreadyRegistered) {
+TEST_F(Registry, RefusesAnObjectWithoutABodyOrWithABodyAlreadyRegistered) {
     Start({{fixture::farBox, 3}});
     Frames(2);
     const auto box = FindStageObject("Box");
@@ -106,7 +107,7 @@ TEST_F(Registry, refusesAnObjectWithoutABodyOrWithABodyAlreadyRegistered) {
     EXPECT_EQ(Controller().rigidQueryStageObject().at(box->rigid), box);
 }
 
-TEST_F(Registry, removingAnUnregisteredObjectReportsFalseAndKeepsTheRegistry) {
+TEST_F(Registry, RemovingAnUnregisteredObjectReportsFalseAndKeepsTheRegistry) {
     Start({{fixture::stayAtEdge, 3}});
     Frames(2);
     const auto keeper = FindStageObject("Keeper");
@@ -116,20 +117,15 @@ TEST_F(Registry, removingAnUnregisteredObjectReportsFalseAndKeepsTheRegistry) {
     EXPECT_EQ(Controller().RegistryProblem(), "");
 }
 
-struct ReachCase {
-    const char* name;
+struct ReachCase : BwTesting::NamedCase {
     float distance;
     int charges;
 };
 
 // Test lists show a case by its name.
-void PrintTo(const ReachCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class TapReach : public GameTest, public ::testing::WithParamInterface<ReachCase> {};
 
-TEST_P(TapReach, aTapRayReachesFiveHundredUnits) {
+TEST_P(TapReach, ATapRayReachesFiveHundredUnits) {
     Start({{fixture::heavyBox, 3}});
     Frames(2);
     Engine::PhysicsWorld::Of(GetScene()).SetAutoSimulation(false);
@@ -146,9 +142,9 @@ TEST_P(TapReach, aTapRayReachesFiveHundredUnits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TapReach,
-                         ::testing::Values(ReachCase{"nearTheCameraPlacesACharge", 20.0f, 1},
-                                           ReachCase{"justWithinReachPlacesACharge", 499.0f, 1},
-                                           ReachCase{"justBeyondReachDoesNothing", 501.0f, 0}),
+                         ::testing::Values(ReachCase{"NearTheCameraPlacesACharge", 20.0f, 1},
+                                           ReachCase{"JustWithinReachPlacesACharge", 499.0f, 1},
+                                           ReachCase{"JustBeyondReachDoesNothing", 501.0f, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
@@ -157,14 +153,14 @@ namespace {
 
 class Refusals : public GameTest {};
 
-TEST_F(Refusals, aStageListWithoutStagesCannotBePlayed) {
+TEST_F(Refusals, AStageListWithoutStagesCannotBePlayed) {
     std::ofstream(assetsDir / "settings" / "stage_setting.json") << R"({"type": "StageSetting", "data": []})";
     GameSessionOptions options;
     options.assetsDir = assetsDir;
     EXPECT_THROW(GameSession session(options), GameSessionError);
 }
 
-TEST_F(Refusals, aStageObjectWhoseTypeHasNoIconEntryStopsTheStageEntry) {
+TEST_F(Refusals, AStageObjectWhoseTypeHasNoIconEntryStopsTheStageEntry) {
     EXPECT_ANY_THROW(Start({{"stages/fixtures/unlisted_type.json", 3}}));
 }
 

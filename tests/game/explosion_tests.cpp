@@ -5,6 +5,7 @@
 #include "engine/ui/label.hpp"
 #include "game_test_support.hpp"
 #include "stage/stage_object_tnt.hpp"
+#include "tests/named_case.hpp"
 
 #include <algorithm>
 #include <glm/geometric.hpp>
@@ -20,7 +21,7 @@ constexpr glm::vec3 openGround{2.0f, 1.0f, 1.0f};
 
 class Explosions : public GameTest {};
 
-TEST_F(Explosions, chargesInRangeSetEachOtherOffOneFuseApart) {
+TEST_F(Explosions, ChargesInRangeSetEachOtherOffOneFuseApart) {
     Start({{fixture::twoCharges, 3}});
     Frames(5);
     // Ground next to the first charge: in reach of it, out of reach of the second.
@@ -47,7 +48,7 @@ TEST_F(Explosions, chargesInRangeSetEachOtherOffOneFuseApart) {
     EXPECT_FALSE(FindStageObject("Second"));
 }
 
-TEST_F(Explosions, aTapOnTheBaseExplodesAtOnceAndSpendsNoCharge) {
+TEST_F(Explosions, ATapOnTheBaseExplodesAtOnceAndSpendsNoCharge) {
     Start({{fixture::farBox, 3}});
     Frames(5);
     TapWorld(openGround);
@@ -58,7 +59,7 @@ TEST_F(Explosions, aTapOnTheBaseExplodesAtOnceAndSpendsNoCharge) {
     EXPECT_TRUE(Controller().hasFirstClick);
 }
 
-TEST_F(Explosions, aTapOnARegisteredObjectNamedBasePlacesAChargeAndExplodesAtOnce) {
+TEST_F(Explosions, ATapOnARegisteredObjectNamedBasePlacesAChargeAndExplodesAtOnce) {
     Start({{fixture::heavyBox, 3}});
     Frames(5);
     // The tap ray hits the anvil's collider, so that is the object the name is read from.
@@ -92,7 +93,7 @@ TEST_F(Explosions, aTapOnARegisteredObjectNamedBasePlacesAChargeAndExplodesAtOnc
     EXPECT_EQ(Controller().placeTNTTimes, 1);
 }
 
-TEST_F(Explosions, theCounterCountsTheChargesDownAndSpentChargesStopEveryTap) {
+TEST_F(Explosions, TheCounterCountsTheChargesDownAndSpentChargesStopEveryTap) {
     Start({{fixture::heavyBox, 3}});
     Frames(5);
     const std::string expected[] = {"x 2", "x 1", "x 0"};
@@ -111,7 +112,7 @@ TEST_F(Explosions, theCounterCountsTheChargesDownAndSpentChargesStopEveryTap) {
     EXPECT_EQ(ExplosionCount(), explosionsBefore) << "not even the ground explodes";
 }
 
-TEST_F(Explosions, aPlacedChargeSitsAQuarterAboveTheHitUnrotatedUnderTheStageRoot) {
+TEST_F(Explosions, APlacedChargeSitsAQuarterAboveTheHitUnrotatedUnderTheStageRoot) {
     Start({{fixture::heavyBox, 3}});
     Frames(5);
     TapObject("Anvil");
@@ -129,7 +130,7 @@ TEST_F(Explosions, aPlacedChargeSitsAQuarterAboveTheHitUnrotatedUnderTheStageRoo
     EXPECT_NEAR(std::max({local.x, local.y, local.z}), 0.5f, 0.01f);
 }
 
-TEST_F(Explosions, holdingThePointerFiresAtMostOncePerCooldown) {
+TEST_F(Explosions, HoldingThePointerFiresAtMostOncePerCooldown) {
     Start({{fixture::farBox, 3}});
     Frames(5);
     const glm::vec3 screen = Session().WorldToScreen(openGround);
@@ -140,7 +141,7 @@ TEST_F(Explosions, holdingThePointerFiresAtMostOncePerCooldown) {
 }
 
 // A click or tap shorter than a frame: pressed and released before the frame samples the pointer.
-TEST_F(Explosions, aPressReleasedWithinItsFrameStillTapsTheStageAndTheResultButton) {
+TEST_F(Explosions, APressReleasedWithinItsFrameStillTapsTheStageAndTheResultButton) {
     Start({{fixture::oneBox, 1}});
     Frames(5);
     const auto box = Session().ScreenPositionOf("Box");
@@ -159,7 +160,7 @@ TEST_F(Explosions, aPressReleasedWithinItsFrameStillTapsTheStageAndTheResultButt
     EXPECT_EQ(Controller().placeTNTTimes, 0);
 }
 
-TEST_F(Explosions, theEleventhExplosionReplaysTheFirstPooledEffect) {
+TEST_F(Explosions, TheEleventhExplosionReplaysTheFirstPooledEffect) {
     Start({{fixture::farBox, 3}});
     Frames(5);
     ASSERT_EQ(Controller().explosionList.size(), 10u);
@@ -174,22 +175,17 @@ TEST_F(Explosions, theEleventhExplosionReplaysTheFirstPooledEffect) {
     EXPECT_NEAR(first->Origin().y, openGround.y + 0.6f, 0.05f) << "played 0.6 above the blast";
 }
 
-struct PushCase {
-    const char* name;
+struct PushCase : BwTesting::NamedCase {
     glm::vec3 offset; // from the blast to the box
     glm::vec3 velocityChange;
 };
 
 // Test lists show a case by its name.
-void PrintTo(const PushCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class Pushes : public GameTest, public ::testing::WithParamInterface<PushCase> {};
 
 // The shipped scene: range 3, ratio 45, curve 1 at the centre and 0.4 at the edge; the far box
 // weighs 1 kg and one step lasts 0.02 s.
-TEST_P(Pushes, theBlastAddsAForceUpwardsAndOutwardsScaledByTheCurve) {
+TEST_P(Pushes, TheBlastAddsAForceUpwardsAndOutwardsScaledByTheCurve) {
     Start({{fixture::farBox, 3}});
     Frames(FramesIn(0.5f));
     auto& physics = Engine::PhysicsWorld::Of(GetScene());
@@ -210,11 +206,11 @@ TEST_P(Pushes, theBlastAddsAForceUpwardsAndOutwardsScaledByTheCurve) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Pushes,
-    ::testing::Values(PushCase{"atTheCentreStraightUp", {0, 0, 0}, {0, 2 * 1.0f * 3 * 45 * 0.02f, 0}},
-                      PushCase{"atTheEdgeWithTheCurvesLastValue",
+    ::testing::Values(PushCase{"AtTheCentreStraightUp", {0, 0, 0}, {0, 2 * 1.0f * 3 * 45 * 0.02f, 0}},
+                      PushCase{"AtTheEdgeWithTheCurvesLastValue",
                                {3, 0, 0},
                                {0.4f * 3 * 45 * 0.02f, 2 * 0.4f * 3 * 45 * 0.02f, 0}},
-                      PushCase{"beyondTheEdgeNotAtAll", {3.05f, 0, 0}, {0, 0, 0}}),
+                      PushCase{"BeyondTheEdgeNotAtAll", {3.05f, 0, 0}, {0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

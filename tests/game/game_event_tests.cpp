@@ -31,7 +31,7 @@ protected:
     std::vector<GameEvent> heard;
 };
 
-TEST_F(GameEvents, aChargeOnABoxIsTappedLitBlastsAndTheBoxSplashesIntoTheSeaForAWin) {
+TEST_F(GameEvents, AChargeOnABoxIsTappedLitBlastsAndTheBoxSplashesIntoTheSeaForAWin) {
     Start({{fixture::oneBox, 3}});
     Frames(5);
     StartListening();
@@ -59,7 +59,7 @@ TEST_F(GameEvents, aChargeOnABoxIsTappedLitBlastsAndTheBoxSplashesIntoTheSeaForA
     EXPECT_EQ(Of(Kind::AttemptStarted).size(), 1u);
 }
 
-TEST_F(GameEvents, aTapWithNoChargeLeftIsRefusedOncePerPressWithWhatItMet) {
+TEST_F(GameEvents, ATapWithNoChargeLeftIsRefusedOncePerPressWithWhatItMet) {
     Start({{fixture::heavyBox, 1}});
     Frames(5);
     TapObject("Anvil");
@@ -84,7 +84,7 @@ TEST_F(GameEvents, aTapWithNoChargeLeftIsRefusedOncePerPressWithWhatItMet) {
     EXPECT_EQ(Of(Kind::TapRefused)[1].object->Name(), "Base");
 }
 
-TEST_F(GameEvents, aLossSaysWhyAStayObjectFellOrTheClockRanOut) {
+TEST_F(GameEvents, ALossSaysWhyAStayObjectFellOrTheClockRanOut) {
     Start({{fixture::stayAtEdge, 3}});
     Frames(5);
     StartListening();

@@ -9,6 +9,7 @@
 #include "engine/ui/ui_rect.hpp"
 #include "game/ad_simulator.hpp"
 #include "game_test_support.hpp"
+#include "tests/named_case.hpp"
 
 #include <algorithm>
 #include <ostream>
@@ -133,8 +134,7 @@ enum class State {
     TutorialNote
 };
 
-struct LayoutCase {
-    const char* name;
+struct LayoutCase : BwTesting::NamedCase {
     int storedLevel;
     State state;
 };
@@ -146,10 +146,6 @@ bool OnTitle(State state) {
 }
 
 // Test lists show a case by its name.
-void PrintTo(const LayoutCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class HudLayout : public GameTest, public ::testing::WithParamInterface<LayoutCase> {
 protected:
     void Reach(State state) {
@@ -206,7 +202,7 @@ protected:
     }
 };
 
-TEST_P(HudLayout, keepsEveryWidgetInsideTheScreenApartAndOutOfTheTopBandAtEverySize) {
+TEST_P(HudLayout, KeepsEveryWidgetInsideTheScreenApartAndOutOfTheTopBandAtEverySize) {
     startOnTitle = OnTitle(GetParam().state);
     Start({}, GetParam().storedLevel);
     Reach(GetParam().state);
@@ -226,22 +222,22 @@ TEST_P(HudLayout, keepsEveryWidgetInsideTheScreenApartAndOutOfTheTopBandAtEveryS
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HudLayout,
-    ::testing::Values(LayoutCase{"theFirstStageOnEntry", 0, State::Entry},
-                      LayoutCase{"theFirstStageInPlay", 0, State::Playing},
-                      LayoutCase{"aStageWithGroupsAndFourteenKindsOnEntry", 11, State::Entry},
-                      LayoutCase{"aStageWithThreeKindsToKeepInPlay", 10, State::Playing},
-                      LayoutCase{"theWinPanel", 0, State::WinPanel},
-                      LayoutCase{"theLossPanelOnAStageWithGroups", 5, State::LosePanel},
-                      LayoutCase{"theTimeUpPanelWithItsContinueButton", 8, State::TimeUpPanel},
-                      LayoutCase{"theAdvert", 0, State::Advert},
-                      LayoutCase{"theTitleOverTheFirstStage", 0, State::Title},
-                      LayoutCase{"theStageMap", 6, State::StageMap},
-                      LayoutCase{"thePausePanelOnAStageWithGroups", 11, State::Paused},
-                      LayoutCase{"theTutorialsHand", 0, State::Tutorial},
-                      LayoutCase{"theTutorialsNote", 0, State::TutorialNote}),
+    ::testing::Values(LayoutCase{"TheFirstStageOnEntry", 0, State::Entry},
+                      LayoutCase{"TheFirstStageInPlay", 0, State::Playing},
+                      LayoutCase{"AStageWithGroupsAndFourteenKindsOnEntry", 11, State::Entry},
+                      LayoutCase{"AStageWithThreeKindsToKeepInPlay", 10, State::Playing},
+                      LayoutCase{"TheWinPanel", 0, State::WinPanel},
+                      LayoutCase{"TheLossPanelOnAStageWithGroups", 5, State::LosePanel},
+                      LayoutCase{"TheTimeUpPanelWithItsContinueButton", 8, State::TimeUpPanel},
+                      LayoutCase{"TheAdvert", 0, State::Advert},
+                      LayoutCase{"TheTitleOverTheFirstStage", 0, State::Title},
+                      LayoutCase{"TheStageMap", 6, State::StageMap},
+                      LayoutCase{"ThePausePanelOnAStageWithGroups", 11, State::Paused},
+                      LayoutCase{"TheTutorialsHand", 0, State::Tutorial},
+                      LayoutCase{"TheTutorialsNote", 0, State::TutorialNote}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(GameTest, theTopBandKeepsLessRoomOnAStageWithoutGroupsAndTheSameShareOnEveryPortraitScreen) {
+TEST_F(GameTest, TheTopBandKeepsLessRoomOnAStageWithoutGroupsAndTheSameShareOnEveryPortraitScreen) {
     Start({}, 29); // the last stage, which has groups to break up
     Frames(2);
     const auto share = [&](glm::vec2 screen) {
@@ -249,9 +245,22 @@ TEST_F(GameTest, theTopBandKeepsLessRoomOnAStageWithoutGroupsAndTheSameShareOnEv
     };
     const float withGroups = share({720, 1280});
     EXPECT_FLOAT_EQ(share({540, 960}), withGroups) << "in layout units the band is the same";
-    EXPECT_FLOAT_EQ(share({1920, 1080}), withGroups);
-    EXPECT_LT(Engine::UiCanvas::ReservedTop(GetScene(), {1280, 720}), 0.45f * 720)
-        << "landscape keeps room to play";
+    // In landscape the icon rows and the group bar stand at the sides, below a narrow band.
+    float landscapeShare = 0.0f;
+    for (const glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(1920, 1080), glm::vec2(1200, 700)}) {
+        SCOPED_TRACE(::testing::Message() << screen.x << "x" << screen.y);
+        Session().SetScreenSize(screen);
+        Frames(1);
+        EXPECT_LE(Engine::UiCanvas::ReservedTop(GetScene(), screen), 0.2f * screen.y)
+            << "landscape keeps room to play";
+        if (landscapeShare == 0.0f) {
+            landscapeShare = share(screen);
+        }
+        EXPECT_FLOAT_EQ(share(screen), landscapeShare) << "in layout units the band is the same";
+        EXPECT_LT(share(screen), 0.5f * withGroups);
+    }
+    Session().SetScreenSize({720, 1280});
+    Frames(1);
     // The reserved top is the group bar's bottom and a margin.
     const auto bar = GetScene().FindObject("ProgressPanel")->Find<Engine::UiRect>();
     EXPECT_GT(Engine::UiCanvas::ReservedTop(GetScene(), {720, 1280}), bar->ScreenRectIn({720, 1280}).max.y);

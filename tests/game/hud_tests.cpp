@@ -9,6 +9,7 @@
 #include "game/ui_game_play_hud.hpp"
 #include "game/ui_stage_type_icon_item_list.hpp"
 #include "game_test_support.hpp"
+#include "tests/named_case.hpp"
 
 #include <gmock/gmock.h>
 #include <limits>
@@ -41,7 +42,7 @@ protected:
     }
 };
 
-TEST_F(Hud, theIconListsShowEachTypeOnceInOrderAndAStageWithoutStayObjectsEmptiesItsList) {
+TEST_F(Hud, TheIconListsShowEachTypeOnceInOrderAndAStageWithoutStayObjectsEmptiesItsList) {
     Start({{fixture::mixedTypes, 3}, {fixture::farBox, 3}});
     Frames(2);
     EXPECT_THAT(IconPaths(*Controller().stayItemList), ElementsAre("icons/Target_Chest.png"));
@@ -61,7 +62,7 @@ TEST_F(Hud, theIconListsShowEachTypeOnceInOrderAndAStageWithoutStayObjectsEmptie
     EXPECT_EQ(Controller().discardItemList->root->ChildCount(), 1u);
 }
 
-TEST_F(Hud, theAdvertEndsAfterFifteenSecondsOfRealTimeWithTheGamePaused) {
+TEST_F(Hud, TheAdvertEndsAfterFifteenSecondsOfRealTimeWithTheGamePaused) {
     Start({{fixture::farBox, 3}});
     Frames(2);
     GetScene().Clock().SetTimeScale(0.0f);
@@ -81,7 +82,7 @@ TEST_F(Hud, theAdvertEndsAfterFifteenSecondsOfRealTimeWithTheGamePaused) {
     EXPECT_EQ(completions, 1) << "the action runs once";
 }
 
-TEST_F(Hud, openingTheAdvertAgainRestartsTheCountAndOnlyTheNewestActionRuns) {
+TEST_F(Hud, OpeningTheAdvertAgainRestartsTheCountAndOnlyTheNewestActionRuns) {
     Start({{fixture::farBox, 3}});
     Frames(2);
     std::vector<int> ran;
@@ -96,7 +97,7 @@ TEST_F(Hud, openingTheAdvertAgainRestartsTheCountAndOnlyTheNewestActionRuns) {
     EXPECT_THAT(ran, ElementsAre(2));
 }
 
-TEST_F(Hud, theStageNumberAndNameShowOnEntryAndTheNameFadesAway) {
+TEST_F(Hud, TheStageNumberAndNameShowOnEntryAndTheNameFadesAway) {
     Start({{fixture::oneBox, 3}, {fixture::farBox, 3}});
     Frames(1);
     EXPECT_EQ(Controller().stageIdText->text, "1");
@@ -120,7 +121,7 @@ TEST_F(Hud, theStageNumberAndNameShowOnEntryAndTheNameFadesAway) {
     EXPECT_FLOAT_EQ(name.color.a, 1.0f);
 }
 
-TEST_F(Hud, aNameTimeThatIsNoNumberOfSecondsCountsAsNone) {
+TEST_F(Hud, ANameTimeThatIsNoNumberOfSecondsCountsAsNone) {
     Start({{fixture::oneBox, 3}});
     Frames(1);
     Teaching().stageNameShowTime = std::numeric_limits<float>::infinity();
@@ -130,7 +131,7 @@ TEST_F(Hud, aNameTimeThatIsNoNumberOfSecondsCountsAsNone) {
     EXPECT_FALSE(Shown("StageNameText")) << "shown for no time at all";
 }
 
-TEST_F(Hud, theTapHintShowsUntilTheFirstTapAndAgainForANewAttempt) {
+TEST_F(Hud, TheTapHintShowsUntilTheFirstTapAndAgainForANewAttempt) {
     Start({{fixture::farBox, 3}});
     Frames(2);
     EXPECT_TRUE(Shown("TapHint"));
@@ -146,7 +147,7 @@ TEST_F(Hud, theTapHintShowsUntilTheFirstTapAndAgainForANewAttempt) {
     EXPECT_TRUE(Shown("TapHint")) << "a continued attempt waits for its first tap again";
 }
 
-TEST_F(Hud, anIconGreysOutAndIsMarkedWhenTheLastObjectOfItsKindIsGone) {
+TEST_F(Hud, AnIconGreysOutAndIsMarkedWhenTheLastObjectOfItsKindIsGone) {
     Start({{fixture::mixedTypes, 3}});
     Frames(2);
     // Discard kinds in order: box (A1, A2), car (B1), pirate (C1).
@@ -169,7 +170,7 @@ TEST_F(Hud, anIconGreysOutAndIsMarkedWhenTheLastObjectOfItsKindIsGone) {
     EXPECT_FALSE(Shown("StayEmptyText")) << "the row has an icon";
 }
 
-TEST_F(Hud, theGroupBarShowsOnlyOnStagesWithGroupsAndMarksWhereTheStageIsWon) {
+TEST_F(Hud, TheGroupBarShowsOnlyOnStagesWithGroupsAndMarksWhereTheStageIsWon) {
     Start({{fixture::fiveGroups, 3}, {fixture::farBox, 3}});
     Frames(2);
     EXPECT_TRUE(Shown("ProgressPanel"));
@@ -183,8 +184,7 @@ TEST_F(Hud, theGroupBarShowsOnlyOnStagesWithGroupsAndMarksWhereTheStageIsWon) {
     EXPECT_TRUE(Shown("StayEmptyText")) << "and nothing to keep says so";
 }
 
-struct ReasonCase {
-    const char* name;
+struct ReasonCase : BwTesting::NamedCase {
     const std::string* stage;
     int charges;
     /// What the player does: remove this object at once, or tap it ("" taps the sky, which only
@@ -197,13 +197,9 @@ struct ReasonCase {
 };
 
 // Test lists show a case by its name.
-void PrintTo(const ReasonCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class ResultPanelSays : public Hud, public ::testing::WithParamInterface<ReasonCase> {};
 
-TEST_P(ResultPanelSays, whyTheAttemptEndedAndWhatItsButtonDoes) {
+TEST_P(ResultPanelSays, WhyTheAttemptEndedAndWhatItsButtonDoes) {
     const auto& c = GetParam();
     Start({{*c.stage, c.charges}});
     Frames(5);
@@ -222,17 +218,17 @@ TEST_P(ResultPanelSays, whyTheAttemptEndedAndWhatItsButtonDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ResultPanelSays,
-    ::testing::Values(ReasonCase{"aWinSaysAllIsClearedAndLeadsOn", &fixture::stayAtEdge, 3, "FarBox", nullptr,
+    ::testing::Values(ReasonCase{"AWinSaysAllIsClearedAndLeadsOn", &fixture::stayAtEdge, 3, "FarBox", nullptr,
                                  Result::Win, &UI_GamePlayHud::allClearedText, "Next"},
-                      ReasonCase{"aLostKeeperSaysSoAndRetries", &fixture::stayAtEdge, 3, "Keeper", nullptr,
+                      ReasonCase{"ALostKeeperSaysSoAndRetries", &fixture::stayAtEdge, 3, "Keeper", nullptr,
                                  Result::Lose, &UI_GamePlayHud::stayLostText, "Retry"},
-                      ReasonCase{"spentChargesSaySoAndRetry", &fixture::heavyBox, 1, nullptr, "Anvil",
+                      ReasonCase{"SpentChargesSaySoAndRetry", &fixture::heavyBox, 1, nullptr, "Anvil",
                                  Result::Lose, &UI_GamePlayHud::chargesSpentText, "Retry"},
-                      ReasonCase{"theClockSaysItRanOutAndRetries", &fixture::farBox, 3, nullptr, "",
+                      ReasonCase{"TheClockSaysItRanOutAndRetries", &fixture::farBox, 3, nullptr, "",
                                  Result::TimesUp, &UI_GamePlayHud::timeRanOutText, "Retry"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Hud, theButtonFollowsAResultThatChangesBehindThePanel) {
+TEST_F(Hud, TheButtonFollowsAResultThatChangesBehindThePanel) {
     Start({{fixture::stayAtEdge, 3}});
     Frames(2);
     Controller().RemoveTarget(FindStageObject("FarBox"));
@@ -270,7 +266,7 @@ protected:
 
 // A row as wide as four items (4 x 64 + 3 x 8 = 280 px) and tall enough for two wraps the fifth
 // and sixth onto a second row.
-TEST_F(IconItemList, wrapsItemsThatDoNotFitTheWidthOfItsRoot) {
+TEST_F(IconItemList, WrapsItemsThatDoNotFitTheWidthOfItsRoot) {
     auto& rowRect = row->Add<Engine::UiRect>();
     rowRect.anchorMin = rowRect.anchorMax = {0.0f, 0.0f};
     rowRect.offsetMin = {30.0f, 240.0f};
@@ -288,7 +284,7 @@ TEST_F(IconItemList, wrapsItemsThatDoNotFitTheWidthOfItsRoot) {
 }
 
 // A root too short for the rows they need shrinks the items until every row fits inside it.
-TEST_F(IconItemList, shrinksItemsThatWouldNotFitItsRootInRows) {
+TEST_F(IconItemList, ShrinksItemsThatWouldNotFitItsRootInRows) {
     auto& rowRect = row->Add<Engine::UiRect>();
     rowRect.anchorMin = rowRect.anchorMax = {0.0f, 0.0f};
     rowRect.offsetMax = {3 * 64.0f + 2 * 8.0f, 64.0f}; // one row of three at full size: 208 x 64
@@ -317,7 +313,7 @@ TEST_F(IconItemList, shrinksItemsThatWouldNotFitItsRootInRows) {
 }
 
 // Only the difference in count is made or destroyed.
-TEST_F(IconItemList, makesOrDestroysOnlyTheDifferenceInCount) {
+TEST_F(IconItemList, MakesOrDestroysOnlyTheDifferenceInCount) {
     Engine::Sprite red("red", 1, 1, {255, 0, 0, 255});
     Engine::Sprite blue("blue", 1, 1, {0, 0, 255, 255});
     using Data = UI_StageTypeIconItem::SendData;

@@ -4,6 +4,7 @@
 #include "engine/ui/label.hpp"
 #include "game_test_support.hpp"
 #include "stage/stage_controller.hpp"
+#include "tests/named_case.hpp"
 
 #include <gmock/gmock.h>
 #include <ostream>
@@ -31,7 +32,7 @@ protected:
     }
 };
 
-TEST_F(LevelFlow, aTapPlacesAChargeWhoseFuseThrowsTheBoxIntoTheWaterAndWins) {
+TEST_F(LevelFlow, ATapPlacesAChargeWhoseFuseThrowsTheBoxIntoTheWaterAndWins) {
     Start({{fixture::oneBox, 3}});
     Frames(10);
     const auto box = FindStageObject("Box");
@@ -56,7 +57,7 @@ TEST_F(LevelFlow, aTapPlacesAChargeWhoseFuseThrowsTheBoxIntoTheWaterAndWins) {
     EXPECT_FALSE(Controller().loseText->IsEnabledSelf());
 }
 
-TEST_F(LevelFlow, restartAfterAWinReportsCompleteAdvancesStoresAndReportsTheNextStarted) {
+TEST_F(LevelFlow, RestartAfterAWinReportsCompleteAdvancesStoresAndReportsTheNextStarted) {
     Start({{fixture::oneBox, 3}, {fixture::farBox, 5}});
     Frames(5);
     WinOneBoxStage();
@@ -79,7 +80,7 @@ TEST_F(LevelFlow, restartAfterAWinReportsCompleteAdvancesStoresAndReportsTheNext
     EXPECT_EQ(Controller().gameResult, Result::None);
 }
 
-TEST_F(LevelFlow, aChargeStillBurningAtARestartIsRegisteredAgainAndExplodesInTheNextStage) {
+TEST_F(LevelFlow, AChargeStillBurningAtARestartIsRegisteredAgainAndExplodesInTheNextStage) {
     Start({{fixture::heavyBox, 3}});
     Frames(5);
     TapObject("Anvil");
@@ -95,7 +96,7 @@ TEST_F(LevelFlow, aChargeStillBurningAtARestartIsRegisteredAgainAndExplodesInThe
     EXPECT_FALSE(charge);
 }
 
-TEST_F(LevelFlow, restartAfterALossReplaysTheSameStageAndReportsFailedThenRestart) {
+TEST_F(LevelFlow, RestartAfterALossReplaysTheSameStageAndReportsFailedThenRestart) {
     Start({{fixture::stayAtEdge, 3}, {fixture::farBox, 3}});
     Frames(5);
     TapObject("Keeper");
@@ -115,7 +116,7 @@ TEST_F(LevelFlow, restartAfterALossReplaysTheSameStageAndReportsFailedThenRestar
     EXPECT_EQ(Controller().targets().size(), 2u);
 }
 
-TEST_F(LevelFlow, aWinOnTheLastStageWrapsToTheFirstAndStoresZero) {
+TEST_F(LevelFlow, AWinOnTheLastStageWrapsToTheFirstAndStoresZero) {
     Start({{fixture::farBox, 3}, {fixture::oneBox, 3}}, 1);
     Frames(5);
     ASSERT_EQ(Controller().currentStageIndex(), 1);
@@ -128,7 +129,7 @@ TEST_F(LevelFlow, aWinOnTheLastStageWrapsToTheFirstAndStoresZero) {
     EXPECT_EQ(Controller().stageIdText->text, "1");
 }
 
-TEST_F(LevelFlow, aRestartWhileNothingIsDecidedReplaysTheSameStageAndReportsNothing) {
+TEST_F(LevelFlow, ARestartWhileNothingIsDecidedReplaysTheSameStageAndReportsNothing) {
     Start({{fixture::oneBox, 3}, {fixture::farBox, 3}});
     Frames(5);
     analytics->Clear();
@@ -140,20 +141,15 @@ TEST_F(LevelFlow, aRestartWhileNothingIsDecidedReplaysTheSameStageAndReportsNoth
     EXPECT_EQ(Controller().targets().size(), 1u) << "the old copy is gone, the new one registered";
 }
 
-struct StoredLevelCase {
-    const char* name;
+struct StoredLevelCase : BwTesting::NamedCase {
     int stored;
     int expectedIndex;
 };
 
 // Test lists show a case by its name.
-void PrintTo(const StoredLevelCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class StoredLevels : public GameTest, public ::testing::WithParamInterface<StoredLevelCase> {};
 
-TEST_P(StoredLevels, theGameStartsOnTheStoredLevelTakenIntoRange) {
+TEST_P(StoredLevels, TheGameStartsOnTheStoredLevelTakenIntoRange) {
     Start({{fixture::oneBox, 3},
            {fixture::farBox, 3},
            {fixture::heavyBox, 3},
@@ -170,21 +166,21 @@ TEST_P(StoredLevels, theGameStartsOnTheStoredLevelTakenIntoRange) {
 
 // A list of five stages.
 INSTANTIATE_TEST_SUITE_P(FiveStages, StoredLevels,
-                         ::testing::Values(StoredLevelCase{"theFirst", 0, 0},
-                                           StoredLevelCase{"theLast", 4, 4},
-                                           StoredLevelCase{"oneBeyondTheLastWrapsToTheFirst", 5, 0},
-                                           StoredLevelCase{"furtherBeyondWrapsOnward", 7, 2},
-                                           StoredLevelCase{"minusOneIsTheLast", -1, 4},
-                                           StoredLevelCase{"furtherBelowZeroWrapsBackward", -7, 3}),
+                         ::testing::Values(StoredLevelCase{"TheFirst", 0, 0},
+                                           StoredLevelCase{"TheLast", 4, 4},
+                                           StoredLevelCase{"OneBeyondTheLastWrapsToTheFirst", 5, 0},
+                                           StoredLevelCase{"FurtherBeyondWrapsOnward", 7, 2},
+                                           StoredLevelCase{"MinusOneIsTheLast", -1, 4},
+                                           StoredLevelCase{"FurtherBelowZeroWrapsBackward", -7, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(LevelFlow, withoutAStoredLevelTheGameStartsOnTheFirstStage) {
+TEST_F(LevelFlow, WithoutAStoredLevelTheGameStartsOnTheFirstStage) {
     Start({});
     EXPECT_EQ(Controller().currentStageIndex(), 0);
     EXPECT_THAT(Reports(), ElementsAre("level_started 1"));
 }
 
-TEST_F(LevelFlow, enteringAStageShowsItsWholeAllowanceAndLogsTheEntry) {
+TEST_F(LevelFlow, EnteringAStageShowsItsWholeAllowanceAndLogsTheEntry) {
     Start({{fixture::oneBox, 4}});
     EXPECT_EQ(Controller().placeTNTTimeLimit, 4);
     EXPECT_EQ(Controller().placeTNTTimes, 0);
@@ -194,7 +190,7 @@ TEST_F(LevelFlow, enteringAStageShowsItsWholeAllowanceAndLogsTheEntry) {
                 ::testing::Contains("Enter Stage OneBox, Stage Object * 1"));
 }
 
-TEST_F(LevelFlow, theStageIsTurnedByAWholeNumberOfQuarterTurns) {
+TEST_F(LevelFlow, TheStageIsTurnedByAWholeNumberOfQuarterTurns) {
     for (int turns = 0; turns < 3; ++turns) {
         Start({{fixture::farBox, 3}}, std::nullopt, SeedForTurn(turns));
         const glm::vec3 forward = Controller().currentStage->GetTransform().Forward();
@@ -203,7 +199,7 @@ TEST_F(LevelFlow, theStageIsTurnedByAWholeNumberOfQuarterTurns) {
     }
 }
 
-TEST_F(LevelFlow, theClockStandsStillUntilTheFirstTapEvenOneThatHitsNothing) {
+TEST_F(LevelFlow, TheClockStandsStillUntilTheFirstTapEvenOneThatHitsNothing) {
     Start({{fixture::farBox, 3}});
     Frames(FramesIn(2.0f));
     EXPECT_EQ(Controller().gamePlayTime, 0.0f);
@@ -217,7 +213,7 @@ TEST_F(LevelFlow, theClockStandsStillUntilTheFirstTapEvenOneThatHitsNothing) {
     EXPECT_EQ(Controller().timeText->text, "14");
 }
 
-TEST_F(LevelFlow, theClockEndsTheAttemptFrozenAndContinueResumesItAfterTheAdvert) {
+TEST_F(LevelFlow, TheClockEndsTheAttemptFrozenAndContinueResumesItAfterTheAdvert) {
     Start({{fixture::heavyBox, 3}});
     Frames(3);
     TapObject("Anvil");

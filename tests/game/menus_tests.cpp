@@ -54,7 +54,7 @@ protected:
 
 } // namespace
 
-TEST_F(MenusTest, scriptedRunsStartInPlayWithoutTheTitleOrTheTutorial) {
+TEST_F(MenusTest, ScriptedRunsStartInPlayWithoutTheTitleOrTheTutorial) {
     Start({}, 0);
     Frames(3);
     EXPECT_EQ(Menus().Showing(), Screen::Play);
@@ -66,7 +66,7 @@ TEST_F(MenusTest, scriptedRunsStartInPlayWithoutTheTitleOrTheTutorial) {
     EXPECT_FALSE(Shown("TutorialHand"));
 }
 
-TEST_F(MenusTest, theTitleHoldsTheStageStillAndPlayGoesOnAsIfTheGameHadJustStarted) {
+TEST_F(MenusTest, TheTitleHoldsTheStageStillAndPlayGoesOnAsIfTheGameHadJustStarted) {
     const Replay replay = FirstStageReplay();
     Start({}, 0, replay.seed);
     const int plain = PlayTheWinningReplay();
@@ -102,7 +102,45 @@ TEST_F(MenusTest, theTitleHoldsTheStageStillAndPlayGoesOnAsIfTheGameHadJustStart
     EXPECT_EQ(Session().FrameNumber() - start, plain) << "the same run, as many frames after Play";
 }
 
-TEST_F(MenusTest, pauseFreezesTheGameTakesEveryTapAndResumesWhereItWas) {
+// The map shows the stage list's three worlds: each world's name above its ten stages, in order,
+// on every screen shape we ship for (the layout test checks that nothing overlaps or leaves it).
+TEST_F(MenusTest, TheStageMapGroupsTheStagesUnderTheirWorldsNamesAtEverySize) {
+    const glm::vec2 screens[] = {{540, 960},   {720, 1280}, {1080, 2340}, {1280, 720},
+                                 {1920, 1080}, {400, 700},  {1200, 700}};
+    const char* const worlds[] = {"Sunny Isles", "Pirate Harbour", "Winter Town"};
+    startOnTitle = true;
+    Start({}, 0);
+    Click("StagesButton");
+    Frames(1);
+    ASSERT_EQ(Menus().Showing(), Screen::Map);
+    ASSERT_EQ(Menus().stagesPerWorld, 10);
+    for (const glm::vec2 screen : screens) {
+        SCOPED_TRACE(::testing::Message() << screen.x << "x" << screen.y);
+        Session().SetScreenSize(screen);
+        Frames(1);
+        const auto rectOf = [&](const std::string& name) {
+            return GetScene().FindObject(name)->Find<Engine::UiRect>()->LayoutRect(screen);
+        };
+        float previousBottom = 0.0f;
+        for (int w = 0; w < 3; ++w) {
+            const std::string title = "WorldTitle" + std::to_string(w + 1);
+            ASSERT_TRUE(Shown(title));
+            EXPECT_EQ(LabelOf(title), worlds[w]);
+            const Engine::ScreenRect titleRect = rectOf(title);
+            EXPECT_GE(titleRect.min.y, previousBottom - 0.01f) << "below the world before it";
+            float top = 1e9f;
+            for (int i = w * 10; i < w * 10 + 10; ++i) {
+                const Engine::ScreenRect tile = rectOf("StageTile" + std::to_string(i + 1));
+                top = std::min(top, tile.min.y);
+                previousBottom = std::max(previousBottom, tile.max.y);
+            }
+            EXPECT_GE(top, titleRect.max.y - 0.01f) << worlds[w] << "'s stages stand below its name";
+            EXPECT_LT(top - titleRect.max.y, 0.05f * screen.y) << "and just below it";
+        }
+    }
+}
+
+TEST_F(MenusTest, PauseFreezesTheGameTakesEveryTapAndResumesWhereItWas) {
     Start({}, 0);
     Frames(2);
     TapObject("Base");
@@ -133,7 +171,7 @@ TEST_F(MenusTest, pauseFreezesTheGameTakesEveryTapAndResumesWhereItWas) {
     EXPECT_FALSE(Engine::AudioSystem::Of(GetScene()).Paused());
 }
 
-TEST_F(MenusTest, restartFromThePausePanelPlaysTheSameStageFromItsStartAndReportsNothing) {
+TEST_F(MenusTest, RestartFromThePausePanelPlaysTheSameStageFromItsStartAndReportsNothing) {
     Start({}, 2);
     Frames(2);
     TapObject("Base");
@@ -151,7 +189,7 @@ TEST_F(MenusTest, restartFromThePausePanelPlaysTheSameStageFromItsStartAndReport
     EXPECT_EQ(StoredLevel(), 2);
 }
 
-TEST_F(MenusTest, theGamePausesOnAFocusLossOnlyForAPlayerAndOnlyWhileAnAttemptIsInPlay) {
+TEST_F(MenusTest, TheGamePausesOnAFocusLossOnlyForAPlayerAndOnlyWhileAnAttemptIsInPlay) {
     Start({}, 0);
     Frames(2);
     Session().PauseForFocusLoss();
@@ -175,7 +213,7 @@ TEST_F(MenusTest, theGamePausesOnAFocusLossOnlyForAPlayerAndOnlyWhileAnAttemptIs
     EXPECT_EQ(Menus().Showing(), Screen::Play);
 }
 
-TEST_F(MenusTest, theTutorialPointsAtAnObjectToClearThenExplainsTheRowsAndIsShownOnce) {
+TEST_F(MenusTest, TheTutorialPointsAtAnObjectToClearThenExplainsTheRowsAndIsShownOnce) {
     startOnTitle = true;
     Start({}, std::nullopt);
     Frames(2);
@@ -220,7 +258,50 @@ TEST_F(MenusTest, theTutorialPointsAtAnObjectToClearThenExplainsTheRowsAndIsShow
     EXPECT_TRUE(Shown("TapHint"));
 }
 
-TEST_F(MenusTest, theTutorialIsOnlyForTheFirstStageAndItsNoteGoesByItself) {
+// The first lesson is true: a tap where the hand's fingertip points places a charge on that object,
+// and its blast knocks the object into the sea, however the stage is turned and on every shape.
+TEST_F(MenusTest, TheTutorialsTapPlacesAChargeThatKnocksTheObjectItPointsAtIntoTheSea) {
+    const glm::vec2 screens[] = {{720, 1280}, {540, 960}, {1080, 2340}, {1280, 720}, {1920, 1080}};
+    for (int turn = 0; turn < 3; ++turn) {
+        for (const glm::vec2 screen : screens) {
+            SCOPED_TRACE(::testing::Message()
+                         << "turned " << turn * 90 << " degrees, " << screen.x << "x" << screen.y);
+            std::filesystem::remove(dataDir / "settings.json");
+            startOnTitle = true;
+            Start({}, std::nullopt, SeedForTurn(turn));
+            Session().SetScreenSize(screen);
+            Click("PlayButton");
+            Frames(2);
+            ASSERT_EQ(Menus().Tutorial(), Step::Pointing);
+            const auto hand = GetScene().FindObject("TutorialHand")->Find<Engine::UiRect>();
+            const Engine::ScreenRect shown = hand->LayoutRect(screen);
+            const glm::vec2 tip(shown.Center().x, shown.min.y);
+            Engine::Ref<StageObject> pointed;
+            float nearest = 1e9f;
+            for (const auto& so : Controller().targets()) {
+                if (so && so->stageObjectPurpose == StageObjectPurposeEnum::Discard) {
+                    const float d =
+                        glm::distance(glm::vec2(Session().WorldToScreen(so->GetTransform().Position())), tip);
+                    if (d < nearest) {
+                        nearest = d;
+                        pointed = so;
+                    }
+                }
+            }
+            ASSERT_TRUE(pointed);
+            const std::string name = pointed->GetObject().Name();
+            Session().ScheduleTap(Session().FrameNumber() + 1, tip);
+            Frames(FramesIn(4.0f));
+            EXPECT_EQ(Controller().placeTNTTimes, 1) << "the tap placed a charge";
+            const auto& left = Controller().targets();
+            EXPECT_TRUE(std::find(left.begin(), left.end(), pointed) == left.end())
+                << name << " is still in play at " << pointed->GetTransform().Position().x << ", "
+                << pointed->GetTransform().Position().y << ", " << pointed->GetTransform().Position().z;
+        }
+    }
+}
+
+TEST_F(MenusTest, TheTutorialIsOnlyForTheFirstStageAndItsNoteGoesByItself) {
     startOnTitle = true;
     Start({}, 1);
     Click("PlayButton");
@@ -237,7 +318,7 @@ TEST_F(MenusTest, theTutorialIsOnlyForTheFirstStageAndItsNoteGoesByItself) {
     EXPECT_EQ(Menus().Tutorial(), Step::Off);
 }
 
-TEST_F(MenusTest, theSoundSwitchSaysWhatItIsStoresItAndMuteLeavesTheStoredSwitchAlone) {
+TEST_F(MenusTest, TheSoundSwitchSaysWhatItIsStoresItAndMuteLeavesTheStoredSwitchAlone) {
     startOnTitle = true;
     Start({}, 0);
     Frames(1);

@@ -42,7 +42,7 @@ struct RemovalCase {
     bool updatesProgress;
 };
 
-TEST(OutcomeRules, aRemovalIsJudgedByTheConditionsTheObjectAndWhatIsLeft) {
+TEST(OutcomeRules, ARemovalIsJudgedByTheConditionsTheObjectAndWhatIsLeft) {
     const RemovalCase cases[] = {
         {"a box with others left decides nothing", bothWins, bothLosses, none, discardBox, true, 0.0f, none,
          false},
@@ -92,7 +92,7 @@ TEST(OutcomeRules, aRemovalIsJudgedByTheConditionsTheObjectAndWhatIsLeft) {
     }
 }
 
-TEST(OutcomeRules, aSpentAttemptWinsByClearingOrByTheGroupGoalAndLosesOtherwise) {
+TEST(OutcomeRules, ASpentAttemptWinsByClearingOrByTheGroupGoalAndLosesOtherwise) {
     const struct {
         const char* name;
         Win win;
@@ -130,7 +130,7 @@ TEST(OutcomeRules, aSpentAttemptWinsByClearingOrByTheGroupGoalAndLosesOtherwise)
     }
 }
 
-TEST(OutcomeRules, theGroupProgressCountsTheGroupsBrokenAgainstTheGoal) {
+TEST(OutcomeRules, TheGroupProgressCountsTheGroupsBrokenAgainstTheGoal) {
     const struct {
         std::size_t left;
         std::int32_t count;
@@ -146,7 +146,7 @@ TEST(OutcomeRules, theGroupProgressCountsTheGroupsBrokenAgainstTheGoal) {
     }
 }
 
-TEST(OutcomeRules, theClockEndsTheAttemptAtZeroOnlyWhenItCanLose) {
+TEST(OutcomeRules, TheClockEndsTheAttemptAtZeroOnlyWhenItCanLose) {
     const OutcomeRules withClock{bothWins, bothLosses, 0.8f};
     const OutcomeRules withoutClock{bothWins, Lose::CleanNeedStayStageObject, 0.8f};
     EXPECT_FALSE(withClock.TimeIsUp(0.01f));

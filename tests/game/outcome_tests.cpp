@@ -6,6 +6,7 @@
 #include "engine/ui/slider.hpp"
 #include "game_test_support.hpp"
 #include "stage/stage_object_split_group.hpp"
+#include "tests/named_case.hpp"
 
 #include <gmock/gmock.h>
 #include <ostream>
@@ -20,8 +21,7 @@ protected:
     bool PanelShown() { return Controller().resultContainer->GetObject().IsEnabledSelf(); }
 };
 
-struct ReplacementCase {
-    const char* name;
+struct ReplacementCase : BwTesting::NamedCase {
     const char* firstRemoved;
     Result afterFirst;
     const char* secondRemoved;
@@ -29,13 +29,9 @@ struct ReplacementCase {
 };
 
 // Test lists show a case by its name.
-void PrintTo(const ReplacementCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class ResultReplacement : public Outcome, public ::testing::WithParamInterface<ReplacementCase> {};
 
-TEST_P(ResultReplacement, aLaterRemovalReplacesTheResultHeld) {
+TEST_P(ResultReplacement, ALaterRemovalReplacesTheResultHeld) {
     Start({{fixture::stayAtEdge, 3}});
     Frames(2);
     const auto& c = GetParam();
@@ -46,13 +42,13 @@ TEST_P(ResultReplacement, aLaterRemovalReplacesTheResultHeld) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResultReplacement,
-                         ::testing::Values(ReplacementCase{"aStayObjectAfterAWinLoses", "FarBox", Result::Win,
+                         ::testing::Values(ReplacementCase{"AStayObjectAfterAWinLoses", "FarBox", Result::Win,
                                                            "Keeper", Result::Lose},
-                                           ReplacementCase{"theLastDiscardObjectAfterALossWins", "Keeper",
+                                           ReplacementCase{"TheLastDiscardObjectAfterALossWins", "Keeper",
                                                            Result::Lose, "FarBox", Result::Win}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Outcome, aStayObjectInTheWaterLoses) {
+TEST_F(Outcome, AStayObjectInTheWaterLoses) {
     Start({{fixture::stayAtEdge, 3}});
     Frames(5);
     TapObject("Keeper");
@@ -60,7 +56,7 @@ TEST_F(Outcome, aStayObjectInTheWaterLoses) {
     EXPECT_TRUE(FindStageObject("FarBox")) << "the box that must go is still there";
 }
 
-TEST_F(Outcome, theGroupProgressFollowsTheGroupsLeftAndWinsOnlyWhenItReachesTheGoal) {
+TEST_F(Outcome, TheGroupProgressFollowsTheGroupsLeftAndWinsOnlyWhenItReachesTheGoal) {
     Start({{fixture::fiveGroups, 3}});
     Frames(2);
     ASSERT_EQ(Controller().groupCount, 5);
@@ -77,7 +73,7 @@ TEST_F(Outcome, theGroupProgressFollowsTheGroupsLeftAndWinsOnlyWhenItReachesTheG
     }
 }
 
-TEST_F(Outcome, theProgressBarTweensFiveSecondsPerUnitAndItsTextFollowsTheGoal) {
+TEST_F(Outcome, TheProgressBarTweensFiveSecondsPerUnitAndItsTextFollowsTheGoal) {
     Start({{fixture::fiveGroups, 3}});
     Frames(2);
     Controller().RemoveTarget(FindStageObject("Group0"));
@@ -93,7 +89,7 @@ TEST_F(Outcome, theProgressBarTweensFiveSecondsPerUnitAndItsTextFollowsTheGoal) 
     EXPECT_FALSE(Controller().progressTween.IsActive());
 }
 
-TEST_F(Outcome, aNewProgressUpdateKillsTheRunningTweenWhereItStands) {
+TEST_F(Outcome, ANewProgressUpdateKillsTheRunningTweenWhereItStands) {
     Start({{fixture::fiveGroups, 3}});
     Frames(2);
     Controller().RemoveTarget(FindStageObject("Group0"));
@@ -106,7 +102,7 @@ TEST_F(Outcome, aNewProgressUpdateKillsTheRunningTweenWhereItStands) {
     EXPECT_FLOAT_EQ(Controller().progressSlider->Value(), 0.5f);
 }
 
-TEST_F(Outcome, removingAGroupOnceTheResultIsSetLeavesTheBarAlone) {
+TEST_F(Outcome, RemovingAGroupOnceTheResultIsSetLeavesTheBarAlone) {
     Start({{fixture::fiveGroups, 3}});
     Frames(2);
     Controller().gameResult = Result::Lose;
@@ -117,8 +113,7 @@ TEST_F(Outcome, removingAGroupOnceTheResultIsSetLeavesTheBarAlone) {
     EXPECT_EQ(Controller().progressText->text, "0%");
 }
 
-struct ClockCase {
-    const char* name;
+struct ClockCase : BwTesting::NamedCase {
     float time;
     const char* text;
     bool lowTime;
@@ -126,13 +121,9 @@ struct ClockCase {
 };
 
 // Test lists show a case by its name.
-void PrintTo(const ClockCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class Clock : public Outcome, public ::testing::WithParamInterface<ClockCase> {};
 
-TEST_P(Clock, theClockShowsWholeSecondsLeftNeverBelowZeroAndEndsAtZero) {
+TEST_P(Clock, TheClockShowsWholeSecondsLeftNeverBelowZeroAndEndsAtZero) {
     Start({{fixture::farBox, 3}});
     Frames(2);
     GamePlayControllerAccess::UpdateTime(Controller(), GetParam().time);
@@ -148,15 +139,15 @@ TEST_P(Clock, theClockShowsWholeSecondsLeftNeverBelowZeroAndEndsAtZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Clock,
-    ::testing::Values(ClockCase{"atTheStartAllFifteenInWhite", 0.0f, "15", false, false},
-                      ClockCase{"atNineSecondsSixLeftStillWhite", 9.0f, "6", false, false},
-                      ClockCase{"pastNineSecondsTheTextTurnsOrange", 9.2f, "6", true, false},
-                      ClockCase{"justBeforeTheEndZeroInOrange", 14.6f, "0", true, false},
-                      ClockCase{"atFifteenSecondsTimeIsUp", 15.0f, "0", true, true},
-                      ClockCase{"pastTheEndTheClockStaysAtZero", 17.5f, "0", true, true}),
+    ::testing::Values(ClockCase{"AtTheStartAllFifteenInWhite", 0.0f, "15", false, false},
+                      ClockCase{"AtNineSecondsSixLeftStillWhite", 9.0f, "6", false, false},
+                      ClockCase{"PastNineSecondsTheTextTurnsOrange", 9.2f, "6", true, false},
+                      ClockCase{"JustBeforeTheEndZeroInOrange", 14.6f, "0", true, false},
+                      ClockCase{"AtFifteenSecondsTimeIsUp", 15.0f, "0", true, true},
+                      ClockCase{"PastTheEndTheClockStaysAtZero", 17.5f, "0", true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Outcome, aChangeOfTheClockTextPunchesItsScaleHarderAsTimeRunsOut) {
+TEST_F(Outcome, AChangeOfTheClockTextPunchesItsScaleHarderAsTimeRunsOut) {
     Start({{fixture::farBox, 3}});
     Frames(2);
     Session().ScheduleTap(Session().FrameNumber() + 1, {360.0f, 5.0f});
@@ -167,7 +158,7 @@ TEST_F(Outcome, aChangeOfTheClockTextPunchesItsScaleHarderAsTimeRunsOut) {
     EXPECT_FLOAT_EQ(Controller().timeText->GetTransform().LocalScale().x, 1.0f) << "back at 1 after 0.3 s";
 }
 
-TEST_F(Outcome, spentChargesWithoutAResultWaitForTheStageToSettleThenLose) {
+TEST_F(Outcome, SpentChargesWithoutAResultWaitForTheStageToSettleThenLose) {
     Start({{fixture::heavyBox, 1}});
     Frames(5);
     TapObject("Anvil");
@@ -183,7 +174,7 @@ TEST_F(Outcome, spentChargesWithoutAResultWaitForTheStageToSettleThenLose) {
     EXPECT_TRUE(Controller().loseText->IsEnabledSelf());
 }
 
-TEST_F(Outcome, spentChargesThatStillClearTheStageWin) {
+TEST_F(Outcome, SpentChargesThatStillClearTheStageWin) {
     Start({{fixture::oneBox, 1}});
     Frames(5);
     TapObject("Box");
@@ -191,8 +182,7 @@ TEST_F(Outcome, spentChargesThatStillClearTheStageWin) {
     EXPECT_EQ(Controller().gameResult, Result::Win);
 }
 
-struct LateChargeCase {
-    const char* name;
+struct LateChargeCase : BwTesting::NamedCase {
     const std::string* stage;
     const char* object;
     float idleSeconds;
@@ -200,15 +190,11 @@ struct LateChargeCase {
 };
 
 // Test lists show a case by its name.
-void PrintTo(const LateChargeCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class LateLastCharge : public Outcome, public ::testing::WithParamInterface<LateChargeCase> {};
 
 // A player who looks at the stage for a while before placing the last charge: the idle time before
 // the first explosion must not count towards settling the attempt.
-TEST_P(LateLastCharge, isDecidedOnlyAfterItExplodesAndNoPanelShowsWhileItsFuseBurns) {
+TEST_P(LateLastCharge, IsDecidedOnlyAfterItExplodesAndNoPanelShowsWhileItsFuseBurns) {
     const auto& c = GetParam();
     Start({{*c.stage, 1}});
     Frames(FramesIn(c.idleSeconds));
@@ -234,30 +220,25 @@ TEST_P(LateLastCharge, isDecidedOnlyAfterItExplodesAndNoPanelShowsWhileItsFuseBu
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LateLastCharge,
-                         ::testing::Values(LateChargeCase{"clearingChargeAfterFiveSecondsWins",
+                         ::testing::Values(LateChargeCase{"ClearingChargeAfterFiveSecondsWins",
                                                           &fixture::oneBox, "Box", 5.0f, Result::Win},
-                                           LateChargeCase{"clearingChargeAfterFourteenSecondsWins",
+                                           LateChargeCase{"ClearingChargeAfterFourteenSecondsWins",
                                                           &fixture::oneBox, "Box", 14.0f, Result::Win},
-                                           LateChargeCase{"weakChargeAfterFiveSecondsLoses",
+                                           LateChargeCase{"WeakChargeAfterFiveSecondsLoses",
                                                           &fixture::heavyBox, "Anvil", 5.0f, Result::Lose},
-                                           LateChargeCase{"weakChargeAfterFourteenSecondsLoses",
+                                           LateChargeCase{"WeakChargeAfterFourteenSecondsLoses",
                                                           &fixture::heavyBox, "Anvil", 14.0f, Result::Lose}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct SettleCase {
-    const char* name;
+struct SettleCase : BwTesting::NamedCase {
     const char* removed;
     Result expected;
 };
 
 // Test lists show a case by its name.
-void PrintTo(const SettleCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class PlaceEndResult : public Outcome, public ::testing::WithParamInterface<SettleCase> {};
 
-TEST_P(PlaceEndResult, settlesWinWhenNothingThatMustGoIsLeftAndLoseOtherwise) {
+TEST_P(PlaceEndResult, SettlesWinWhenNothingThatMustGoIsLeftAndLoseOtherwise) {
     Start({{fixture::stayAtEdge, 3}});
     Frames(2);
     Controller().winCondition = GamePlayController::WinCondition::CleanAllStageObject;
@@ -270,11 +251,11 @@ TEST_P(PlaceEndResult, settlesWinWhenNothingThatMustGoIsLeftAndLoseOtherwise) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlaceEndResult,
-                         ::testing::Values(SettleCase{"aDiscardObjectLeftLoses", "", Result::Lose},
-                                           SettleCase{"onlyAStayObjectLeftWins", "Keeper", Result::Win}),
+                         ::testing::Values(SettleCase{"ADiscardObjectLeftLoses", "", Result::Lose},
+                                           SettleCase{"OnlyAStayObjectLeftWins", "Keeper", Result::Win}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Outcome, theResultPanelPopsInOnRealTimeEvenWhenTheGameIsPaused) {
+TEST_F(Outcome, TheResultPanelPopsInOnRealTimeEvenWhenTheGameIsPaused) {
     Start({{fixture::farBox, 3}});
     Frames(2);
     GetScene().Clock().SetTimeScale(0.0f);
@@ -291,7 +272,7 @@ TEST_F(Outcome, theResultPanelPopsInOnRealTimeEvenWhenTheGameIsPaused) {
     EXPECT_FLOAT_EQ(Controller().loseText->GetTransform().LocalScale().x, 1.0f);
 }
 
-TEST_F(Outcome, aResultOfNoneShowsThePanelWithoutAnyText) {
+TEST_F(Outcome, AResultOfNoneShowsThePanelWithoutAnyText) {
     Start({{fixture::farBox, 3}});
     Frames(2);
     GamePlayControllerAccess::ShowResult(Controller(), Result::None);
@@ -301,7 +282,7 @@ TEST_F(Outcome, aResultOfNoneShowsThePanelWithoutAnyText) {
     EXPECT_FALSE(Controller().timeUpText->IsEnabledSelf());
 }
 
-TEST_F(Outcome, anObjectDestroyedOutrightCountsAsGone) {
+TEST_F(Outcome, AnObjectDestroyedOutrightCountsAsGone) {
     Start({{fixture::farBox, 3}});
     Frames(2);
     GetScene().Destroy(FindStageObject("Box")->GetObject());
@@ -310,7 +291,7 @@ TEST_F(Outcome, anObjectDestroyedOutrightCountsAsGone) {
     EXPECT_EQ(Controller().gameResult, Result::Win);
 }
 
-TEST_F(Outcome, anObjectFallingIntoTheWaterFlashesAtTheWaterLine) {
+TEST_F(Outcome, AnObjectFallingIntoTheWaterFlashesAtTheWaterLine) {
     Start({{fixture::oneBox, 3}});
     Frames(5);
     TapObject("Box");
@@ -323,7 +304,7 @@ TEST_F(Outcome, anObjectFallingIntoTheWaterFlashesAtTheWaterLine) {
     EXPECT_NEAR(light->Origin().z, box.z, 0.5f);
 }
 
-TEST_F(Outcome, aBodyThatIsNotRegisteredIsIgnoredByTheWater) {
+TEST_F(Outcome, ABodyThatIsNotRegisteredIsIgnoredByTheWater) {
     Start({{fixture::farBox, 3}});
     Frames(2);
     const auto box = FindStageObject("Box");

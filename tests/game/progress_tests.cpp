@@ -10,6 +10,7 @@
 #include "game/replay.hpp"
 #include "game/ui_stage_map_tile.hpp"
 #include "game_test_support.hpp"
+#include "tests/named_case.hpp"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -18,17 +19,12 @@ namespace {
 
 using Result = GamePlayController::GameResult;
 
-struct StarsCase {
-    const char* name;
+struct StarsCase : BwTesting::NamedCase {
     bool won;
     int chargesLeft;
     float timeLeft;
     int stars;
 };
-
-void PrintTo(const StarsCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class StarsRule : public ::testing::TestWithParam<StarsCase> {};
 
@@ -72,22 +68,22 @@ protected:
 
 } // namespace
 
-TEST_P(StarsRule, givesTheStarsOfTheRule) {
+TEST_P(StarsRule, GivesTheStarsOfTheRule) {
     const StarsCase& c = GetParam();
     EXPECT_EQ(PlayerProgress::StarsFor(c.won, c.chargesLeft, c.timeLeft, 15.0f), c.stars);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StarsRule,
-    ::testing::Values(StarsCase{"aLossHasNone", false, 3, 15.0f, 0},
-                      StarsCase{"aWinWithEveryChargeSpentHasOne", true, 0, 14.0f, 1},
-                      StarsCase{"aWinWithAChargeLeftHasTwo", true, 1, 7.0f, 2},
-                      StarsCase{"aWinWithAChargeAndExactlyHalfTheClockHasThree", true, 1, 7.5f, 3},
-                      StarsCase{"aWinWithChargesAndTheWholeClockHasThree", true, 2, 15.0f, 3},
-                      StarsCase{"halfTheClockWithoutAChargeIsStillOne", true, 0, 15.0f, 1}),
+    ::testing::Values(StarsCase{"ALossHasNone", false, 3, 15.0f, 0},
+                      StarsCase{"AWinWithEveryChargeSpentHasOne", true, 0, 14.0f, 1},
+                      StarsCase{"AWinWithAChargeLeftHasTwo", true, 1, 7.0f, 2},
+                      StarsCase{"AWinWithAChargeAndExactlyHalfTheClockHasThree", true, 1, 7.5f, 3},
+                      StarsCase{"AWinWithChargesAndTheWholeClockHasThree", true, 2, 15.0f, 3},
+                      StarsCase{"HalfTheClockWithoutAChargeIsStillOne", true, 0, 15.0f, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PlayerProgress, anOlderFileWithOnlyTheLevelMakesThatLevelTheFurthestAndKnowsNothingElse) {
+TEST(PlayerProgress, AnOlderFileWithOnlyTheLevelMakesThatLevelTheFurthestAndKnowsNothingElse) {
     Engine::SettingsStore store;
     store.WriteInt("level", 4);
     const PlayerProgress progress(store, 12);
@@ -100,7 +96,7 @@ TEST(PlayerProgress, anOlderFileWithOnlyTheLevelMakesThatLevelTheFurthestAndKnow
     EXPECT_TRUE(progress.SoundOn());
 }
 
-TEST(PlayerProgress, valuesOutOfRangeAreTakenIntoRangeAndTheBestStarsAreKept) {
+TEST(PlayerProgress, ValuesOutOfRangeAreTakenIntoRangeAndTheBestStarsAreKept) {
     Engine::SettingsStore store;
     store.WriteInt("level", -1);
     store.WriteInt("furthest", 99);
@@ -123,7 +119,7 @@ TEST(PlayerProgress, valuesOutOfRangeAreTakenIntoRangeAndTheBestStarsAreKept) {
     EXPECT_FALSE(progress.RecordStars(40, 3)) << "no stage of that number";
 }
 
-TEST_F(ProgressTest, starsAndTheFurthestStageSurviveARestartOfTheGame) {
+TEST_F(ProgressTest, StarsAndTheFurthestStageSurviveARestartOfTheGame) {
     Start({}, std::nullopt,
           LoadReplay(std::filesystem::path(BW_SOURCE_DIR) / "assets/replays/stage01.replay").seed);
     WinTheFirstStage();
@@ -152,7 +148,7 @@ TEST_F(ProgressTest, starsAndTheFurthestStageSurviveARestartOfTheGame) {
     }
 }
 
-TEST_F(ProgressTest, anOlderFileWithoutTheNewKeysOpensTheMapUpToItsLevel) {
+TEST_F(ProgressTest, AnOlderFileWithoutTheNewKeysOpensTheMapUpToItsLevel) {
     startOnTitle = true;
     Start({}, 3);
     Click("StagesButton");
@@ -165,7 +161,7 @@ TEST_F(ProgressTest, anOlderFileWithoutTheNewKeysOpensTheMapUpToItsLevel) {
     EXPECT_EQ(tile->nameText->text, "Breakfast Towers");
 }
 
-TEST_F(ProgressTest, aCorruptFileIsKeptAsideAndTheGameStartsFromTheFirstStageWithOnlyItOpen) {
+TEST_F(ProgressTest, ACorruptFileIsKeptAsideAndTheGameStartsFromTheFirstStageWithOnlyItOpen) {
     WriteFile(dataDir / "settings.json", "{\"level\": 5, \"furthest\": ");
     startOnTitle = true;
     Start({}, std::nullopt);
@@ -180,7 +176,7 @@ TEST_F(ProgressTest, aCorruptFileIsKeptAsideAndTheGameStartsFromTheFirstStageWit
     EXPECT_FALSE(TilePlayable(2));
 }
 
-TEST_F(ProgressTest, replayingStageTwoFromTheMapAfterReachingStageFiveKeepsLevelFive) {
+TEST_F(ProgressTest, ReplayingStageTwoFromTheMapAfterReachingStageFiveKeepsLevelFive) {
     startOnTitle = true;
     Start({}, 4);
     const auto reportsBefore = Reports().size();
@@ -210,7 +206,7 @@ TEST_F(ProgressTest, replayingStageTwoFromTheMapAfterReachingStageFiveKeepsLevel
     EXPECT_EQ(Controller().currentStageIndex(), 4);
 }
 
-TEST_F(ProgressTest, aWinOnTheStoredLevelStillMovesTheLevelAndTheFurthestOn) {
+TEST_F(ProgressTest, AWinOnTheStoredLevelStillMovesTheLevelAndTheFurthestOn) {
     Start({}, 4);
     Frames(2);
     ForceWin();

@@ -4,6 +4,7 @@
 #include "stage/stage_controller.hpp"
 #include "stage/stage_setting.hpp"
 
+#include <cctype>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
@@ -50,7 +51,7 @@ protected:
     }
 };
 
-TEST_F(ReplayFile, savedAndLoadedGivesBackTheSameRun) {
+TEST_F(ReplayFile, SavedAndLoadedGivesBackTheSameRun) {
     Replay replay;
     replay.seed = 42;
     replay.stage = 3;
@@ -74,14 +75,14 @@ TEST_F(ReplayFile, savedAndLoadedGivesBackTheSameRun) {
     EXPECT_EQ(loaded.result, Result::Win);
 }
 
-TEST_F(ReplayFile, withoutAResultOrInputIsStillARun) {
+TEST_F(ReplayFile, WithoutAResultOrInputIsStillARun) {
     const Replay loaded = LoadReplay(Write(R"({"seed": 1, "stage": 0, "frames": 10})"));
     EXPECT_FALSE(loaded.result.has_value());
     EXPECT_TRUE(loaded.taps.empty());
     EXPECT_EQ(loaded.fps, 60.0f);
 }
 
-TEST_F(ReplayFile, thatIsMalformedIsRefusedWithItsName) {
+TEST_F(ReplayFile, ThatIsMalformedIsRefusedWithItsName) {
     for (const std::string text : {
              "not json",
              R"({"stage": 0, "frames": 10})",
@@ -104,7 +105,7 @@ TEST_F(ReplayFile, thatIsMalformedIsRefusedWithItsName) {
 
 // Numbers that would overflow where they are used, or make the program allocate without bound,
 // are refused where they enter, with the place that holds them.
-TEST_F(ReplayFile, numbersOutsideTheirRangeAreRefusedWithTheirPlace) {
+TEST_F(ReplayFile, NumbersOutsideTheirRangeAreRefusedWithTheirPlace) {
     const std::pair<std::string, std::string> cases[] = {
         {R"({"seed": 1, "stage": 2147483647, "frames": 10})", "at /stage: expected a whole number from 0"},
         {R"({"seed": -1, "stage": 0, "frames": 10})",
@@ -139,7 +140,7 @@ TEST_F(ReplayFile, numbersOutsideTheirRangeAreRefusedWithTheirPlace) {
     }
 }
 
-TEST_F(ReplayFile, thatIsNotARegularFileIsRefusedWithoutWaitingForIt) {
+TEST_F(ReplayFile, ThatIsNotARegularFileIsRefusedWithoutWaitingForIt) {
     ASSERT_EQ(::mkfifo((root / "pipe.replay").c_str(), 0644), 0);
     for (const fs::path& file : {root, root / "pipe.replay"}) {
         try {
@@ -151,7 +152,7 @@ TEST_F(ReplayFile, thatIsNotARegularFileIsRefusedWithoutWaitingForIt) {
     }
 }
 
-TEST_F(ReplayFile, thatCannotBeWrittenLeavesTheOldFileWhole) {
+TEST_F(ReplayFile, ThatCannotBeWrittenLeavesTheOldFileWhole) {
     Replay replay;
     replay.frames = 7;
     SaveReplay(replay, root / "kept.replay");
@@ -164,7 +165,7 @@ TEST_F(ReplayFile, thatCannotBeWrittenLeavesTheOldFileWhole) {
     EXPECT_THROW(SaveReplay(replay, root), ReplayError);
 }
 
-TEST_F(ReplayFile, playedTwiceEndsInTheSamePlaceFrameForFrame) {
+TEST_F(ReplayFile, PlayedTwiceEndsInTheSamePlaceFrameForFrame) {
     WriteStageList(assetsDir, {{fixture::oneBox, 3}});
     Replay replay;
     replay.seed = 9;
@@ -198,7 +199,7 @@ TEST_F(ReplayFile, playedTwiceEndsInTheSamePlaceFrameForFrame) {
 
 class ShippedReplay : public GameTest, public ::testing::WithParamInterface<std::string> {};
 
-TEST_P(ShippedReplay, winsItsStageWhenPlayedBack) {
+TEST_P(ShippedReplay, WinsItsStageWhenPlayedBack) {
     const Replay replay = LoadReplay(SourceDir() / "assets" / "replays" / GetParam());
     EXPECT_EQ(replay.result, Result::Win) << "the bot's winning run";
     const ReplayOutcome outcome = PlayReplay(replay, SourceDir() / "assets");
@@ -207,10 +208,14 @@ TEST_P(ShippedReplay, winsItsStageWhenPlayedBack) {
     EXPECT_FALSE(replay.taps.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, ShippedReplay, ::testing::ValuesIn(ShippedReplays()),
-                         [](const auto& info) { return info.param.substr(0, info.param.find('.')); });
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedReplay, ::testing::ValuesIn(ShippedReplays()), [](const auto& info) {
+    // "stage01.replay" runs as Stage01, named like every other test.
+    std::string name = info.param.substr(0, info.param.find('.'));
+    name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return name;
+});
 
-TEST(ShippedReplays, coverEveryStageOfTheListUnderItsName) {
+TEST(ShippedReplays, CoverEveryStageOfTheListUnderItsName) {
     std::ifstream file(SourceDir() / "assets" / "settings" / "stage_setting.json");
     const auto list = nlohmann::json::parse(file);
     const auto replays = ShippedReplays();

@@ -1,12 +1,17 @@
 # The game's sound as it comes out: a scripted win played in a window at its frame rate, with
 # OpenAL Soft's file-writing backend chosen by a configuration file of the test's own, then
-# measured with sox: silent before the first tap, loud around the blasts.
-#   cmake -DPROGRAM=... -DREPLAY=...stage11.replay -DWORK=folder -DSOX=sox -P run_audio_test.cmake
+# measured with sox: silent before the first tap, loud around the blasts, and never past -1 dBFS
+# (so no sample clips), however many blasts stack up.
+#   cmake -DPROGRAM=... -DREPLAY=...stage11.replay -DWORK=folder -DSOX=sox [-DLOUD=0.45] -P run_audio_test.cmake
+# LOUD is the least peak around the blasts.
 foreach(required PROGRAM REPLAY WORK SOX)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "run_audio_test.cmake needs -D${required}=...")
   endif()
 endforeach()
+if(NOT DEFINED LOUD)
+  set(LOUD 0.45)
+endif()
 
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/data")
@@ -91,10 +96,11 @@ message("  (the first tap at frame ${first_tap}, ${tap_ms} ms)")
 if(NOT before_max LESS 0.02)
   message(FATAL_ERROR "before the first tap the sound should be silent, its peak is ${before_max}")
 endif()
-if(NOT blasts_max GREATER 0.45 OR NOT blasts_rms GREATER 0.04)
+if(NOT blasts_max GREATER ${LOUD} OR NOT blasts_rms GREATER 0.04)
   message(FATAL_ERROR "around the blasts the sound should be loud, its peak is ${blasts_max}, RMS ${blasts_rms}")
 endif()
-if(NOT whole_max LESS 0.995)
-  message(FATAL_ERROR "the mix clips: its peak is ${whole_max}")
+# -1 dBFS: the loudest the mix may get, well clear of a clipped sample (1.0).
+if(NOT whole_max LESS 0.891)
+  message(FATAL_ERROR "the mix passes -1 dBFS: its peak is ${whole_max} (1.0 is a clipped sample)")
 endif()
 file(REMOVE_RECURSE "${WORK}")

@@ -7,6 +7,7 @@
 #include "stage/stage_controller.hpp"
 #include "stage/stage_object_split_group.hpp"
 #include "stage/stage_setting.hpp"
+#include "tests/named_case.hpp"
 
 #include <fstream>
 #include <glm/geometric.hpp>
@@ -37,7 +38,7 @@ protected:
     }
 };
 
-TEST_P(ShippedStage, loadsCleanlyOnGroundOfItsOwnWithEveryObjectRegisteredTappableAndMadeOfPrimitives) {
+TEST_P(ShippedStage, LoadsCleanlyOnGroundOfItsOwnWithEveryObjectRegisteredTappableAndMadeOfPrimitives) {
     Start({{GetParam(), 3}});
     EXPECT_THAT(log.Messages(Engine::LogLevel::Error), ::testing::IsEmpty());
     const auto& stage = Controller().currentStage;
@@ -62,7 +63,7 @@ TEST_P(ShippedStage, loadsCleanlyOnGroundOfItsOwnWithEveryObjectRegisteredTappab
     EXPECT_GT(scenery, 0u) << "ground of its own";
 }
 
-TEST_P(ShippedStage, standsStillUntilThePlayerActs) {
+TEST_P(ShippedStage, StandsStillUntilThePlayerActs) {
     Start({{GetParam(), 3}});
     const auto registered = Controller().targets().size();
     Frames(FramesIn(4.0f));
@@ -74,10 +75,11 @@ INSTANTIATE_TEST_SUITE_P(Shipped, ShippedStage, ::testing::ValuesIn(ShippedStage
                          [](const auto& info) {
                              std::string name = info.param;
                              name = name.substr(name.rfind('/') + 1);
-                             return name.substr(0, name.find('.'));
+                             // "stage01.json" runs as Stage01, named like every other test.
+                             return BwTesting::UpperCamelName(name.substr(0, name.find('.')));
                          });
 
-TEST(ShippedStageList, holdsThreeWorldsOfTenStages) {
+TEST(ShippedStageList, HoldsThreeWorldsOfTenStages) {
     EXPECT_EQ(ShippedStageFiles().size(), 30u);
 }
 

@@ -36,7 +36,7 @@ protected:
 } // namespace
 
 // "Chain Reaction": its winning replay places a charge, whose blast sets off the rest.
-TEST_F(SoundTest, aWinningRunOfTheChainStageSoundsPlacedFuseExplosionSplashAndWinInThatOrder) {
+TEST_F(SoundTest, AWinningRunOfTheChainStageSoundsPlacedFuseExplosionSplashAndWinInThatOrder) {
     const Replay replay = ShippedReplay(5);
     Start({}, replay.stage, replay.seed);
     for (const ReplayTap& tap : replay.taps) {
@@ -66,6 +66,13 @@ TEST_F(SoundTest, aWinningRunOfTheChainStageSoundsPlacedFuseExplosionSplashAndWi
         std::find_if(played.begin(), played.end(), [](const auto& p) { return p.clip == "fuse"; });
     ASSERT_NE(fuse, played.end());
     EXPECT_TRUE(fuse->settings.loop && fuse->settings.positional);
+    // Only the charges a tap placed sound placed; those the first blast sets off only hiss.
+    const auto placedCount =
+        std::count_if(played.begin(), played.end(), [](const auto& p) { return p.clip == "placed"; });
+    const auto fuseCount =
+        std::count_if(played.begin(), played.end(), [](const auto& p) { return p.clip == "fuse"; });
+    EXPECT_EQ(placedCount, Controller().placeTNTTimes);
+    EXPECT_GT(fuseCount, placedCount) << "the chain lit more fuses than the taps placed";
     Frames(FramesIn(2.0f));
     EXPECT_EQ(device->PlayingCount(), 1) << "the sea plays on; every fuse and every effect has ended";
 
@@ -83,7 +90,7 @@ TEST_F(SoundTest, aWinningRunOfTheChainStageSoundsPlacedFuseExplosionSplashAndWi
     }
 }
 
-TEST_F(SoundTest, theSameSoundFallsQuieterTheFartherItIsFromTheCamera) {
+TEST_F(SoundTest, TheSameSoundFallsQuieterTheFartherItIsFromTheCamera) {
     Start({}, 0);
     Frames(1);
     const glm::vec3 listener = Listener();
@@ -128,7 +135,7 @@ TEST_F(SoundTest, theSameSoundFallsQuieterTheFartherItIsFromTheCamera) {
     }
 }
 
-TEST_F(SoundTest, aChainOfBlastsNeverStacksMoreThanItsVoicesAndTheClockTicksOnlyInItsLastFiveSeconds) {
+TEST_F(SoundTest, AChainOfBlastsNeverStacksMoreThanItsVoicesAndTheClockTicksOnlyInItsLastFiveSeconds) {
     Start({}, 0);
     Frames(1);
     for (int i = 0; i < 12; ++i) {
@@ -149,7 +156,7 @@ TEST_F(SoundTest, aChainOfBlastsNeverStacksMoreThanItsVoicesAndTheClockTicksOnly
     EXPECT_TRUE(std::is_sorted(ticks.begin(), ticks.end())) << "each higher than the one before";
 }
 
-TEST_F(SoundTest, buttonsClickAndTheStoredSwitchAndMuteSilenceEverything) {
+TEST_F(SoundTest, ButtonsClickAndTheStoredSwitchAndMuteSilenceEverything) {
     Start({}, 0);
     Frames(1);
     Click("PauseButton");
@@ -167,7 +174,7 @@ TEST_F(SoundTest, buttonsClickAndTheStoredSwitchAndMuteSilenceEverything) {
     EXPECT_TRUE(Engine::AudioSystem::Of(GetScene()).Muted());
 }
 
-TEST_F(GameTest, aHeadlessRunSaysOnceThatItPlaysWithoutSound) {
+TEST_F(GameTest, AHeadlessRunSaysOnceThatItPlaysWithoutSound) {
     Start({}, 0);
     Frames(30);
     const auto lines = log.Messages(Engine::LogLevel::Info);

@@ -35,7 +35,7 @@ protected:
     }
 };
 
-TEST_F(SplitGroups, aGroupThatLandsFastSplitsAndItsElementsKeepItsVelocity) {
+TEST_F(SplitGroups, AGroupThatLandsFastSplitsAndItsElementsKeepItsVelocity) {
     Start({{fixture::fastGroup, 3}});
     Frames(2);
     auto house = Engine::RefCast<StageObjectSplitGroup>(FindStageObject("House"));
@@ -51,7 +51,7 @@ TEST_F(SplitGroups, aGroupThatLandsFastSplitsAndItsElementsKeepItsVelocity) {
     }
 }
 
-TEST_F(SplitGroups, anExplosionThatFindsTheGroupFlyingFastSplitsIt) {
+TEST_F(SplitGroups, AnExplosionThatFindsTheGroupFlyingFastSplitsIt) {
     Start({{fixture::fastGroup, 3}});
     Frames(2);
     auto house = Engine::RefCast<StageObjectSplitGroup>(FindStageObject("House"));
@@ -69,7 +69,7 @@ TEST_F(SplitGroups, anExplosionThatFindsTheGroupFlyingFastSplitsIt) {
     }
 }
 
-TEST_F(SplitGroups, aSlowGroupAbsorbsItsAllowanceAndTheNextExplosionSplitsIt) {
+TEST_F(SplitGroups, ASlowGroupAbsorbsItsAllowanceAndTheNextExplosionSplitsIt) {
     Start({{fixture::splitGroup, 3}});
     Frames(FramesIn(0.5f));
     Engine::PhysicsWorld::Of(GetScene()).SetAutoSimulation(false);

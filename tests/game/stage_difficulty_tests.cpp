@@ -52,7 +52,7 @@ struct RuleCase {
 
 class DifficultyRules : public ::testing::TestWithParam<RuleCase> {};
 
-TEST_P(DifficultyRules, findOnlyTheBrokenRule) {
+TEST_P(DifficultyRules, FindOnlyTheBrokenRule) {
     auto rows = Falling(30);
     GetParam().change(rows);
     const auto problems = DifficultyProblems(rows);
@@ -66,23 +66,23 @@ TEST_P(DifficultyRules, findOnlyTheBrokenRule) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DifficultyRules,
     ::testing::Values(
-        RuleCase{"aListThatFallsInEveryWorld", [](auto&) {}, ""},
-        RuleCase{"aStageNotWon", [](auto& rows) { rows[6].won = false; }, "stage 7 (Stage 7) was not won"},
-        RuleCase{"oneTapUpToTheThirdStage", [](auto& rows) { rows[2].fewestTaps = 1; }, ""},
-        RuleCase{"oneTapAfterTheThirdStage", [](auto& rows) { rows[3].fewestTaps = 1; },
+        RuleCase{"AListThatFallsInEveryWorld", [](auto&) {}, ""},
+        RuleCase{"AStageNotWon", [](auto& rows) { rows[6].won = false; }, "stage 7 (Stage 7) was not won"},
+        RuleCase{"OneTapUpToTheThirdStage", [](auto& rows) { rows[2].fewestTaps = 1; }, ""},
+        RuleCase{"OneTapAfterTheThirdStage", [](auto& rows) { rows[3].fewestTaps = 1; },
                  "stage 4 (Stage 4) was won with one tap"},
-        RuleCase{"noChargeInTheFirstWorld", [](auto& rows) { rows[9].fewestCharges = 0; }, ""},
-        RuleCase{"noChargeAfterTheFirstWorld", [](auto& rows) { rows[10].fewestCharges = 0; },
+        RuleCase{"NoChargeInTheFirstWorld", [](auto& rows) { rows[9].fewestCharges = 0; }, ""},
+        RuleCase{"NoChargeAfterTheFirstWorld", [](auto& rows) { rows[10].fewestCharges = 0; },
                  "stage 11 (Stage 11) was won without a charge"},
-        RuleCase{"aRateRisingWithinTheTolerance",
+        RuleCase{"ARateRisingWithinTheTolerance",
                  [](auto& rows) { rows[5].randomWins = rows[4].randomWins + 4; }, ""}, // 4/48 below 0.10
-        RuleCase{"aRateRisingBeyondTheTolerance",
+        RuleCase{"ARateRisingBeyondTheTolerance",
                  [](auto& rows) { rows[9].randomWins = rows[8].randomWins + 5; },
                  "stage 10 (Stage 10) is won by random play more often"},
-        RuleCase{"aRateRisingOnlyAgainstAnotherWorld", [](auto& rows) { rows[10].randomWins = 48; }, ""}),
+        RuleCase{"ARateRisingOnlyAgainstAnotherWorld", [](auto& rows) { rows[10].randomWins = 48; }, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DifficultyRules, compareEveryEarlierStageOfTheWorldNotOnlyTheLastOne) {
+TEST(DifficultyRules, CompareEveryEarlierStageOfTheWorldNotOnlyTheLastOne) {
     auto rows = Falling(10);
     rows[1].randomWins = 4;  // a dip...
     rows[2].randomWins = 20; // ...then a climb far above it, though below stage 1
@@ -91,7 +91,7 @@ TEST(DifficultyRules, compareEveryEarlierStageOfTheWorldNotOnlyTheLastOne) {
     EXPECT_THAT(problems.front(), ::testing::HasSubstr("than stage 2 before it"));
 }
 
-TEST(DifficultyTableText, writtenAndReadGivesBackTheSameTable) {
+TEST(DifficultyTableText, WrittenAndReadGivesBackTheSameTable) {
     DifficultyTable table{"0123456789abcdef", Falling(12)};
     table.rows[4].freeGround = true;
     table.rows[4].fewestCharges = 0;
@@ -101,7 +101,7 @@ TEST(DifficultyTableText, writtenAndReadGivesBackTheSameTable) {
     EXPECT_EQ(read.rows, table.rows);
 }
 
-TEST(DifficultyTableText, thatIsMalformedIsRefusedSayingWhere) {
+TEST(DifficultyTableText, ThatIsMalformedIsRefusedSayingWhere) {
     const std::string good = FormatDifficultyTable({"00ff", {Row(1)}});
     const std::string row = DifficultyRow(Row(1));
     for (const auto& [bad, message] : std::vector<std::pair<std::string, std::string>>{
@@ -145,7 +145,7 @@ protected:
     fs::path root;
 };
 
-TEST_F(ContentHash, changesWithAStageFileOrTheListAndOnlyThen) {
+TEST_F(ContentHash, ChangesWithAStageFileOrTheListAndOnlyThen) {
     const std::string first = StageContentHash(root);
     EXPECT_EQ(first.size(), 16u);
     EXPECT_EQ(StageContentHash(root), first) << "the same content, the same hash";
@@ -158,14 +158,14 @@ TEST_F(ContentHash, changesWithAStageFileOrTheListAndOnlyThen) {
     EXPECT_NE(StageContentHash(root), edited) << "the order of play counts";
 }
 
-TEST_F(ContentHash, ofAListNamingAMissingStageIsRefused) {
+TEST_F(ContentHash, OfAListNamingAMissingStageIsRefused) {
     WriteList({"stages/a.json", "stages/missing.json"});
     EXPECT_THROW(StageContentHash(root), DifficultyTableError);
 }
 
 // The committed table (docs/difficulty.md, made by `make difficulty`) is the measurement of the
 // stages as they are: its hash must match them, and it must keep the rules.
-TEST(ShippedDifficultyTable, speaksOfTheShippedStagesAndKeepsEveryRule) {
+TEST(ShippedDifficultyTable, SpeaksOfTheShippedStagesAndKeepsEveryRule) {
     const DifficultyTable table = ParseDifficultyTable(ReadText(SourceDir() / "docs" / "difficulty.md"));
     EXPECT_EQ(table.contentHash, StageContentHash(SourceDir() / "assets"))
         << "the stages changed since the table was made: run make difficulty";

@@ -6,6 +6,7 @@
 #include "monads/simple_monad.hpp"
 #include "monads/wait_monad.hpp"
 #include "tests/monads/test_monads.hpp"
+#include "tests/named_case.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -73,12 +74,10 @@ TEST(BlockMonadTest, ARunEndsWhenTheUsersBlockEndsNotWhenItAccepts) {
     EXPECT_FALSE(monad->Error());
 }
 
-struct CompletionCase {
-    const char* name;
+struct CompletionCase : BwTesting::NamedCase {
     std::vector<std::string> calls; // "accept N" or "fail"
     bool failed;
     int result;
-    friend void PrintTo(const CompletionCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BlockMonadCompletionTest : public ::testing::TestWithParam<CompletionCase> {};
@@ -103,11 +102,11 @@ TEST_P(BlockMonadCompletionTest, TheLastCallDecides) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, BlockMonadCompletionTest,
-                         ::testing::Values(CompletionCase{"neither", {}, false, 0},
-                                           CompletionCase{"accept", {"accept 3"}, false, 3},
-                                           CompletionCase{"failThenAccept", {"fail", "accept 2"}, false, 2},
-                                           CompletionCase{"acceptThenFail", {"accept 5", "fail"}, true, 5},
-                                           CompletionCase{"acceptTwice", {"accept 1", "accept 9"}, false, 9}),
+                         ::testing::Values(CompletionCase{"Neither", {}, false, 0},
+                                           CompletionCase{"Accept", {"accept 3"}, false, 3},
+                                           CompletionCase{"FailThenAccept", {"fail", "accept 2"}, false, 2},
+                                           CompletionCase{"AcceptThenFail", {"accept 5", "fail"}, true, 5},
+                                           CompletionCase{"AcceptTwice", {"accept 1", "accept 9"}, false, 9}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BlockMonadTest, EveryDoCallsTheUsersFunctionAgain) {

@@ -3,6 +3,7 @@
 #include "monads/concurrent_monad.hpp"
 #include "monads/simple_monad.hpp"
 #include "tests/monads/test_monads.hpp"
+#include "tests/named_case.hpp"
 
 #include <algorithm>
 #include <gmock/gmock.h>
@@ -24,13 +25,11 @@ using Testing::MessageOf;
 using Testing::Runner;
 using Testing::Scripted;
 
-struct AllOfCase {
-    const char* name;
+struct AllOfCase : BwTesting::NamedCase {
     std::vector<Testing::MemberScript> members;
     int endsInStep;
     std::string error;                  // "" for success
     std::vector<std::string> disposals; // every " dispose" event, in order
-    friend void PrintTo(const AllOfCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ConcurrentMonadCaseTest : public ::testing::TestWithParam<AllOfCase> {};
@@ -58,28 +57,28 @@ TEST_P(ConcurrentMonadCaseTest, EndsInTheRightStepWithTheRightOutcomeAndDisposal
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConcurrentMonadCaseTest,
-    ::testing::Values(AllOfCase{"noMembersCompleteAtOnce", {}, 1, "", {}},
-                      AllOfCase{"immediateMembersCompleteInTheFirstStep",
+    ::testing::Values(AllOfCase{"NoMembersCompleteAtOnce", {}, 1, "", {}},
+                      AllOfCase{"ImmediateMembersCompleteInTheFirstStep",
                                 {{0}, {0}, {0}},
                                 1,
                                 "",
                                 {"C dispose", "B dispose", "A dispose"}},
-                      AllOfCase{"resultsFollowMemberOrderNotCompletionOrder",
+                      AllOfCase{"ResultsFollowMemberOrderNotCompletionOrder",
                                 {{1}, {2}, {0}},
                                 3,
                                 "",
                                 {"C dispose", "A dispose", "B dispose"}},
-                      AllOfCase{"theSecondFailingInTheFourthStepCancelsTheOthersFirstMemberFirst",
+                      AllOfCase{"TheSecondFailingInTheFourthStepCancelsTheOthersFirstMemberFirst",
                                 {{9}, {3, true}, {9}},
                                 4,
                                 "B",
                                 {"B dispose", "A dispose", "C dispose"}},
-                      AllOfCase{"theFrontMostOfTwoFailuresInOneStepSurvives",
+                      AllOfCase{"TheFrontMostOfTwoFailuresInOneStepSurvives",
                                 {{2, true}, {9}, {2, true}},
                                 3,
                                 "A",
                                 {"C dispose", "A dispose", "B dispose"}},
-                      AllOfCase{"theLastMemberFailingAfterTheOthersSucceededFails",
+                      AllOfCase{"TheLastMemberFailingAfterTheOthersSucceededFails",
                                 {{0}, {1}, {3, true}},
                                 4,
                                 "C",

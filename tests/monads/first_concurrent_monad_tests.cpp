@@ -1,6 +1,7 @@
 #include "monads/first_concurrent_monad.hpp"
 #include "monads/simple_monad.hpp"
 #include "tests/monads/test_monads.hpp"
+#include "tests/named_case.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,8 +20,7 @@ using Testing::MessageOf;
 using Testing::Runner;
 using Testing::Scripted;
 
-struct FirstCase {
-    const char* name;
+struct FirstCase : BwTesting::NamedCase {
     bool onlyCompleted;
     std::vector<Testing::MemberScript> members; // results are 10, 20, 30...
     int endsInStep;
@@ -28,7 +28,6 @@ struct FirstCase {
     std::string error;                   // the member's name, or "aggregate"
     std::vector<std::string> aggregated; // the aggregate's inner errors
     std::vector<std::string> disposals;
-    friend void PrintTo(const FirstCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FirstConcurrentCaseTest : public ::testing::TestWithParam<FirstCase> {};
@@ -65,7 +64,7 @@ TEST_P(FirstConcurrentCaseTest, TheRightMemberDecidesInTheRightStep) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FirstConcurrentCaseTest,
     ::testing::Values(
-        FirstCase{"completedOnlyDropsAnEarlyFailureAndTakesTheFirstSuccess",
+        FirstCase{"CompletedOnlyDropsAnEarlyFailureAndTakesTheFirstSuccess",
                   true,
                   {{0, true}, {2, false}, {9, false}},
                   3,
@@ -73,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   {},
                   {"A dispose", "B dispose", "C dispose"}},
-        FirstCase{"completedOnlyAggregatesEveryFailureInMemberOrder",
+        FirstCase{"CompletedOnlyAggregatesEveryFailureInMemberOrder",
                   true,
                   {{3, true}, {0, true}, {1, true}},
                   4,
@@ -81,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "aggregate",
                   {"A", "B", "C"},
                   {"B dispose", "C dispose", "A dispose"}},
-        FirstCase{"orFaultedFailsWithTheFirstFailureAndCancelsTheRest",
+        FirstCase{"OrFaultedFailsWithTheFirstFailureAndCancelsTheRest",
                   false,
                   {{2, false}, {1, true}},
                   2,
@@ -89,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "B",
                   {},
                   {"B dispose", "A dispose"}},
-        FirstCase{"theFrontMostOfTwoSuccessesInOneStepWins",
+        FirstCase{"TheFrontMostOfTwoSuccessesInOneStepWins",
                   true,
                   {{1, false}, {5, false}, {1, false}},
                   2,
@@ -97,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   {},
                   {"C dispose", "A dispose", "B dispose"}},
-        FirstCase{"orFaultedTheFrontMostFailureBeatsALaterSuccessInTheSameStep",
+        FirstCase{"OrFaultedTheFrontMostFailureBeatsALaterSuccessInTheSameStep",
                   false,
                   {{1, true}, {5, false}, {1, false}},
                   2,
@@ -105,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "A",
                   {},
                   {"C dispose", "A dispose", "B dispose"}},
-        FirstCase{"immediateMembersLetTheFrontMostDecideInTheFirstStep",
+        FirstCase{"ImmediateMembersLetTheFrontMostDecideInTheFirstStep",
                   true,
                   {{0, false}, {0, false}},
                   1,
@@ -113,9 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   {},
                   {"B dispose", "A dispose"}},
-        FirstCase{"completedOnlyWithNoMembersFailsWithAnEmptyAggregate", true, {}, 1, 0, "aggregate", {}, {}},
-        FirstCase{"orFaultedWithNoMembersFailsWithAnEmptyAggregate", false, {}, 1, 0, "aggregate", {}, {}},
-        FirstCase{"completedOnlyALastSuccessAfterFailuresDecidesWithoutAnAggregate",
+        FirstCase{"CompletedOnlyWithNoMembersFailsWithAnEmptyAggregate", true, {}, 1, 0, "aggregate", {}, {}},
+        FirstCase{"OrFaultedWithNoMembersFailsWithAnEmptyAggregate", false, {}, 1, 0, "aggregate", {}, {}},
+        FirstCase{"CompletedOnlyALastSuccessAfterFailuresDecidesWithoutAnAggregate",
                   true,
                   {{0, true}, {1, true}, {3, false}},
                   4,

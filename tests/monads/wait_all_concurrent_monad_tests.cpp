@@ -2,6 +2,7 @@
 #include "monads/simple_monad.hpp"
 #include "monads/wait_all_concurrent_monad.hpp"
 #include "tests/monads/test_monads.hpp"
+#include "tests/named_case.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -30,12 +31,10 @@ std::vector<std::string> Describe(const std::vector<CompletionStatus<int>>& stat
     return described;
 }
 
-struct WaitAllCase {
-    const char* name;
+struct WaitAllCase : BwTesting::NamedCase {
     std::vector<Testing::MemberScript> members;
     int endsInStep;
     std::vector<std::string> statuses;
-    friend void PrintTo(const WaitAllCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class WaitAllCaseTest : public ::testing::TestWithParam<WaitAllCase> {};
@@ -54,16 +53,16 @@ TEST_P(WaitAllCaseTest, CompletesWhenTheLastMemberEndsWithStatusesInMemberOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WaitAllCaseTest,
-                         ::testing::Values(WaitAllCase{"noMembersCompleteAtOnce", {}, 1, {}},
-                                           WaitAllCase{"aFailureInTheFirstStepDoesNotStopTheOthers",
+                         ::testing::Values(WaitAllCase{"NoMembersCompleteAtOnce", {}, 1, {}},
+                                           WaitAllCase{"AFailureInTheFirstStepDoesNotStopTheOthers",
                                                        {{0, true}, {4, false}},
                                                        5,
                                                        {"error A", "ok 20"}},
-                                           WaitAllCase{"everyMemberFailingStillCompletes",
+                                           WaitAllCase{"EveryMemberFailingStillCompletes",
                                                        {{1, true}, {0, true}, {2, true}},
                                                        3,
                                                        {"error A", "error B", "error C"}},
-                                           WaitAllCase{"statusesFollowMemberOrderNotEndingOrder",
+                                           WaitAllCase{"StatusesFollowMemberOrderNotEndingOrder",
                                                        {{1, false}, {2, false}, {0, false}},
                                                        3,
                                                        {"ok 10", "ok 20", "ok 30"}}),

@@ -76,7 +76,7 @@ double BottomStripBrightness(const Engine::Sprite& picture) {
     return sum / (200.0 * picture.Width());
 }
 
-TEST(GameScreenshots, theProgramPlaysTheFirstStageToAWinAndItsPicturesShowTheStageThenTheResultPanel) {
+TEST(GameScreenshots, TheProgramPlaysTheFirstStageToAWinAndItsPicturesShowTheStageThenTheResultPanel) {
     if (!SdlWindow::DisplayAvailable()) {
         GTEST_SKIP() << "no display to draw on; this test runs under xvfb-run when it is installed";
     }

@@ -52,7 +52,7 @@ protected:
     fs::path folder;
 };
 
-TEST_P(GameView, showsTheWholeStageBelowTheHudWithTheSeaAlongTheBottom) {
+TEST_P(GameView, ShowsTheWholeStageBelowTheHudWithTheSeaAlongTheBottom) {
     const glm::ivec2 size = GetParam();
     GameSessionOptions sessionOptions;
     sessionOptions.assetsDir = fs::path(BW_SOURCE_DIR) / "assets";
@@ -116,7 +116,7 @@ TEST_P(GameView, showsTheWholeStageBelowTheHudWithTheSeaAlongTheBottom) {
 }
 
 std::string SizeName(const ::testing::TestParamInfo<glm::ivec2>& info) {
-    return "at" + std::to_string(info.param.x) + "x" + std::to_string(info.param.y);
+    return "At" + std::to_string(info.param.x) + "x" + std::to_string(info.param.y);
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneAndDesktopShapes, GameView,

@@ -9,6 +9,7 @@
 #include "game/game_play_controller.hpp"
 #include "game/game_session.hpp"
 #include "render/hud_renderer.hpp"
+#include "tests/named_case.hpp"
 
 #include <filesystem>
 #include <memory>
@@ -23,8 +24,7 @@ using Reason = GamePlayController::ResultReason;
 
 const glm::ivec2 sizes[] = {{540, 960}, {720, 1280}, {1080, 2340}, {1280, 720}, {1920, 1080}};
 
-struct TextCase {
-    const char* name;
+struct TextCase : BwTesting::NamedCase {
     int level;
     Result result;
     Reason reason;
@@ -32,10 +32,6 @@ struct TextCase {
 };
 
 // Test lists show a case by its name.
-void PrintTo(const TextCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class HudTextFit : public Testing::DisplayTest, public ::testing::WithParamInterface<TextCase> {
 protected:
     void SetUp() override {
@@ -60,7 +56,7 @@ protected:
     std::unique_ptr<GameSession> session;
 };
 
-TEST_P(HudTextFit, everyTextStaysInsideItsWidgetAtEverySize) {
+TEST_P(HudTextFit, EveryTextStaysInsideItsWidgetAtEverySize) {
     const auto& c = GetParam();
     session->RunFrames(2);
     if (c.result != Result::None) {
@@ -89,12 +85,12 @@ TEST_P(HudTextFit, everyTextStaysInsideItsWidgetAtEverySize) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, HudTextFit,
     ::testing::Values(
-        TextCase{"theLongestStageNameOnEntry", 1, Result::None, Reason::None, false},
-        TextCase{"aStageWithFourteenKindsOnEntry", 11, Result::None, Reason::None, false},
-        TextCase{"theWinPanel", 0, Result::Win, Reason::AllCleared, false},
-        TextCase{"theLossPanelWithItsLongestReason", 0, Result::Lose, Reason::ChargesSpent, false},
-        TextCase{"theTimeUpPanelWithItsContinueButton", 0, Result::TimesUp, Reason::TimeRanOut, false},
-        TextCase{"theAdvert", 0, Result::TimesUp, Reason::TimeRanOut, true}),
+        TextCase{"TheLongestStageNameOnEntry", 1, Result::None, Reason::None, false},
+        TextCase{"AStageWithFourteenKindsOnEntry", 11, Result::None, Reason::None, false},
+        TextCase{"TheWinPanel", 0, Result::Win, Reason::AllCleared, false},
+        TextCase{"TheLossPanelWithItsLongestReason", 0, Result::Lose, Reason::ChargesSpent, false},
+        TextCase{"TheTimeUpPanelWithItsContinueButton", 0, Result::TimesUp, Reason::TimeRanOut, false},
+        TextCase{"TheAdvert", 0, Result::TimesUp, Reason::TimeRanOut, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

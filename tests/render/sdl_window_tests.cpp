@@ -1,4 +1,5 @@
 #include "render/sdl_window.hpp"
+#include "tests/named_case.hpp"
 
 #include <SDL.h>
 #include <cstdlib>
@@ -118,20 +119,15 @@ TEST(SdlWindow, EscapeAsksToCloseAsTheCloseButtonDoes) {
     EXPECT_TRUE(window->QuitRequested());
 }
 
-struct FitCase {
-    const char* name;
+struct FitCase : BwTesting::NamedCase {
     glm::ivec2 usable;
     glm::ivec2 expected;
 };
 
 // Test lists show a case by its name.
-void PrintTo(const FitCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class PortraitFit : public ::testing::TestWithParam<FitCase> {};
 
-TEST_P(PortraitFit, isTheLargestNineBySixteenThatFitsOrThePreferredSizeWhenThatFits) {
+TEST_P(PortraitFit, IsTheLargestNineBySixteenThatFitsOrThePreferredSizeWhenThatFits) {
     const glm::ivec2 fitted = FitPortraitWindow(GetParam().usable, {720, 1280});
     EXPECT_EQ(fitted, GetParam().expected);
     EXPECT_LE(fitted.x, GetParam().usable.x);
@@ -140,11 +136,11 @@ TEST_P(PortraitFit, isTheLargestNineBySixteenThatFitsOrThePreferredSizeWhenThatF
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PortraitFit,
-    ::testing::Values(FitCase{"aTallScreenKeepsThePreferredSize", {1440, 2560}, {720, 1280}},
-                      FitCase{"exactlyThePreferredSizeKeepsIt", {720, 1280}, {720, 1280}},
-                      FitCase{"aFullHdScreenWithAPanelIsFilledTopToBottom", {1920, 1040}, {585, 1040}},
-                      FitCase{"aNarrowScreenIsFilledSideToSide", {450, 1600}, {450, 800}},
-                      FitCase{"aTinyScreenStillGetsAWindow", {1, 1}, {1, 1}}),
+    ::testing::Values(FitCase{"ATallScreenKeepsThePreferredSize", {1440, 2560}, {720, 1280}},
+                      FitCase{"ExactlyThePreferredSizeKeepsIt", {720, 1280}, {720, 1280}},
+                      FitCase{"AFullHdScreenWithAPanelIsFilledTopToBottom", {1920, 1040}, {585, 1040}},
+                      FitCase{"ANarrowScreenIsFilledSideToSide", {450, 1600}, {450, 800}},
+                      FitCase{"ATinyScreenStillGetsAWindow", {1, 1}, {1, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SdlWindow, AWindowFittedToTheDisplayFitsItsUsableArea) {

@@ -4,6 +4,7 @@
 #include "stage/stage_controller.hpp"
 #include "stage/stage_object.hpp"
 #include "stage_test_scene.hpp"
+#include "tests/named_case.hpp"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -14,8 +15,7 @@ namespace {
 
 class StageControllerTest : public StageTestScene {};
 
-struct LogLineCase {
-    const char* name;
+struct LogLineCase : BwTesting::NamedCase {
     std::string stageName;
     int registered;
     std::string enterLine;
@@ -23,10 +23,6 @@ struct LogLineCase {
 };
 
 // Test lists show a case by its name.
-void PrintTo(const LogLineCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class StageControllerLogLines : public StageControllerTest,
                                 public ::testing::WithParamInterface<LogLineCase> {};
 
@@ -96,18 +92,13 @@ TEST_F(StageControllerTest, InstantiateStageCopiesTheTreeUnderTheParentWithTheTe
     EXPECT_TRUE(copyRoot.Child(0).Find<StageObject>());
 }
 
-struct ValidationCase {
-    const char* name;
+struct ValidationCase : BwTesting::NamedCase {
     int activeMeshColliders;
     int inactiveMeshColliders;
     std::vector<std::string> errors;
 };
 
 // Test lists show a case by its name.
-void PrintTo(const ValidationCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class StageControllerValidation : public StageControllerTest,
                                   public ::testing::WithParamInterface<ValidationCase> {};
 

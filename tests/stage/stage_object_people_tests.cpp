@@ -1,5 +1,6 @@
 #include "stage/stage_object_people.hpp"
 #include "stage_test_scene.hpp"
+#include "tests/named_case.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -44,8 +45,7 @@ TEST_F(StageObjectPeopleTest, TheFirstFrameFacesTheFirstStep) {
     EXPECT_NEAR(std::abs(glm::dot(person.GetTransform().LocalRotation(), expected)), 1.0f, 1e-5f);
 }
 
-struct EdgeCase {
-    const char* name;
+struct EdgeCase : BwTesting::NamedCase {
     glm::vec3 position;
     bool turns;
     // The axis whose step an edge corrects (0 = x, 2 = z) and the range that step must lie in.
@@ -55,10 +55,6 @@ struct EdgeCase {
 };
 
 // Test lists show a case by its name.
-void PrintTo(const EdgeCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class StageObjectPeopleEdges : public StageObjectPeopleTest,
                                public ::testing::WithParamInterface<EdgeCase> {};
 

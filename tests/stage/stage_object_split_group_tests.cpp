@@ -2,6 +2,7 @@
 #include "engine/physics/collision.hpp"
 #include "stage/stage_object_split_group.hpp"
 #include "stage_test_scene.hpp"
+#include "tests/named_case.hpp"
 
 #include <algorithm>
 #include <glm/geometric.hpp>
@@ -100,17 +101,12 @@ TEST_F(StageObjectSplitGroupTest, EnablingAGroupFreezesAndLinksItsElements) {
     }
 }
 
-struct CountCase {
-    const char* name;
+struct CountCase : BwTesting::NamedCase {
     int clickTimes;
     int explosionsToSplit;
 };
 
 // Test lists show a case by its name.
-void PrintTo(const CountCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class StageObjectSplitGroupCounting : public StageObjectSplitGroupTest,
                                       public ::testing::WithParamInterface<CountCase> {};
 
@@ -219,18 +215,13 @@ TEST_F(StageObjectSplitGroupTest, AnExplosionThatFindsTheGroupFastSplitsIt) {
     EXPECT_FALSE(group);
 }
 
-struct CollisionCase {
-    const char* name;
+struct CollisionCase : BwTesting::NamedCase {
     float arrivalSpeed; // before the step that made the contact
     float speedNow;
     bool splits;
 };
 
 // Test lists show a case by its name.
-void PrintTo(const CollisionCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class StageObjectSplitGroupCollisions : public StageObjectSplitGroupTest,
                                         public ::testing::WithParamInterface<CollisionCase> {};
 

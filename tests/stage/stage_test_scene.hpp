@@ -20,7 +20,7 @@ protected:
     static constexpr float frameTime = 1.0f / 60.0f;
 
     StageTestScene() {
-        Engine::Random::Default().Seed(1234);
+        Engine::Random::Of(scene).Seed(1234);
         Engine::PhysicsWorld::Of(scene);
         controller = scene.CreateObject("Controller")->Add<TestGamePlayController>();
     }

@@ -7,50 +7,70 @@
 
 namespace Engine::detail {
 
-/// The collider-pair keys (lower id, higher id) of the current and the previous step in one table,
-/// with open addressing and linear probing; each key carries the number of the step it was last seen in.
+/// When each side of a pair was last awake: the keys of pairs whose sides may be asleep are kept (see
+/// `ContactPairSet`). A side is a number the caller chooses; `neverAwake` and `alwaysAwake` are two fixed
+/// ones (scenery, and objects that never sleep).
+class AwakeClock {
+public:
+    static constexpr std::uint32_t neverAwake = 0xFFFFFFFEu;
+    static constexpr std::uint32_t alwaysAwake = 0xFFFFFFFFu;
+
+    virtual ~AwakeClock() = default;
+    /// The latest step before `step` at whose start `side` was awake (0 for none).
+    virtual std::uint64_t LatestAwakeBefore(std::uint32_t side, std::uint64_t step) const = 0;
+};
+
+/// The collider-pair keys (lower id, higher id) seen touching, in one table with open addressing and
+/// linear probing; each key carries the number of the step it was last seen in, and the sides (bodies)
+/// it joins.
 ///
 /// Made for the contact tracker: one look-up per reported pair tells at once whether it is a duplicate
-/// in this step, touched in the previous one, or began. Keys older than the previous step are dropped
-/// when the table is rebuilt, which happens when it grows or fills up with them, so a step allocates
-/// nothing once the table has grown to the scene's number of pairs. Key (0, 0) is reserved as the empty
-/// slot; real keys always have `second > first`, so they never collide with it.
+/// in this step and when it was seen before. The table is rebuilt when it grows, or when it holds twice
+/// the keys it kept at its last rebuild; a rebuild drops the keys not seen in the previous step, except
+/// those whose sides have both been asleep since (per the `AwakeClock`, when one is set): such a pair is
+/// not looked at while it sleeps and still touches. So a step allocates nothing once the table has
+/// grown to the scene's number of pairs. Key (0, 0) is reserved as the empty slot; real keys always have
+/// `second > first`, so they never collide with it.
 class ContactPairSet {
 public:
-    /// What `Touch` found.
-    enum class Seen { ThisStep, LastStep, New };
+    /// `Touch`'s answer for a key never seen (or forgotten).
+    static constexpr std::uint64_t never = 0;
 
-    /// Starts the next step. Cost: O(1), or O(table size) when old keys are dropped.
-    void NextStep() {
-        ++_step;
-        _previousCount = _currentCount;
-        _currentCount = 0;
+    /// The clock that tells which old keys to keep; nullptr: none are kept (not owned).
+    void SetAwakeClock(const AwakeClock* clock) { _clock = clock; }
+
+    /// Starts step `step` (> the previous one). Cost: O(1), or O(table size) when old keys are dropped.
+    void NextStep(std::uint64_t step) {
+        _step = step;
         // Keys not seen for two steps are dead weight for probing: drop them once they are most of it.
-        if (_size > 2 * _previousCount + 64) {
+        if (_size > 2 * _keptAtRebuild + 64) {
             Rebuild(_slots.size());
         }
     }
+    /// Starts the next step.
+    void NextStep() { NextStep(_step + 1); }
 
-    /// Marks the key as touching in this step and says when it was seen before.
-    /// Precondition: `first < second`.
-    Seen Touch(std::uint64_t first, std::uint64_t second) {
+    std::uint64_t Step() const { return _step; }
+
+    /// Marks the key (joining sides `sideA` and `sideB`) as touching in this step and returns the step it
+    /// was seen in before: this step for a duplicate, `never` for a new key. Precondition: `first < second`.
+    std::uint64_t Touch(std::uint64_t first, std::uint64_t second,
+                        std::uint32_t sideA = AwakeClock::alwaysAwake,
+                        std::uint32_t sideB = AwakeClock::alwaysAwake) {
         if ((_size + 1) * 2 > _slots.size()) {
             Rebuild(std::max<std::size_t>(64, _slots.size() * 2));
         }
         Slot& slot = Find(first, second);
         if (slot.second == 0) {
-            slot = {first, second, _step};
+            slot = {first, second, _step, sideA, sideB};
             ++_size;
-            ++_currentCount;
-            return Seen::New;
+            return never;
         }
-        if (slot.step == _step) {
-            return Seen::ThisStep;
-        }
-        const bool lastStep = slot.step + 1 == _step;
+        const std::uint64_t before = slot.step;
         slot.step = _step;
-        ++_currentCount;
-        return lastStep ? Seen::LastStep : Seen::New;
+        slot.sideA = sideA;
+        slot.sideB = sideB;
+        return before;
     }
 
 private:
@@ -58,6 +78,8 @@ private:
         std::uint64_t first = 0;
         std::uint64_t second = 0;
         std::uint64_t step = 0;
+        std::uint32_t sideA = 0;
+        std::uint32_t sideB = 0;
     };
 
     static std::size_t Hash(std::uint64_t first, std::uint64_t second) {
@@ -78,26 +100,35 @@ private:
         }
     }
 
-    // Rehashes into `capacity` slots (a power of two), keeping the keys of this and the previous step.
+    bool Keep(const Slot& slot) const {
+        if (slot.step + 1 >= _step) {
+            return true;
+        }
+        return _clock != nullptr && _clock->LatestAwakeBefore(slot.sideA, _step) <= slot.step &&
+               _clock->LatestAwakeBefore(slot.sideB, _step) <= slot.step;
+    }
+
+    // Rehashes into `capacity` slots (a power of two), keeping the keys `Keep` keeps.
     void Rebuild(std::size_t capacity) {
         _old.swap(_slots);
         _slots.assign(capacity, Slot{});
         _size = 0;
         for (const Slot& slot : _old) {
-            if (slot.second != 0 && slot.step + 1 >= _step) {
+            if (slot.second != 0 && Keep(slot)) {
                 Find(slot.first, slot.second) = slot;
                 ++_size;
             }
         }
         _old.clear();
+        _keptAtRebuild = _size;
     }
 
     std::vector<Slot> _slots;
     std::vector<Slot> _old;
     std::size_t _size = 0;
-    std::size_t _currentCount = 0;
-    std::size_t _previousCount = 0;
+    std::size_t _keptAtRebuild = 0;
     std::uint64_t _step = 1;
+    const AwakeClock* _clock = nullptr;
 };
 
 } // namespace Engine::detail

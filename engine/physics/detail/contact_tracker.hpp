@@ -42,33 +42,63 @@ struct ContactPair {
 /// nothing once the sets have grown to the scene's size.
 class ContactTracker {
 public:
-    /// Starts a new step's collection.
-    void BeginStep() {
-        _pairs.NextStep();
+    /// Starts step `step` (> the previous one; the default: the next), clearing the began pairs.
+    void BeginStep(std::uint64_t step) {
+        _pairs.NextStep(step);
         _began.clear();
     }
+    void BeginStep() { BeginStep(_pairs.Step() + 1); }
 
-    /// Records that colliders `a` (id `idA`) and `b` (id `idB`) touch at `point` in this step;
-    /// duplicates are fine (the first one recorded is kept).
-    void Add(std::uint64_t idA, Collider* a, std::uint64_t idB, Collider* b, const glm::vec3& point) {
+    /// The clock of the sides' awake steps (see `ContactPairSet`); nullptr: none (not owned).
+    void SetAwakeClock(const AwakeClock* clock) {
+        _clock = clock;
+        _pairs.SetAwakeClock(clock);
+    }
+
+    /// Records that colliders `a` (id `idA`, on side `sideA`) and `b` (id `idB`, on side `sideB`) touch at
+    /// `point` in this step; duplicates are fine (the first one recorded is kept). The pair began unless
+    /// it touched in the previous step, or touched when last seen and both its sides have slept since
+    /// (a pair of sleeping sides is not reported while it sleeps).
+    void Add(std::uint64_t idA, Collider* a, std::uint64_t idB, Collider* b, const glm::vec3& point,
+             std::uint32_t sideA = AwakeClock::alwaysAwake, std::uint32_t sideB = AwakeClock::alwaysAwake) {
         if (idA == idB) {
             return;
         }
         if (idA > idB) {
             std::swap(idA, idB);
             std::swap(a, b);
+            std::swap(sideA, sideB);
         }
-        if (_pairs.Touch(idA, idB) == ContactPairSet::Seen::New) {
+        const std::uint64_t step = _pairs.Step();
+        const std::uint64_t before = _pairs.Touch(idA, idB, sideA, sideB);
+        const bool continues = before != ContactPairSet::never &&
+                               (before == step || before + 1 == step ||
+                                (_clock != nullptr && _clock->LatestAwakeBefore(sideA, step) <= before &&
+                                 _clock->LatestAwakeBefore(sideB, step) <= before));
+        if (!continues) {
             _began.push_back({idA, idB, a, b, point});
         }
     }
 
-    /// Ends the step: fills `began` (cleared first) with the pairs that touch now and did not touch in the
-    /// previous step, ordered by key, and remembers this step's pairs.
+    /// Marks the pair as touching in this step without asking whether it began: for the pairs of sleeping
+    /// sides, which are not reported while they sleep, at the moment their manifold is about to go.
+    void KeepAlive(std::uint64_t idA, std::uint64_t idB, std::uint32_t sideA, std::uint32_t sideB) {
+        if (idA == idB) {
+            return;
+        }
+        if (idA > idB) {
+            std::swap(idA, idB);
+            std::swap(sideA, sideB);
+        }
+        _pairs.Touch(idA, idB, sideA, sideB);
+    }
+
+    /// Ends the step: fills `began` (cleared first) with the pairs that began in it, ordered by key.
     void EndStep(std::vector<ContactPair>& began);
 
 private:
     ContactPairSet _pairs;
+    const AwakeClock* _clock = nullptr;
     std::vector<ContactPair> _began;
 };
 

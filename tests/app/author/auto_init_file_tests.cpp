@@ -1,6 +1,7 @@
 #include "app/author/auto_init_file.hpp"
 #include "engine/core/asset_error.hpp"
 #include "tests/app/author/author_test_support.hpp"
+#include "tests/named_case.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -75,7 +76,8 @@ TEST_P(AutoInitShippedTemplate, ProgramRestoresTheValuesAndReportsThem) {
     EXPECT_EQ(ReadText(assets / GetParam()), shipped);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, AutoInitShippedTemplate, ::testing::ValuesIn(settledTemplates));
+INSTANTIATE_TEST_SUITE_P(Shipped, AutoInitShippedTemplate, ::testing::ValuesIn(settledTemplates),
+                         [](const auto& info) { return BwTesting::UpperCamelName(info.param); });
 
 // The generator stores what AutoInit computes, so the tool finds nothing to change in any stage.
 TEST(AutoInitFile, ChangesNothingInAnyShippedStage) {

@@ -1,5 +1,6 @@
 #include "app/author/validate_assets.hpp"
 #include "tests/app/author/author_test_support.hpp"
+#include "tests/named_case.hpp"
 
 #include <functional>
 #include <gmock/gmock.h>
@@ -59,8 +60,7 @@ TEST(ValidateAssets, AProgramAwayFromTheTreeValidatesTheAssetsOfTheTreeItWasBuil
 
 // One broken copy of the shipped assets, the file the problem must be reported in and a piece of
 // the message.
-struct BrokenCopy {
-    const char* name;
+struct BrokenCopy : BwTesting::NamedCase {
     std::function<void(const fs::path& assets)> breakIt;
     const char* file;
     const char* message;
@@ -188,10 +188,6 @@ void PrintTo(const AssetProblem& problem, std::ostream* out) {
 } // namespace Author
 
 namespace {
-
-void PrintTo(const BrokenCopy& c, std::ostream* out) {
-    *out << c.name;
-}
 
 class ValidateBrokenCopy : public ::testing::TestWithParam<BrokenCopy> {};
 

@@ -10,6 +10,7 @@
 #include "engine/util/camera.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
@@ -39,6 +40,17 @@ std::unique_ptr<SoundClip> Clip(const std::string& name, double seconds) {
         name, 22050, std::vector<std::int16_t>(static_cast<std::size_t>(seconds * 22050), 0));
 }
 
+/// A blast's shape: `loud` seconds at `level` of full scale (alternating sign), then `quiet` seconds
+/// of silence, at 22050 samples per second.
+std::unique_ptr<SoundClip> Burst(const std::string& name, double loud, float level, double quiet) {
+    std::vector<std::int16_t> samples(static_cast<std::size_t>((loud + quiet) * 22050), 0);
+    const auto loudSamples = static_cast<std::size_t>(loud * 22050);
+    for (std::size_t i = 0; i < loudSamples; ++i) {
+        samples[i] = static_cast<std::int16_t>((i % 2 == 0 ? 1.0f : -1.0f) * level * 32767.0f);
+    }
+    return std::make_unique<SoundClip>(name, 22050, std::move(samples));
+}
+
 class AudioSystemTest : public ::testing::Test {
 protected:
     AudioSystemTest() {
@@ -64,7 +76,7 @@ protected:
 } // namespace
 
 #ifdef BW_SOURCE_DIR
-TEST(SoundClip, aShippedSoundReadsItsHeadersAndDecodesToOneChannelOfItsLength) {
+TEST(SoundClip, AShippedSoundReadsItsHeadersAndDecodesToOneChannelOfItsLength) {
     const auto clip = SoundClip::Load(shippedSounds / "splash.ogg", "splash");
     EXPECT_EQ(clip->SampleRate(), 22050);
     EXPECT_NEAR(clip->Seconds(), 1.0, 0.01);
@@ -78,7 +90,7 @@ TEST(SoundClip, aShippedSoundReadsItsHeadersAndDecodesToOneChannelOfItsLength) {
 }
 #endif
 
-TEST(SoundClip, aFileThatIsNoSoundIsRefusedWithItsNameWhenReadOrWhenFirstPlayed) {
+TEST(SoundClip, AFileThatIsNoSoundIsRefusedWithItsNameWhenReadOrWhenFirstPlayed) {
     Engine::testing::TempFolder folder;
     for (const char* name : {"empty.ogg", "text.ogg"}) {
         SCOPED_TRACE(name);
@@ -113,7 +125,7 @@ TEST(SoundClip, aFileThatIsNoSoundIsRefusedWithItsNameWhenReadOrWhenFirstPlayed)
     EXPECT_EQ(log.Messages(Engine::LogLevel::Error).size(), 1u);
 }
 
-TEST_F(AudioSystemTest, aVoiceInTheWorldIsQuieterTheFartherItIsAndOneBesideTheListenerIsNot) {
+TEST_F(AudioSystemTest, AVoiceInTheWorldIsQuieterTheFartherItIsAndOneBesideTheListenerIsNot) {
     const float distances[] = {4.0f, 16.0f, 32.0f, 64.0f};
     float previous = 2.0f;
     for (const float distance : distances) {
@@ -133,7 +145,7 @@ TEST_F(AudioSystemTest, aVoiceInTheWorldIsQuieterTheFartherItIsAndOneBesideTheLi
     EXPECT_FLOAT_EQ(device->Log().back().settings.gain, 0.6f);
 }
 
-TEST_F(AudioSystemTest, voicesEndAfterTheirLengthAGroupKeepsItsLimitAndAFullDeviceLetsTheOldestGo) {
+TEST_F(AudioSystemTest, VoicesEndAfterTheirLengthAGroupKeepsItsLimitAndAFullDeviceLetsTheOldestGo) {
     const auto first = audio.Play(Ref<SoundClip>(shortClip.get()), {});
     EXPECT_TRUE(audio.IsPlaying(first));
     Frames(3);
@@ -165,7 +177,7 @@ TEST_F(AudioSystemTest, voicesEndAfterTheirLengthAGroupKeepsItsLimitAndAFullDevi
     EXPECT_EQ(device->PlayingCount(), 0);
 }
 
-TEST_F(AudioSystemTest, aVoiceThatFollowsAnObjectEndsWithItAndPauseHoldsOnlyWhatMayBePaused) {
+TEST_F(AudioSystemTest, AVoiceThatFollowsAnObjectEndsWithItAndPauseHoldsOnlyWhatMayBePaused) {
     const auto charge = scene.CreateObject("Charge");
     charge->GetTransform().SetPosition({0.0f, 0.0f, 8.0f});
     const auto hiss = audio.Play(Ref<SoundClip>(longClip.get()), With([&](AudioSystem::PlayOptions& o) {
@@ -197,7 +209,64 @@ TEST_F(AudioSystemTest, aVoiceThatFollowsAnObjectEndsWithItAndPauseHoldsOnlyWhat
     EXPECT_EQ(next->MasterGain(), 0.0f);
 }
 
-TEST(AudioSystem, withoutADeviceNothingPlaysAndTheLogSaysWhyOnce) {
+TEST(SoundClip, ThePeakOfAStretchIsItsLoudestSampleAndNothingOutsideTheClip) {
+    const auto blast = Burst("blast", 0.2, 0.5f, 0.8);
+    struct Case {
+        double from, to;
+        float peak;
+    };
+    const Case cases[] = {
+        {0.0, 1.0, 0.5f},  {-1.0, 0.05, 0.5f},        {0.15, 0.3, 0.5f},
+        {0.25, 0.9, 0.0f}, {5.0, 6.0, 0.0f},          {-2.0, -1.0, 0.0f},
+        {0.5, 0.4, 0.0f},  {std::nan(""), 1.0, 0.0f}, {-INFINITY, INFINITY, 0.5f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(blast->PeakBetween(c.from, c.to), c.peak, 1e-3f) << c.from << " to " << c.to;
+    }
+}
+
+// However many blasts stack up, the mix stays under its ceiling; a single one plays at full gain,
+// and the mix comes back once the loud parts have passed.
+TEST_F(AudioSystemTest, AChainOfLoudVoicesYieldsTheMixUnderItsCeilingAndItComesBackAfterThem) {
+    const auto blast = Burst("blast", 0.2, 0.6f, 0.8);
+    const auto sea = Burst("sea", 5.0, 0.3f, 0.0);
+    audio.Play(Ref<SoundClip>(sea.get()), With([&](AudioSystem::PlayOptions& o) {
+                   o.loop = true;
+                   o.gain = 0.5f;
+               }));
+    audio.Play(Ref<SoundClip>(blast.get()), {});
+    EXPECT_FLOAT_EQ(audio.MixGain(), 1.0f) << "one blast over the sea is under the ceiling";
+    EXPECT_FLOAT_EQ(device->MasterGain(), 1.0f);
+    Frames(11);
+
+    for (int i = 0; i < 6; ++i) {
+        audio.Play(Ref<SoundClip>(blast.get()), {});
+        const float stacked = 0.5f * 0.3f + static_cast<float>(i + 1) * 0.6f;
+        EXPECT_LE(device->MasterGain() * stacked, audio.mixCeiling + 1e-4f) << (i + 1) << " blasts";
+        EXPECT_FLOAT_EQ(device->Log().back().settings.gain, 1.0f) << "each voice keeps its own gain";
+    }
+    EXPECT_LT(audio.MixGain(), 0.25f);
+    // After the blasts' loud parts (and the device's lag), back to full within the release time.
+    Frames(3);
+    EXPECT_LT(audio.MixGain(), 1.0f) << "it comes back gradually";
+    Frames(static_cast<int>(audio.mixRelease / 0.1f) + 1);
+    EXPECT_FLOAT_EQ(audio.MixGain(), 1.0f);
+    EXPECT_FLOAT_EQ(device->MasterGain(), 1.0f);
+
+    // The sound switch stays off while the mix yields, and gives the mix its gain back when on.
+    for (int i = 0; i < 3; ++i) {
+        audio.Play(Ref<SoundClip>(blast.get()), {});
+    }
+    audio.SetMuted(true);
+    EXPECT_EQ(device->MasterGain(), 0.0f);
+    Frames(1);
+    EXPECT_EQ(device->MasterGain(), 0.0f);
+    audio.SetMuted(false);
+    EXPECT_FLOAT_EQ(device->MasterGain(), audio.MixGain());
+    EXPECT_LT(audio.MixGain(), 1.0f);
+}
+
+TEST(AudioSystem, WithoutADeviceNothingPlaysAndTheLogSaysWhyOnce) {
     Engine::LogCapture log;
     Engine::Scene scene;
     AudioSystem& audio = AudioSystem::Of(scene);

@@ -2,6 +2,7 @@
 #include "engine/core/euler_angles.hpp"
 #include "engine/core/scene.hpp"
 #include "tests/engine/core/core_test_types.hpp"
+#include "tests/named_case.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -145,17 +146,11 @@ TEST(AssetStoreTest, OtherKindsLoadThroughRegisteredLoaders) {
     EXPECT_THROW(store.Load("notes/other.png"), AssetError);
 }
 
-struct BadFileCase {
-    const char* name;
+struct BadFileCase : BwTesting::NamedCase {
     std::string json;
     std::string pointer;
     std::string reason;
 };
-// Cases print by name, so ctest lists them as sentences rather than bytes.
-void PrintTo(const BadFileCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class BadFileTest : public ::testing::TestWithParam<BadFileCase> {};
 
 TEST_P(BadFileTest, IsRefusedWithTheFileTheLocationAndTheReason) {

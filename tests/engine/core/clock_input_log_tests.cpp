@@ -3,6 +3,7 @@
 #include "engine/core/input.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
+#include "tests/named_case.hpp"
 
 #include <array>
 #include <gtest/gtest.h>
@@ -74,21 +75,16 @@ private:
     std::vector<Engine::PointerState> _states;
 };
 
-struct PressCase {
-    const char* name;
+struct PressCase : BwTesting::NamedCase {
     std::vector<Engine::PointerState> source;
     // What the scene sees in each of those frames: held, pressed, released.
     std::vector<std::array<bool, 3>> seen;
 };
 
 // Test lists show a case by its name.
-void PrintTo(const PressCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class InputPresses : public ::testing::TestWithParam<PressCase> {};
 
-TEST_P(InputPresses, everyPressSinceTheLastFrameCounts) {
+TEST_P(InputPresses, EveryPressSinceTheLastFrameCounts) {
     Engine::Scene scene;
     scene.GetInput().SetSource(std::make_shared<StatesSource>(GetParam().source));
     for (const auto& [held, pressed, released] : GetParam().seen) {
@@ -105,13 +101,13 @@ const glm::vec2 at{5, 6};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InputPresses,
-    ::testing::Values(PressCase{"aPressReleasedBeforeTheFrameIsHeldForThatFrameOnly",
+    ::testing::Values(PressCase{"APressReleasedBeforeTheFrameIsHeldForThatFrameOnly",
                                 {{false, at, true}, {false, at}},
                                 {{true, true, false}, {false, false, true}}},
-                      PressCase{"aReleaseAndANewPressBetweenTwoFramesIsANewPress",
+                      PressCase{"AReleaseAndANewPressBetweenTwoFramesIsANewPress",
                                 {{true, at, true}, {true, at, true}, {true, at}},
                                 {{true, true, false}, {true, true, false}, {true, false, false}}},
-                      PressCase{"aSourceThatOnlyHoldsStillGivesOnePress",
+                      PressCase{"ASourceThatOnlyHoldsStillGivesOnePress",
                                 {{true, at}, {true, at}, {false, at}},
                                 {{true, true, false}, {true, false, false}, {false, false, true}}}),
     [](const auto& info) { return std::string(info.param.name); });

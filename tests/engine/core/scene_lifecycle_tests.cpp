@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,48 @@ TEST(SceneLifecycle, DestroyingItselfInUpdateIsSafe) {
                                 "Self.destroy"}));
     scene.Tick(0.01f);
     EXPECT_EQ(scene.RootCount(), 0u);
+}
+
+TEST(SceneLifecycle, AFrameLeftByAnExceptionLetsTheNextFrameRun) {
+    Engine::ScopedThrowingAsserts asserts;
+    Scene scene;
+    auto object = scene.CreateObject("Thrower");
+    int ticks = 0;
+    auto& thrower = object->Add<TickAction>();
+    thrower.action = [](TickAction&) {
+        throw std::runtime_error("a tick failed");
+    };
+    EXPECT_THROW(scene.Tick(0.01f), std::runtime_error);
+
+    thrower.action = [&ticks](TickAction&) {
+        ++ticks;
+    };
+    EXPECT_NO_THROW(scene.Tick(0.01f)) << "the frame's in-progress mark was cleared on the way out";
+    EXPECT_EQ(ticks, 1);
+}
+
+TEST(SceneLifecycle, TheStructureVersionMovesWithWhatASearchOfTheTreeCanSeeAndNotWithPoses) {
+    Scene scene;
+    auto parent = scene.CreateObject("Parent");
+    auto child = scene.CreateObject("Child", parent.Get());
+    auto changes = [&scene, last = scene.StructureVersion()]() mutable {
+        const bool changed = scene.StructureVersion() != last;
+        last = scene.StructureVersion();
+        return changed;
+    };
+    auto& component = child->Add<TickAction>();
+    EXPECT_TRUE(changes()) << "a component entered";
+    child->GetTransform().SetLocalPosition({1, 2, 3});
+    scene.Tick(0.01f);
+    EXPECT_FALSE(changes()) << "poses and frames are no structure";
+    component.SetEnabled(false);
+    EXPECT_TRUE(changes()) << "a component's enabled flag";
+    parent->SetEnabled(false);
+    EXPECT_TRUE(changes()) << "an object's enabled flag";
+    child->SetParent(nullptr, true);
+    EXPECT_TRUE(changes()) << "a move under another parent";
+    scene.Destroy(*child);
+    EXPECT_TRUE(changes()) << "a component left";
 }
 
 } // namespace

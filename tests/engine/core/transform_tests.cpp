@@ -1,6 +1,7 @@
 #include "engine/core/assert.hpp"
 #include "engine/core/euler_angles.hpp"
 #include "engine/core/scene.hpp"
+#include "tests/named_case.hpp"
 
 #include <cmath>
 #include <functional>
@@ -52,8 +53,7 @@ TEST(TransformTest, WorldSettersInvertTheParent) {
     ExpectSameRotation(child->GetTransform().Rotation(), rotation, "world rotation");
 }
 
-struct ReparentCase {
-    const char* name;
+struct ReparentCase : BwTesting::NamedCase {
     glm::vec3 oldParentPosition;
     glm::vec3 oldParentEuler;
     glm::vec3 oldParentScale;
@@ -61,11 +61,6 @@ struct ReparentCase {
     glm::vec3 newParentEuler;
     glm::vec3 newParentScale;
 };
-// Cases print by name, so ctest lists them as sentences rather than bytes.
-void PrintTo(const ReparentCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class ReparentTest : public ::testing::TestWithParam<ReparentCase> {};
 
 TEST_P(ReparentTest, KeepsTheWorldPositionRotationAndScaleWhenAsked) {
@@ -100,8 +95,8 @@ TEST_P(ReparentTest, KeepsTheWorldPositionRotationAndScaleWhenAsked) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReparentTest,
     ::testing::Values(
-        ReparentCase{"translated", {1, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 4, 0}, {0, 0, 0}, {1, 1, 1}},
-        ReparentCase{"rotated", {0, 0, 0}, {0, 90, 0}, {1, 1, 1}, {2, 0, 0}, {90, 0, 0}, {1, 1, 1}},
+        ReparentCase{"Translated", {1, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 4, 0}, {0, 0, 0}, {1, 1, 1}},
+        ReparentCase{"Rotated", {0, 0, 0}, {0, 90, 0}, {1, 1, 1}, {2, 0, 0}, {90, 0, 0}, {1, 1, 1}},
         ReparentCase{
             "uniformly scaled", {0, 0, 0}, {0, 0, 0}, {2, 2, 2}, {0, 0, 0}, {0, 180, 0}, {0.5f, 0.5f, 0.5f}},
         ReparentCase{"non-uniform scale with quarter turns",
@@ -112,15 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {0, 0, 90},
                      {1, 3, 1}},
         ReparentCase{"to the root", {5, 5, 5}, {0, 90, 0}, {1, 2, 1}, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& ch : name) {
-            if (!std::isalnum(static_cast<unsigned char>(ch))) {
-                ch = '_';
-            }
-        }
-        return name;
-    });
+    [](const auto& info) { return BwTesting::UpperCamelName(info.param.name); });
 
 TEST(TransformTest, ReparentingWithoutKeepingWorldKeepsTheLocalValues) {
     Scene scene;
@@ -193,6 +180,40 @@ TEST(TransformTest, TheVersionCountsChangesOfTheWorldPose) {
     EXPECT_EQ(child->GetTransform().Version(), before) << "reading changes nothing";
     parent->GetTransform().SetLocalPosition({1, 0, 0});
     EXPECT_GT(child->GetTransform().Version(), before);
+}
+
+TEST(TransformTest, TheSubtreeVersionCountsChangesAnywhereBelowAndTheVersionOnlyOwnOnes) {
+    Scene scene;
+    auto root = scene.CreateObject("Root");
+    auto middle = scene.CreateObject("Middle", root.Get());
+    auto leaf = scene.CreateObject("Leaf", middle.Get());
+    const auto rootVersion = root->GetTransform().Version();
+    const auto rootSubtree = root->GetTransform().SubtreeVersion();
+    const auto middleSubtree = middle->GetTransform().SubtreeVersion();
+
+    leaf->GetTransform().SetLocalPosition({1, 0, 0});
+    EXPECT_EQ(root->GetTransform().Version(), rootVersion) << "a child's move leaves its ancestors' poses";
+    EXPECT_GT(root->GetTransform().SubtreeVersion(), rootSubtree);
+    EXPECT_GT(middle->GetTransform().SubtreeVersion(), middleSubtree);
+
+    const auto leafVersion = leaf->GetTransform().Version();
+    const auto leafSubtree = leaf->GetTransform().SubtreeVersion();
+    root->GetTransform().SetLocalPosition({0, 1, 0});
+    EXPECT_GT(leaf->GetTransform().Version(), leafVersion)
+        << "an ancestor's move moves the leaf in the world";
+    EXPECT_GT(leaf->GetTransform().SubtreeVersion(), leafSubtree);
+}
+
+TEST(TransformTest, TheCachedInverseFollowsEveryChangeAbove) {
+    Scene scene;
+    auto parent = scene.CreateObject("P");
+    auto child = scene.CreateObject("C", parent.Get());
+    child->GetTransform().SetLocalPosition({1, 2, 3});
+    const glm::vec3 point(4, 5, 6);
+    EXPECT_NEAR(glm::length(child->GetTransform().ToLocalPoint(point) - glm::vec3(3, 3, 3)), 0.0f, 1e-5f);
+    parent->GetTransform().SetLocalScale({2, 2, 2});
+    EXPECT_NEAR(glm::length(child->GetTransform().ToLocalPoint(point) - glm::vec3(1, 0.5f, 0)), 0.0f, 1e-5f)
+        << "the parent's change made the child's cached inverse stale";
 }
 
 // Every setter that stores a rotation on a root object.

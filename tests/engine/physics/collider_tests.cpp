@@ -209,5 +209,24 @@ TEST_F(ColliderTest, AColliderBelongsToTheNearestBodyAboveIt) {
     EXPECT_TRUE(partCollider.AttachedBody().IsEmpty()) << "no body above it any more: scenery";
 }
 
+TEST_F(ColliderTest, AShapeMovedFromCodeUnderASleepingBodyMovesItsShapeAndWakesIt) {
+    AddGround();
+    Ref<SceneObject> body = scene.CreateObject("Body");
+    body->GetTransform().SetLocalPosition({0.0f, 0.5f, 0.0f});
+    body->Add<RigidBody>();
+    Ref<SceneObject> part = scene.CreateObject("Part", body.Get());
+    part->Add<BoxShape>();
+    RunSeconds(4.0f);
+    ASSERT_TRUE(BodyOf(body).IsSleeping());
+
+    // The part is lifted above the body's origin: the body now rests on nothing and falls until the
+    // part stands on the ground.
+    part->GetTransform().SetLocalPosition({0.0f, 2.0f, 0.0f});
+    RunSeconds(0.1f);
+    EXPECT_FALSE(BodyOf(body).IsSleeping());
+    RunSeconds(3.0f);
+    EXPECT_NEAR(part->GetTransform().Position().y, 0.5f, 0.05f);
+}
+
 } // namespace
 } // namespace Engine::Testing

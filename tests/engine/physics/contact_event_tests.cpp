@@ -148,5 +148,46 @@ TEST_F(ContactEventTest, ABodyAsleepWhereATriggerAppearsIsStillReported) {
     EXPECT_THAT(inVolume.triggers, ElementsAre("Box"));
 }
 
+TEST_F(ContactEventTest, PairsThatSleepTouchingBeginNothingWhenTheyWakeAndAgainOnlyAfterParting) {
+    AddGround();
+    Ref<SceneObject> lower = AddBox("Lower", {0.0f, 0.5f, 0.0f});
+    Ref<SceneObject> upper = AddBox("Upper", {0.0f, 1.5f, 0.0f});
+    auto& onLower = lower->Add<ContactRecorder>();
+    RunSeconds(4.0f);
+    ASSERT_TRUE(BodyOf(lower).IsSleeping());
+    ASSERT_TRUE(BodyOf(upper).IsSleeping());
+    ASSERT_THAT(onLower.collisions, ElementsAre("Ground", "Upper"));
+
+    // Woken while the pairs still touch: nothing begins, whatever slept in between.
+    BodyOf(lower).WakeUp();
+    BodyOf(upper).WakeUp();
+    RunSeconds(0.5f);
+    EXPECT_THAT(onLower.collisions, ElementsAre("Ground", "Upper"));
+
+    // Asleep again; then the upper box is lifted away and dropped back: only its pair begins again.
+    RunSeconds(4.0f);
+    upper->GetTransform().SetPosition({0.0f, 3.0f, 0.0f});
+    RunSeconds(3.0f);
+    EXPECT_THAT(onLower.collisions, ElementsAre("Ground", "Upper", "Upper"));
+}
+
+TEST_F(ContactEventTest, ASleepingBodysPairsCarryOverWhenItsColliderMovesToTheBodyAboveIt) {
+    // The inner body's collider rests on the ground; when the inner body goes, the collider becomes part
+    // of the outer body, still touching: no new event. The outer body falls from higher up and so falls
+    // asleep later than the inner one.
+    AddGround();
+    Ref<SceneObject> outer = AddBox("Outer", {3.0f, 4.0f, 0.0f});
+    Ref<SceneObject> inner = AddBox("Inner", {0.0f, 0.5f, 0.0f}, outer.Get());
+    auto& onInner = inner->Add<ContactRecorder>();
+    RunSeconds(5.0f);
+    ASSERT_TRUE(BodyOf(outer).IsSleeping());
+    ASSERT_TRUE(BodyOf(inner).IsSleeping());
+    ASSERT_THAT(onInner.collisions, ElementsAre("Ground"));
+
+    inner->Find<RigidBody>()->SetEnabled(false);
+    RunSeconds(0.5f);
+    EXPECT_THAT(onInner.collisions, ElementsAre("Ground"));
+}
+
 } // namespace
 } // namespace Engine::Testing

@@ -36,7 +36,7 @@ protected:
     UiRect* top = nullptr;
 };
 
-TEST_F(UiCanvasTest, theUnitIsAShareOfTheShorterSide) {
+TEST_F(UiCanvasTest, TheUnitIsAShareOfTheShorterSide) {
     EXPECT_FLOAT_EQ(UiCanvas::UnitFor({720, 1280}), 7.2f);
     EXPECT_FLOAT_EQ(UiCanvas::UnitFor({1920, 1080}), 10.8f);
     EXPECT_FLOAT_EQ(UiCanvas::UnitFor({1080, 2340}, 50.0f), 21.6f);
@@ -46,7 +46,7 @@ TEST_F(UiCanvasTest, theUnitIsAShareOfTheShorterSide) {
     EXPECT_FLOAT_EQ(canvas->UnitIn({720, 1280}), 3.6f);
 }
 
-TEST_F(UiCanvasTest, offsetsBelowACanvasAreLayoutUnitsSoTheLayoutScalesWithTheScreen) {
+TEST_F(UiCanvasTest, OffsetsBelowACanvasAreLayoutUnitsSoTheLayoutScalesWithTheScreen) {
     // A 20 x 10 box 2 units in from the top-right corner, inside the band.
     UiRect& box = Rect("Box", &top->GetObject(), {1, 0}, {1, 0}, {-22, 2}, {-2, 12});
     EXPECT_EQ(box.ScreenRectIn({720, 1280}),
@@ -62,7 +62,7 @@ TEST_F(UiCanvasTest, offsetsBelowACanvasAreLayoutUnitsSoTheLayoutScalesWithTheSc
     EXPECT_EQ(plain.ScreenRectIn({720, 1280}), (ScreenRect{{698, 2}, {718, 12}}));
 }
 
-TEST_F(UiCanvasTest, theReservedTopIsTheBottomOfTheLowestWidgetShownInTheBandPlusTheMargin) {
+TEST_F(UiCanvasTest, TheReservedTopIsTheBottomOfTheLowestWidgetShownInTheBandPlusTheMargin) {
     const glm::vec2 screen{720, 1280};
     EXPECT_EQ(canvas->ReservedTopIn(screen), 0.0f) << "nothing shown in the band";
 
@@ -86,7 +86,7 @@ TEST_F(UiCanvasTest, theReservedTopIsTheBottomOfTheLowestWidgetShownInTheBandPlu
     EXPECT_EQ(UiCanvas::ReservedTop(scene, screen), 0.0f) << "a hidden UI keeps nothing";
 }
 
-TEST_F(UiCanvasTest, aWidgetIsANodeThatShowsSomething) {
+TEST_F(UiCanvasTest, AWidgetIsANodeThatShowsSomething) {
     UiRect& group = Rect("Group", hud.Get(), {0, 0}, {1, 1}, {}, {});
     EXPECT_FALSE(IsWidget(group));
     Label& label = group.GetObject().Add<Label>();

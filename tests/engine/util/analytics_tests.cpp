@@ -1,4 +1,5 @@
 #include "engine/core/log.hpp"
+#include "engine/core/scene.hpp"
 #include "engine/util/analytics.hpp"
 #include "engine/util/json_lines_analytics.hpp"
 #include "engine/util/memory_analytics.hpp"
@@ -93,18 +94,24 @@ TEST(AnalyticsTest, LevelEventsCarryNoPlacement) {
     EXPECT_EQ(line, R"({"timestamp":"2026-05-04T12:30:00.250Z","event":"level_failed","level":"3"})");
 }
 
-TEST(AnalyticsTest, ReportsGoToTheInstalledSinkAndAreDroppedWithoutOne) {
-    const auto previous = Analytics::SetSink(nullptr);
-    Analytics::Report({AnalyticsEventKind::LevelStarted, "1", ""});
+TEST(AnalyticsTest, ReportsGoToTheScenesOwnSinkAndAreDroppedWithoutOne) {
+    Scene scene;
+    Scene other;
+    Analytics::Of(scene).Report({AnalyticsEventKind::LevelStarted, "1", ""});
 
     auto memory = std::make_shared<MemoryAnalytics>();
-    Analytics::SetSink(memory);
-    Analytics::Report({AnalyticsEventKind::LevelComplete, "2", ""});
-    Analytics::Report({AnalyticsEventKind::RewardVideoStarted, "2", "Continue"});
+    auto otherMemory = std::make_shared<MemoryAnalytics>();
+    Analytics::Of(scene).SetSink(memory);
+    other.AddSystem<Analytics>(otherMemory);
+    Analytics::Of(scene).Report({AnalyticsEventKind::LevelComplete, "2", ""});
+    Analytics::Of(scene).Report({AnalyticsEventKind::RewardVideoStarted, "2", "Continue"});
+    Analytics::Of(other).Report({AnalyticsEventKind::LevelFailed, "5", ""});
     EXPECT_EQ(memory->Events(),
               (std::vector<AnalyticsEvent>{{AnalyticsEventKind::LevelComplete, "2", ""},
                                            {AnalyticsEventKind::RewardVideoStarted, "2", "Continue"}}));
-    EXPECT_EQ(Analytics::SetSink(previous), memory);
+    EXPECT_EQ(otherMemory->Events(),
+              (std::vector<AnalyticsEvent>{{AnalyticsEventKind::LevelFailed, "5", ""}}));
+    EXPECT_EQ(Analytics::Of(scene).SetSink(nullptr), memory);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "engine/core/describe.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/util/curve.hpp"
+#include "tests/named_case.hpp"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -12,8 +13,7 @@
 namespace Engine {
 namespace {
 
-struct CurveCase {
-    const char* name;
+struct CurveCase : BwTesting::NamedCase {
     Curve curve;
     float time;
     float expected;
@@ -43,10 +43,6 @@ const CurveCase curveCases[] = {
      1.0f},
 };
 
-void PrintTo(const CurveCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
 class CurveCases : public ::testing::TestWithParam<CurveCase> {};
 
 TEST_P(CurveCases, EvaluatesAsExpected) {
@@ -56,13 +52,7 @@ TEST_P(CurveCases, EvaluatesAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(Table, CurveCases, ::testing::ValuesIn(curveCases),
                          [](const ::testing::TestParamInfo<CurveCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) {
-                                     ch = '_';
-                                 }
-                             }
-                             return name;
+                             return BwTesting::UpperCamelName(info.param.name);
                          });
 
 TEST(CurveTest, AKeyAddedLaterIsPutInTimeOrder) {

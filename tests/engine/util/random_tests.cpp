@@ -1,4 +1,5 @@
 #include "engine/core/assert.hpp"
+#include "engine/core/scene.hpp"
 #include "engine/util/random.hpp"
 
 #include <array>
@@ -142,12 +143,15 @@ TEST(RandomTest, UnitVectorsHaveLengthOneAndPointEveryWay) {
     EXPECT_LT(std::abs(sum.z / draws), 0.05f);
 }
 
-TEST(RandomTest, TheDefaultInstanceCanBeSeeded) {
-    Random::Default().Seed(99);
-    const float first = Random::Default().Range(0.0f, 1.0f);
-    Random::Default().Seed(99);
-    EXPECT_EQ(Random::Default().Range(0.0f, 1.0f), first);
-    EXPECT_EQ(&Random::Default(), &Random::Default());
+TEST(RandomTest, EachSceneHasItsOwnSeedableGenerator) {
+    Scene scene;
+    Scene other;
+    Random::Of(scene).Seed(99);
+    Random::Of(other).Seed(99);
+    const float first = Random::Of(scene).Range(0.0f, 1.0f);
+    EXPECT_EQ(&Random::Of(scene), &Random::Of(scene));
+    EXPECT_EQ(Random::Of(other).Range(0.0f, 1.0f), first) << "a draw in one scene moves no other's sequence";
+    EXPECT_EQ(Random(99).Range(0.0f, 1.0f), first);
 }
 
 } // namespace

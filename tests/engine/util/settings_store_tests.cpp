@@ -1,7 +1,9 @@
 #include "engine/core/file_io.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/scene.hpp"
 #include "engine/util/settings_store.hpp"
 #include "temp_folder.hpp"
+#include "tests/named_case.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -100,14 +102,9 @@ TEST_F(SettingsStoreTest, AFailedFlushKeepsTheOldFileAndReportsOneError) {
     EXPECT_EQ(SettingsStore(folder.Path()).ReadInt("level"), 1);
 }
 
-struct CorruptCase {
-    const char* name;
+struct CorruptCase : BwTesting::NamedCase {
     const char* text;
 };
-
-void PrintTo(const CorruptCase& c, std::ostream* os) {
-    *os << c.name;
-}
 
 class CorruptSettingsTest : public ::testing::TestWithParam<CorruptCase> {
 protected:
@@ -231,17 +228,19 @@ TEST_F(SettingsStoreTest, TemporaryFilesOfKilledSavesAreRemovedAtStart) {
     EXPECT_TRUE(std::filesystem::exists(temporary("notes"))) << "not a name of ours";
 }
 
-TEST(SettingsStoreDefaultTest, IsInMemoryUntilAStoreIsInstalled) {
+TEST(SceneSettingsTest, EachSceneHasItsOwnStoreInMemoryUntilOneIsGiven) {
     testing::TempFolder folder;
-    const auto previous = SettingsStore::SetDefault(nullptr);
-    SettingsStore::Default().WriteInt("level", 4);
-    EXPECT_TRUE(SettingsStore::Default().Flush());
-    EXPECT_TRUE(SettingsStore::Default().FilePath().empty());
+    Scene first;
+    Scene second;
+    SettingsStore::Of(first).WriteInt("level", 4);
+    EXPECT_TRUE(SettingsStore::Of(first).Flush());
+    EXPECT_TRUE(SettingsStore::Of(first).FilePath().empty());
+    EXPECT_FALSE(SettingsStore::Of(second).Contains("level")) << "scenes share no store";
 
-    auto installed = std::make_shared<SettingsStore>(folder.Path());
-    SettingsStore::SetDefault(installed);
-    EXPECT_EQ(&SettingsStore::Default(), installed.get());
-    SettingsStore::SetDefault(previous);
+    auto given = std::make_shared<SettingsStore>(folder.Path());
+    SettingsStore::Use(second, given);
+    EXPECT_EQ(&SettingsStore::Of(second), given.get());
+    EXPECT_EQ(SettingsStore::Of(first).ReadInt("level"), 4);
 }
 
 } // namespace

@@ -1,0 +1,57 @@
+#pragma once
+// TickList: the components of a scene that take one kind of per-frame call, in creation order.
+#include <cstddef>
+#include <vector>
+
+namespace Engine {
+class Component;
+}
+
+namespace Engine::detail {
+
+/// Components in creation order, with the holes of those that left filled at the next `Compact`. Each
+/// component keeps its place in the list (`index`), so leaving costs O(1); a pass over the list costs
+/// the components in it, not every component of the scene.
+class TickList {
+public:
+    static constexpr std::size_t noIndex = static_cast<std::size_t>(-1);
+
+    void Add(Component& component, std::size_t& index) {
+        index = _entries.size();
+        _entries.push_back(&component);
+    }
+
+    void Remove(const Component& component, std::size_t& index) {
+        if (index < _entries.size() && _entries[index] == &component) {
+            _entries[index] = nullptr;
+            ++_holes;
+        }
+        index = noIndex;
+    }
+
+    std::size_t Size() const { return _entries.size(); }
+    Component* At(std::size_t i) const { return _entries[i]; }
+
+    /// Closes the holes, keeping the order; `indexOf` gives each component's index member.
+    template <class IndexOf>
+    void Compact(IndexOf indexOf) {
+        if (_holes == 0) {
+            return;
+        }
+        std::size_t kept = 0;
+        for (Component* component : _entries) {
+            if (component != nullptr) {
+                indexOf(*component) = kept;
+                _entries[kept++] = component;
+            }
+        }
+        _entries.resize(kept);
+        _holes = 0;
+    }
+
+private:
+    std::vector<Component*> _entries;
+    std::size_t _holes = 0;
+};
+
+} // namespace Engine::detail

@@ -1,0 +1,256 @@
+#pragma once
+// The physics world's own state: the Bullet world, and one record per body and per collider with the
+// Bullet-side data that the components do not hold. Shared by the files of PhysicsWorld only.
+#include "engine/core/ref.hpp"
+#include "engine/physics/detail/contact_tracker.hpp"
+#include "engine/physics/detail/handle_table.hpp"
+#include "engine/physics/detail/object_kind.hpp"
+#include "engine/physics/physics_handle.hpp"
+
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <btBulletDynamicsCommon.h>
+#include <cstdint>
+#include <glm/vec3.hpp>
+#include <memory>
+#include <vector>
+
+namespace Engine {
+class Collider;
+class RigidBody;
+} // namespace Engine
+
+namespace Engine::detail {
+
+/// A body in the world: its Bullet body and shape, which colliders make it up, and the step's
+/// bookkeeping.
+struct BodyRecord {
+    // What every step reads for every body comes first, within one cache line.
+    RigidBody* component = nullptr;
+    std::unique_ptr<btRigidBody> native;
+    std::uint64_t syncedVersion = 0;
+    // The object's subtree version at the last sync: while it holds, neither the body nor a shape below
+    // it was moved, and nothing about them needs looking at.
+    std::uint64_t syncedSubtreeVersion = 0;
+    // The shape's only collider and its id, for the contact pass (nullptr for none or several).
+    Collider* soleCollider = nullptr;
+    std::uint64_t soleColliderId = 0;
+    // Hierarchy depth of the body's object: poses are written parents first.
+    int depth = 0;
+    bool kinematic = false;
+    bool hasPendingForce = false;
+    bool shapeDirty = false;
+    bool compound = false;
+    bool awakeBeforeStep = false;
+
+    glm::vec3 pendingForce{0.0f};
+    glm::vec3 velocityBeforeStep{0.0f};
+    // The last two steps at whose start the body was awake (a new body counts as awake until then), for
+    // the contact pass, which skips pairs of sleeping bodies.
+    std::uint64_t lastAwakeStep = 0;
+    std::uint64_t previousAwakeStep = 0;
+    // The shape in use; keeps the colliders' shapes alive until the next rebuild, so that a collider
+    // that left in between leaves nothing dangling.
+    std::shared_ptr<btCollisionShape> shape;
+    std::vector<std::shared_ptr<btCollisionShape>> childShapes;
+    // Solid colliders attached to this body, in creation order.
+    std::vector<ColliderHandle> colliders;
+    // The colliders in the order of the shape's children (one entry when the shape is a collider's own).
+    std::vector<ColliderHandle> shapeColliders;
+    // Colliders on other objects than the body's: their relative pose is checked when the body's subtree
+    // moved.
+    std::vector<ColliderHandle> offsetColliders;
+    // Trigger and concave colliders that report this body but have collision objects of their own.
+    std::vector<ColliderHandle> attachedStandalone;
+};
+
+/// A collider in the world: its Bullet shape, the body it belongs to, and a collision object of its own
+/// for scenery, triggers and concave meshes.
+struct ColliderRecord {
+    Collider* component = nullptr;
+    // The component's instance id (creation order), which keys its contact pairs.
+    std::uint64_t id = 0;
+    // The body whose shape or whose events this collider is part of; kept in step with the hierarchy.
+    BodyHandle body;
+    std::shared_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;
+    std::uint64_t syncedVersion = 0;
+    // Place in the world's list of colliders with objects of their own.
+    std::size_t standaloneIndex = static_cast<std::size_t>(-1);
+    bool pendingResolve = false;
+};
+
+using BodyTable = HandleTable<BodyRecord, BodyTag>;
+using ColliderTable = HandleTable<ColliderRecord, ColliderTag>;
+
+/// A began contact, held as Refs so that receivers may destroy anything while it is delivered.
+struct PendingContact {
+    Ref<Collider> first;
+    Ref<Collider> second;
+    Ref<RigidBody> firstBody;
+    Ref<RigidBody> secondBody;
+    glm::vec3 firstVelocity{0.0f};
+    glm::vec3 secondVelocity{0.0f};
+    glm::vec3 point{0.0f};
+    bool trigger = false;
+};
+
+/// Bullet's dynamics world with removal in O(1): Bullet finds a leaving body in its list of moving bodies
+/// by a linear search, and then moves the last one into the gap. This keeps each body's place in that
+/// list in its third user index and does the same move without the search, so the list and everything
+/// Bullet derives from its order stay exactly as Bullet would have them.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void addRigidBody(btRigidBody* body, int group, int mask) override {
+        const int before = m_nonStaticRigidBodies.size();
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+        body->setUserIndex3(m_nonStaticRigidBodies.size() > before ? before : -1);
+    }
+
+    void removeRigidBody(btRigidBody* body) override {
+        const int index = body->getUserIndex3();
+        if (index >= 0 && index < m_nonStaticRigidBodies.size() && m_nonStaticRigidBodies[index] == body) {
+            const int last = m_nonStaticRigidBodies.size() - 1;
+            m_nonStaticRigidBodies.swap(index, last);
+            m_nonStaticRigidBodies[index]->setUserIndex3(index);
+            m_nonStaticRigidBodies.pop_back();
+        } else {
+            m_nonStaticRigidBodies.remove(body);
+        }
+        body->setUserIndex3(-1);
+        btCollisionWorld::removeCollisionObject(body);
+    }
+};
+
+/// When the bodies were last awake, for the contact tracker: a side is a body's table slot.
+class BodyAwakeClock final : public AwakeClock {
+public:
+    explicit BodyAwakeClock(BodyTable& bodies) : _bodies(bodies) {}
+
+    std::uint64_t LatestAwakeBefore(std::uint32_t side, std::uint64_t step) const override {
+        if (side == neverAwake) {
+            return 0;
+        }
+        const BodyRecord* body = side == alwaysAwake ? nullptr : _bodies.FindSlot(side);
+        if (body == nullptr) {
+            // Objects that never sleep, and bodies gone: as if awake in the last step.
+            return step - 1;
+        }
+        return body->lastAwakeStep < step ? body->lastAwakeStep : body->previousAwakeStep;
+    }
+
+private:
+    BodyTable& _bodies;
+};
+
+/// Bullet's world and everything the world keeps beside its public state.
+struct PhysicsWorldParts {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    OverlapFilter filter;
+    ContactTracker tracker;
+    std::vector<ContactPair> began;
+    std::vector<PendingContact> contacts;
+    std::shared_ptr<btCollisionShape> emptyShape = std::make_shared<btEmptyShape>();
+    BodyTable bodies;
+    ColliderTable colliders;
+    // Colliders with collision objects of their own, for the pose pass.
+    std::vector<ColliderHandle> standalone;
+    BodyAwakeClock awakeClock{bodies};
+    // By table slot, whether the body (the collider's own object) was awake at the start of the last step:
+    // the contact pass reads it for every manifold, so it is kept packed apart from the records.
+    std::vector<std::uint8_t> bodyAwake;
+    std::vector<std::uint8_t> colliderAwake;
+};
+
+/// `colliderAwake` bits: awake at the start of the last step, and ever awake.
+constexpr std::uint8_t awakeBeforeStepBit = 1;
+constexpr std::uint8_t everAwakeBit = 2;
+
+/// Makes room for `slot` in a by-slot list; new entries start as `fill`.
+inline void EnsureSlot(std::vector<std::uint8_t>& list, std::uint32_t slot, std::uint8_t fill) {
+    if (slot >= list.size()) {
+        list.resize(static_cast<std::size_t>(slot) + 1, fill);
+    }
+}
+
+/// The table slot a native object stands for, kept in its second user index (the first holds its kind).
+inline std::uint32_t SlotOf(const btCollisionObject& object) {
+    return static_cast<std::uint32_t>(object.getUserIndex2());
+}
+
+/// The body record of a native body (which never outlives its record).
+inline BodyRecord& BodyOf(PhysicsWorldParts& parts, const btCollisionObject& object) {
+    return *parts.bodies.FindSlot(SlotOf(object));
+}
+
+/// A collider as the contact pass sees it: the component and its id.
+struct ContactSide {
+    Collider* collider = nullptr;
+    std::uint64_t id = 0;
+};
+
+/// One side of a contact manifold for the awake test: its `AwakeClock` side, and whether Bullet looked at
+/// it in this step (it was awake at the step's start: a body's record says, other objects never change).
+struct ManifoldSide {
+    std::uint32_t side = AwakeClock::alwaysAwake;
+    bool awake = true;
+};
+
+inline ManifoldSide ManifoldSideOf(const PhysicsWorldParts& parts, const btCollisionObject& object) {
+    const ObjectKind kind = KindOf(object);
+    const std::uint32_t slot = SlotOf(object);
+    if (IsBody(kind)) {
+        return {slot, parts.bodyAwake[slot] != 0};
+    }
+    const std::uint8_t awake = parts.colliderAwake[slot];
+    if (kind == ObjectKind::Static && (awake & everAwakeBit) == 0) {
+        return {AwakeClock::neverAwake, (awake & awakeBeforeStepBit) != 0};
+    }
+    // Triggers, and anything else whose object wakes: always looked at.
+    return {AwakeClock::alwaysAwake, true};
+}
+
+/// The collider that child `childIndex` of `object` stands for (none for a body without colliders).
+inline ContactSide ColliderOf(PhysicsWorldParts& parts, const btCollisionObject& object, int childIndex) {
+    if (!IsBody(KindOf(object))) {
+        const ColliderRecord& collider = *parts.colliders.FindSlot(SlotOf(object));
+        return {collider.component, collider.id};
+    }
+    const BodyRecord& body = BodyOf(parts, object);
+    if (!body.compound) {
+        return {body.soleCollider, body.soleColliderId};
+    }
+    const auto& colliders = body.shapeColliders;
+    if (childIndex < 0 || static_cast<std::size_t>(childIndex) >= colliders.size()) {
+        return {};
+    }
+    // A collider that left since the shape was built (it is rebuilt at the next update) reports nothing.
+    const ColliderRecord* collider = parts.colliders.Find(colliders[static_cast<std::size_t>(childIndex)]);
+    return collider != nullptr ? ContactSide{collider->component, collider->id} : ContactSide{};
+}
+
+/// The one collider `object` stands for; sets `several` and returns none for a body of several
+/// colliders, whose contact points name their child.
+inline ContactSide SoleColliderOf(PhysicsWorldParts& parts, const btCollisionObject& object, bool& several) {
+    if (!IsBody(KindOf(object))) {
+        several = false;
+        const ColliderRecord& collider = *parts.colliders.FindSlot(SlotOf(object));
+        return {collider.component, collider.id};
+    }
+    const BodyRecord& body = BodyOf(parts, object);
+    several = body.shapeColliders.size() > 1;
+    return {body.soleCollider, body.soleColliderId};
+}
+
+/// The record of the body a collider in the world belongs to, or nullptr.
+inline BodyRecord* BodyRecordOf(PhysicsWorldParts& parts, ColliderHandle collider) {
+    const ColliderRecord* record = parts.colliders.Find(collider);
+    return record != nullptr ? parts.bodies.Find(record->body) : nullptr;
+}
+
+} // namespace Engine::detail

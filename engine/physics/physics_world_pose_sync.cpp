@@ -1,0 +1,136 @@
+// PhysicsWorld: transforms moved from code and forces go to Bullet before a step; the poses of moving
+// bodies come back after it.
+#include "engine/physics/detail/physics_records.hpp"
+#include "engine/physics/detail/poses.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/physics/rigid_body.hpp"
+
+#include <algorithm>
+
+namespace Engine {
+
+bool PhysicsWorld::PushTransforms(bool forStep) {
+    bool moved = false;
+    auto& bodies = _parts->bodies.Records();
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        detail::BodyRecord& body = bodies[i];
+        btRigidBody& native = *body.native;
+        if (native.getBroadphaseHandle() == nullptr) {
+            continue;
+        }
+        // Nothing in the body's subtree moved since the last sync (the usual case, asleep or awake): its
+        // pose and its shapes' poses stand, and nothing below it needs a look.
+        const Transform& transform = body.component->GetObject().GetTransform();
+        if (transform.SubtreeVersion() != body.syncedSubtreeVersion) {
+            if (transform.Version() != body.syncedVersion) {
+                const btTransform pose = detail::WorldPose(transform);
+                native.setWorldTransform(pose);
+                if (!body.kinematic) {
+                    // A teleport: without the interpolation pose Bullet would see a huge velocity.
+                    native.setInterpolationWorldTransform(pose);
+                    native.activate(true);
+                }
+                body.syncedVersion = transform.Version();
+                moved = true;
+            }
+            if (!body.offsetColliders.empty() && SyncOffsetColliders(body)) {
+                moved = true;
+            }
+            body.syncedSubtreeVersion = transform.SubtreeVersion();
+        }
+        if (forStep) {
+            // Bullet stops a body that it puts to sleep, at the end of that step: a sleeping body's
+            // velocity is zero, and reading it would only cost a cache line.
+            body.velocityBeforeStep =
+                native.isActive() ? detail::ToGlm(native.getLinearVelocity()) : glm::vec3(0.0f);
+            if (body.hasPendingForce) {
+                if (!body.kinematic) {
+                    native.activate(true);
+                    native.applyCentralForce(detail::ToBullet(body.pendingForce));
+                }
+                body.pendingForce = glm::vec3(0.0f);
+                body.hasPendingForce = false;
+            }
+            body.awakeBeforeStep = native.isActive();
+            _parts->bodyAwake[_parts->bodies.HandleAt(i).slot] = body.awakeBeforeStep ? 1 : 0;
+            if (body.awakeBeforeStep) {
+                body.previousAwakeStep = body.lastAwakeStep;
+                body.lastAwakeStep = _stepCount + 1;
+            }
+        }
+    }
+    for (ColliderHandle handle : _parts->standalone) {
+        detail::ColliderRecord& collider = *_parts->colliders.Find(handle);
+        if (forStep) {
+            std::uint8_t& awake = _parts->colliderAwake[handle.slot];
+            awake = collider.object->isActive()
+                        ? static_cast<std::uint8_t>(awake | detail::awakeBeforeStepBit | detail::everAwakeBit)
+                        : static_cast<std::uint8_t>(awake & ~detail::awakeBeforeStepBit);
+        }
+        const Transform& transform = collider.component->GetObject().GetTransform();
+        if (transform.Version() != collider.syncedVersion) {
+            const btTransform pose = detail::ColliderPose(*collider.component);
+            collider.object->setWorldTransform(pose);
+            collider.object->setInterpolationWorldTransform(pose);
+            _parts->world.updateSingleAabb(collider.object.get());
+            collider.syncedVersion = transform.Version();
+            moved = true;
+        }
+    }
+    return moved;
+}
+
+bool PhysicsWorld::SyncOffsetColliders(detail::BodyRecord& body) {
+    if (!body.compound) {
+        return false;
+    }
+    auto& compound = static_cast<btCompoundShape&>(*body.shape);
+    const Transform& bodyTransform = body.component->GetObject().GetTransform();
+    bool changed = false;
+    for (ColliderHandle handle : body.offsetColliders) {
+        detail::ColliderRecord& collider = *_parts->colliders.Find(handle);
+        const std::uint64_t version = collider.component->GetObject().GetTransform().Version();
+        if (version == collider.syncedVersion) {
+            continue;
+        }
+        collider.syncedVersion = version;
+        const auto found = std::find(body.shapeColliders.begin(), body.shapeColliders.end(), handle);
+        if (found == body.shapeColliders.end()) {
+            continue;
+        }
+        const int index = static_cast<int>(found - body.shapeColliders.begin());
+        const btTransform relative = detail::RelativePose(bodyTransform, *collider.component);
+        if (!detail::NearlyEqual(relative, compound.getChildTransform(index))) {
+            compound.updateChildTransform(index, relative, false);
+            changed = true;
+        }
+    }
+    if (changed) {
+        compound.recalculateLocalAabb();
+        _parts->world.updateSingleAabb(body.native.get());
+        body.native->activate(true);
+    }
+    return changed;
+}
+
+void PhysicsWorld::PullTransforms() {
+    for (detail::BodyRecord& body : _parts->bodies.Records()) {
+        const btRigidBody& native = *body.native;
+        if (body.kinematic || native.getBroadphaseHandle() == nullptr) {
+            continue;
+        }
+        // A body that fell asleep in this step still moved in it.
+        if (!body.awakeBeforeStep && !native.isActive()) {
+            continue;
+        }
+        const btTransform& pose = native.getWorldTransform();
+        Transform& transform = body.component->GetObject().GetTransform();
+        transform.SetWorldPose(detail::ToGlm(pose.getOrigin()), detail::ToGlm(pose.getRotation()));
+        body.syncedVersion = transform.Version();
+        // The shapes below moved with the body, their poses relative to it stand: the subtree counts as
+        // synced. Should code move one of them later, its pose relative to the body is compared then.
+        body.syncedSubtreeVersion = transform.SubtreeVersion();
+    }
+}
+
+} // namespace Engine

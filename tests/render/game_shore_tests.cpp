@@ -193,7 +193,7 @@ TEST_P(GameShore, FoamHugsEachStagesGroundAtTheWaterlineAndNoneShowsOutAtSea) {
 }
 
 std::string SizeName(const ::testing::TestParamInfo<glm::ivec2>& info) {
-    return "at" + std::to_string(info.param.x) + "x" + std::to_string(info.param.y);
+    return "At" + std::to_string(info.param.x) + "x" + std::to_string(info.param.y);
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneAndDesktopShapes, GameShore,

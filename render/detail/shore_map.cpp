@@ -132,6 +132,9 @@ ShoreField ShoreField::Bake(const std::vector<ShoreShape>& shapes, float range) 
     }
     // A texel more than the range all round, so the edge texels (which clamping repeats) are far.
     const float widest = std::max(high.x - low.x, high.y - low.y) + 2.0f * field.range;
+    if (!std::isfinite(widest)) {
+        return field; // ground at the ends of the float range: no grid holds it
+    }
     field.texel = std::max(finestTexel, widest / static_cast<float>(maxTexels - 2));
     field.low = low - glm::vec2(field.range + field.texel);
     const glm::vec2 size = high + glm::vec2(field.range + field.texel) - field.low;
@@ -153,7 +156,8 @@ ShoreField ShoreField::Bake(const std::vector<ShoreShape>& shapes, float range) 
                 const glm::vec2 place =
                     field.low +
                     (glm::vec2(static_cast<float>(x), static_cast<float>(z)) + 0.5f) * field.texel;
-                const float share = std::min(shape.DistanceOutside(place) / field.range, 1.0f);
+                const float outside = shape.DistanceOutside(place);
+                const float share = outside < field.range ? outside / field.range : 1.0f;
                 auto& texel =
                     field.texels[static_cast<std::size_t>(z) * static_cast<std::size_t>(field.width) +
                                  static_cast<std::size_t>(x)];

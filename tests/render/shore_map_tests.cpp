@@ -154,6 +154,12 @@ TEST(ShoreField, WithoutShoreOrWithAHugeOneTheFieldStaysSmallAndFar) {
     EXPECT_LE(huge.height, ShoreField::maxTexels);
     EXPECT_FLOAT_EQ(huge.DistanceAt({0, 0}), 0.0f);
     EXPECT_FLOAT_EQ(huge.DistanceAt({9000, 0}), 3.0f);
+
+    ShoreShape atTheEnd;
+    atTheEnd.centre = {3e38f, 0.0f};
+    atTheEnd.half = {1e38f, 1.0f};
+    const ShoreField beyond = ShoreField::Bake({continent, atTheEnd}, 3.0f);
+    EXPECT_EQ(beyond.width * beyond.height, 1) << "no grid spans the float range";
 }
 
 } // namespace

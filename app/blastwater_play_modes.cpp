@@ -1,5 +1,6 @@
 #include "app/blastwater_play_modes.hpp"
 
+#include "engine/core/asset_error.hpp"
 #include "engine/core/file_io.hpp"
 #include "engine/core/log.hpp"
 #include "game/autoplay.hpp"
@@ -63,6 +64,10 @@ int RunHeadless(GameSession& session, const std::vector<TapRequest>& taps,
         }
     } catch (const UnknownNameError& error) {
         std::cerr << "blastwater: " << error.what() << '\n';
+        return 2;
+    } catch (const Engine::AssetError& error) {
+        // A stage is read when it is first played: a broken one is refused then as at the start.
+        std::cerr << "blastwater: bad assets: " << error.what() << '\n';
         return 2;
     } catch (const std::exception& error) {
         std::cerr << "blastwater: the game failed at frame " << session.FrameNumber() << ": " << error.what()
@@ -302,7 +307,8 @@ int RunAutoplay(const GameSessionOptions& options, const AutoplayRequest& reques
     }
     if (request.tableFile) {
         table.contentHash = StageContentHash(options.assetsDir);
-        const std::string failure = Engine::WriteFileAtomically(*request.tableFile, FormatDifficultyTable(table));
+        const std::string failure =
+            Engine::WriteFileAtomically(*request.tableFile, FormatDifficultyTable(table));
         if (!failure.empty()) {
             std::cerr << "blastwater: " << request.tableFile->string() << ": cannot be written: " << failure
                       << '\n';

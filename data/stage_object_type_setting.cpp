@@ -9,7 +9,7 @@
 
 using Item = StageObjectTypeSetting::StageObjectTypeSettingItem;
 
-Item::StageObjectTypeSettingItem(StageObjectTypeEnum type, Engine::Ref<Engine::Template> objectTemplate,
+Item::StageObjectTypeSettingItem(StageObjectTypeEnum type, Engine::LazyRef<Engine::Template> objectTemplate,
                                  Engine::Ref<Engine::Sprite> icon)
     : type(type), objectTemplate(std::move(objectTemplate)), icon(std::move(icon)) {}
 

@@ -3,6 +3,7 @@
 #include "data/i_queryable_data.hpp"
 #include "data/i_queryable_data_sequence.hpp"
 #include "engine/core/data_asset.hpp"
+#include "engine/core/lazy_ref.hpp"
 #include "engine/core/ref.hpp"
 #include "stage/stage_object_enums.hpp"
 
@@ -31,13 +32,14 @@ public:
     struct StageObjectTypeSettingItem : IQueryableData {
         /// The object type this entry describes.
         StageObjectTypeEnum type{};
-        /// The template of an object of this type; authoring data that the game never reads.
-        Engine::Ref<Engine::Template> objectTemplate;
+        /// The template of an object of this type; authoring data that the game never reads, so
+        /// its file is read only when it is first used.
+        Engine::LazyRef<Engine::Template> objectTemplate;
         /// The picture of this type in the HUD lists.
         Engine::Ref<Engine::Sprite> icon;
 
         StageObjectTypeSettingItem() = default;
-        StageObjectTypeSettingItem(StageObjectTypeEnum type, Engine::Ref<Engine::Template> objectTemplate,
+        StageObjectTypeSettingItem(StageObjectTypeEnum type, Engine::LazyRef<Engine::Template> objectTemplate,
                                    Engine::Ref<Engine::Sprite> icon);
         StageObjectTypeSettingItem(const StageObjectTypeSettingItem&) = default;
         StageObjectTypeSettingItem& operator=(const StageObjectTypeSettingItem&) = default;

@@ -19,7 +19,7 @@ BW_DESCRIBE(StageSetting, Engine::DataAsset) {
         .Field("data", &StageSetting::data);
 }
 
-StageSetting::StageSettingItem::StageSettingItem(Engine::Ref<StageController> stageController,
+StageSetting::StageSettingItem::StageSettingItem(Engine::LazyRef<StageController> stageController,
                                                  std::int32_t tntLimit)
     : stageController(std::move(stageController)), tntLimit(tntLimit) {}
 

@@ -3,7 +3,7 @@
 #include "data/i_queryable_data.hpp"
 #include "data/i_queryable_data_sequence.hpp"
 #include "engine/core/data_asset.hpp"
-#include "engine/core/ref.hpp"
+#include "engine/core/lazy_ref.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -29,16 +29,18 @@ public:
     /// One stage of the list. Held by `std::shared_ptr`: the list and its readers share the entry.
     class StageSettingItem : public IQueryableData {
     public:
-        /// The root component of the stage template.
-        Engine::Ref<StageController> stageController;
+        /// The root component of the stage template. Its file is read when the entry is first
+        /// used (a game reads only the stages it plays).
+        Engine::LazyRef<StageController> stageController;
         /// How many charges the player may place on this stage.
         std::int32_t tntLimit = 0;
 
         StageSettingItem() = default;
-        StageSettingItem(Engine::Ref<StageController> stageController, std::int32_t tntLimit);
+        StageSettingItem(Engine::LazyRef<StageController> stageController, std::int32_t tntLimit);
 
         /// The name of the template's root object (the object that carries `stageController`).
-        /// @throws MissingReferenceException when the entry has no template or it is gone.
+        /// @throws MissingReferenceException when the entry has no template or it is gone;
+        /// Engine::AssetError when its file, read now for the first time, does not load.
         std::optional<std::string> GetID() const override;
     };
 

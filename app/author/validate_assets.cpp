@@ -71,7 +71,8 @@ FileKind KindOf(const fs::path& file) {
 
 class Validator {
 public:
-    explicit Validator(const fs::path& root) : _store(root) {}
+    // Every file a file names is read with it, so each problem shows where it is met first.
+    explicit Validator(const fs::path& root) : _store(root) { _store.SetDeferringFileReferences(false); }
 
     std::vector<AssetProblem> Run() {
         for (const std::string& file : JsonFiles()) {

@@ -65,6 +65,39 @@ private:
     bool _done = false;
 };
 
+/// A reference of a data asset to a file not loaded yet (`LazyRef`): followed, it is resolved as
+/// it would have been while its file was read, at the place where it was written.
+class AssetStore::Deferred final : public detail::DeferredReference {
+public:
+    Deferred(std::weak_ptr<AssetStore*> store, std::string file, std::vector<std::string> path,
+             std::string reference, const RefTargetType& target)
+        : _store(std::move(store)), _file(std::move(file)), _path(std::move(path)),
+          _reference(std::move(reference)), _target(target) {}
+
+    std::optional<Ref<Object>> Follow() override {
+        const std::shared_ptr<AssetStore*> alive = _store.lock();
+        if (!alive) {
+            return std::nullopt;
+        }
+        AssetStore& store = **alive;
+        Reader reader(store, _file, nullptr);
+        reader.SetPathTokens(_path);
+        LoadRound round(store);
+        Ref<Object> found = reader.ResolveReference(_reference, _target);
+        round.Done();
+        return found;
+    }
+
+    const std::string& Text() const override { return _reference; }
+
+private:
+    std::weak_ptr<AssetStore*> _store;
+    std::string _file;
+    std::vector<std::string> _path;
+    std::string _reference;
+    const RefTargetType& _target;
+};
+
 AssetStore::AssetStore(fs::path root) {
     std::error_code error;
     _root = fs::canonical(root, error);
@@ -159,6 +192,12 @@ Asset& AssetStore::Cache(const std::string& relative, std::unique_ptr<Asset> ass
     _cache[relative] = std::move(asset);
     _loadedThisRound.push_back(relative);
     return cached;
+}
+
+std::shared_ptr<detail::DeferredReference> AssetStore::Defer(std::string file, std::vector<std::string> path,
+                                                             std::string reference,
+                                                             const RefTargetType& target) {
+    return std::make_shared<Deferred>(_self, std::move(file), std::move(path), std::move(reference), target);
 }
 
 const AssetStore::Loader* AssetStore::FindLoader(const std::string& extension) const {

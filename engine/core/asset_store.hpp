@@ -109,6 +109,13 @@ public:
     /// Resolves a reference string as files write them ("stages/stage01.json#/Stage:StageController").
     Ref<Object> Resolve(std::string_view reference);
 
+    /// Whether `LazyRef` members of data assets leave files not loaded yet to their first use
+    /// (the default: the game reads only the stage it plays). When false every reference is
+    /// resolved while its file is read, so loading a file checks every file it names, as the
+    /// authoring checks want. Applies to files read after the call.
+    void SetDeferringFileReferences(bool defer) { _deferFileReferences = defer; }
+    bool DefersFileReferences() const { return _deferFileReferences; }
+
     /// Loads a scene file (`{"roots": [...]}`) into `scene`: its roots become roots of the scene
     /// and their lifecycle runs. Scene files are not cached. References within the file resolve to
     /// the live objects.
@@ -142,6 +149,7 @@ private:
     class Reader; // detail/asset_reader.hpp
     class Writer; // detail/asset_writer.hpp
     class LoadRound;
+    class Deferred;
     template <class T>
     Ref<T> Checked(const Ref<Asset>& asset, std::string_view path) {
         Ref<T> typed = RefCast<T>(asset);
@@ -159,6 +167,9 @@ private:
     static void WithFileNamed(const std::string& relative, const std::function<void()>& load);
     void LoadFile(const std::string& relative, const std::filesystem::path& absolute);
     Asset& Cache(const std::string& relative, std::unique_ptr<Asset> asset);
+    /// A reference written at `path` of `file`, to be resolved against `target` when followed.
+    std::shared_ptr<detail::DeferredReference> Defer(std::string file, std::vector<std::string> path,
+                                                     std::string reference, const RefTargetType& target);
     const Loader* FindLoader(const std::string& extension) const;
 
     std::filesystem::path _root;
@@ -166,6 +177,9 @@ private:
     std::unordered_map<std::string, Loader> _kinds;
     std::vector<std::string> _loadedThisRound;
     int _loadDepth = 0;
+    bool _deferFileReferences = true;
+    // Deferred references hold it weakly: one followed after the store is gone finds nothing.
+    std::shared_ptr<AssetStore*> _self = std::make_shared<AssetStore*>(this);
 };
 
 } // namespace Engine

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "engine/core/lazy_ref.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/ref.hpp"
 
 #include <cstddef>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -68,10 +70,22 @@ public:
     };
     [[nodiscard]] Scope Enter(std::string_view key) { return Scope(*this, std::string(key)); }
     [[nodiscard]] Scope Enter(std::size_t index) { return Scope(*this, std::to_string(index)); }
+    /// The member path being read, token by token (what `Pointer` writes out).
+    const std::vector<std::string>& PathTokens() const { return _path; }
 
     /// Resolves a reference string (see the format in asset_store.hpp) to an object accepted by
     /// `target`; fails (throws) with the current pointer when it cannot.
     virtual Ref<Object> ResolveReference(std::string_view reference, const RefTargetType& target) = 0;
+    /// A reference to a file not loaded yet, to be loaded when first followed (`LazyRef`); null
+    /// when it is to be resolved now with `ResolveReference` (the default: contexts that do not
+    /// load files, a reference into this file or into one already loaded, a reference that does
+    /// not hold, so that it fails where it stands).
+    virtual std::shared_ptr<detail::DeferredReference> DeferReference(std::string_view reference,
+                                                                      const RefTargetType& target) {
+        (void)reference;
+        (void)target;
+        return nullptr;
+    }
 
     /// Whether the value being read may name objects of other files (a member marked
     /// `TemplateReference`); otherwise a reference to an object must stay in its file.
@@ -90,6 +104,11 @@ public:
         bool _previous;
     };
     [[nodiscard]] OtherFilesScope AllowOtherFiles(bool allowed) { return OtherFilesScope(*this, allowed); }
+
+protected:
+    /// Goes on reading at `tokens`: a reference read earlier and followed later fails where it
+    /// was written.
+    void SetPathTokens(std::vector<std::string> tokens) { _path = std::move(tokens); }
 
 private:
     std::string _file;

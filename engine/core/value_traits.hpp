@@ -3,6 +3,7 @@
 #include "engine/core/color.hpp"
 #include "engine/core/enum_description.hpp"
 #include "engine/core/json_context.hpp"
+#include "engine/core/lazy_ref.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/core/type_description.hpp"
@@ -36,7 +37,7 @@ namespace Engine {
 ///
 /// Provided: bool, int32, float, double, std::string, enumerations (by number or registered name),
 /// glm::vec2/3/4, glm::quat (JSON [x, y, z, w], or [x, y, z] Euler degrees), Color ([r, g, b(, a)]
-/// or "#RRGGBB(AA)"), Ref<T> (reference strings), std::vector of any of these (JSON arrays),
+/// or "#RRGGBB(AA)"), Ref<T> and LazyRef<T> (reference strings), std::vector of any of these (JSON arrays),
 /// std::shared_ptr<R> of described records (JSON object, with "type" naming the dynamic type when
 /// it differs, or null), and, through this primary template, any described record held by value
 /// (JSON object of its members).
@@ -247,6 +248,41 @@ struct ValueTraits<Ref<T>, void> {
             return value;
         }
         return RefCast<T>(mapped);
+    }
+};
+
+template <class T>
+struct ValueTraits<LazyRef<T>, void> {
+    // Named like a Ref: for the data editor and the reflection helpers it is one.
+    static std::string TypeName() { return ValueTraits<Ref<T>>::TypeName(); }
+    static void Read(const Json& json, LazyRef<T>& value, JsonReadContext& context) {
+        if (json.is_null()) {
+            value = LazyRef<T>();
+            return;
+        }
+        if (!json.is_string()) {
+            detail::FailWrongType(context, "a reference string or null", json);
+        }
+        const std::string& text = json.get_ref<const std::string&>();
+        if (auto deferred = context.DeferReference(text, detail::RefTargetOf<T>())) {
+            value = LazyRef<T>(std::move(deferred));
+            return;
+        }
+        value = RefCast<T>(context.ResolveReference(text, detail::RefTargetOf<T>()));
+    }
+    /// Writing follows the reference (loading its file), so that it is written as a loaded one is.
+    static Json Write(const LazyRef<T>& value, JsonWriteContext& context) {
+        if (value.IsEmpty()) {
+            return nullptr;
+        }
+        return context.ReferenceTo(Ref<Object>(value.Followed()));
+    }
+    static LazyRef<T> Copy(const LazyRef<T>& value, const RefRemap& remap) {
+        if (value.IsEmpty() || value.IsDeferred()) {
+            // Not loaded, so nothing inside a copied tree: it stays as it is.
+            return value;
+        }
+        return LazyRef<T>(ValueTraits<Ref<T>>::Copy(value.Followed(), remap));
     }
 };
 

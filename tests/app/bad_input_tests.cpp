@@ -143,8 +143,17 @@ void PrintTo(const BadInput& c, std::ostream* out) {
     *out << c.name;
 }
 
+// The game reads a stage when it plays it: a case that breaks a stage makes it the one the stored
+// level plays (the list's entry at that level names it).
+void PlayFirst(const Folders& s, const std::string& stage) {
+    EditJson(s.assets / "settings/stage_setting.json", [&](Json& j) {
+        j["data"][Json::parse(storedLevel)["level"].get<std::size_t>()]["stageController"] = stage;
+    });
+}
+
 void Stage01(const Folders& s, const std::function<void(Json&)>& edit) {
     EditJson(s.assets / "stages/stage01.json", edit);
+    PlayFirst(s, "stages/stage01.json");
 }
 
 void Scene(const Folders& s, const std::function<void(Json&)>& edit) {
@@ -220,6 +229,7 @@ const BadInput badInputs[] = {
          const std::size_t at = text.find("\"mass\": ");
          text.replace(at, text.find_first_of(",\n}", at) - at, "\"mass\": " + Nested(100'000, "[", "]"));
          WriteText(s.assets / "stages/stage05.json", text);
+         PlayFirst(s, "stages/stage05.json");
      },
      {},
      2,
@@ -230,6 +240,7 @@ const BadInput badInputs[] = {
          WriteText(s.assets / "stages/stage01.json",
                    R"({"name": "Stage01", "components": [{"type": "StageController"}], "children": )" +
                        Nested(50'000, R"([{"name": "Deeper", "children": )", "[]}]") + "}");
+         PlayFirst(s, "stages/stage01.json");
      },
      {},
      2,
@@ -241,6 +252,7 @@ const BadInput badInputs[] = {
          const std::size_t at = text.find("\"mass\": ");
          text.replace(at, text.find_first_of(",\n}", at) - at, "\"mass\": 1e999");
          WriteText(s.assets / "stages/stage05.json", text);
+         PlayFirst(s, "stages/stage05.json");
      },
      {},
      2,
@@ -512,5 +524,59 @@ TEST_P(BadInputTest, IsRefusedWithOneClearLineAndNoHarm) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadInputTest, ::testing::ValuesIn(badInputs),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// The game reads a stage when it first plays it, so a broken stage that is not played does not
+// keep the game from starting; once it is played it is refused as at the start, naming the file,
+// with the stored level untouched.
+TEST(BrokenStageTest, IsRefusedWhenItIsFirstPlayedNotBefore) {
+    const fs::path folder = fs::temp_directory_path() / ("bw-broken-stage-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path assets = folder / "assets";
+    const fs::path data = folder / "data";
+    fs::copy(fs::path(BW_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
+    EditJson(assets / "stages/stage02.json", [](Json& j) { j["children"][0]["position"] = {0, "high", 0}; });
+    const std::string reason = "stages/stage02.json: at /children/0/position/1: expected a number";
+    const std::string progress = "{\"level\": 2, \"furthest\": 2}\n";
+    const auto run = [&](const std::string& stored, std::vector<std::string> more) {
+        WriteText(data / "settings.json", stored);
+        std::vector<std::string> arguments = {BW_GAME_PROGRAM, "--headless", "--data-dir",
+                                              data.string(),   "--assets",   assets.string()};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return AppTest::Run(arguments, timeout);
+    };
+
+    const AppTest::ProgramRun elsewhere = run(progress, {"--frames", "3"});
+    EXPECT_EQ(elsewhere.status, 0) << elsewhere.out << elsewhere.err;
+    EXPECT_TRUE(elsewhere.ErrorLines().empty()) << elsewhere.err;
+
+    struct Case {
+        const char* name;
+        std::string stored;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {"played at the start", "{\"level\": 1}\n", {"--frames", "3"}},
+        {"chosen on the stage map",
+         progress,
+         {"--title", "--click", "2:StagesButton", "--click", "4:StageTile2", "--frames", "6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AppTest::ProgramRun refused = run(c.stored, c.arguments);
+        EXPECT_EQ(refused.status, 2) << refused.out << refused.err;
+        EXPECT_FALSE(refused.SanitizerReported()) << refused.err;
+        const std::vector<std::string> lines = refused.ErrorLines();
+        ASSERT_EQ(lines.size(), 1u) << refused.out << refused.err;
+        EXPECT_THAT(lines[0], StartsWith("blastwater: bad assets: " + reason));
+        EXPECT_EQ(ReadText(data / "settings.json"), c.stored) << "the stored level changed";
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
 
 } // namespace

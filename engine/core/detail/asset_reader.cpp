@@ -327,6 +327,28 @@ Ref<Object> AssetStore::Reader::ResolveReference(std::string_view reference, con
     return InOwnFileUnlessAllowed(ResolveInTree(*tree, parts, target, reference), quoted, relative);
 }
 
+std::shared_ptr<detail::DeferredReference> AssetStore::Reader::DeferReference(std::string_view reference,
+                                                                              const RefTargetType& target) {
+    // Only a data asset's references wait: a template's must find their objects while it is read.
+    if (_tree != nullptr || !_store.DefersFileReferences()) {
+        return nullptr;
+    }
+    // What can be checked without reading the target is checked now, by resolving now whatever
+    // does not hold: the error is the one an eager read gives, where it gives it.
+    detail::ReferenceParts parts;
+    if (detail::ParseReference(reference, parts) || parts.file.empty()) {
+        return nullptr;
+    }
+    fs::path absolute;
+    std::string relative;
+    std::error_code error;
+    if (_store.CheckPath(parts.file, absolute, relative) || relative == File() ||
+        !fs::is_regular_file(absolute, error) || _store._cache.count(relative) != 0) {
+        return nullptr;
+    }
+    return _store.Defer(File(), PathTokens(), std::string(reference), target);
+}
+
 Ref<Object> AssetStore::Reader::InOwnFileUnlessAllowed(Ref<Object> found, const std::string& quoted,
                                                        const std::string& relative) {
     if (_tree == nullptr || OtherFilesAllowed() || dynamic_cast<Asset*>(found.Get()) != nullptr) {

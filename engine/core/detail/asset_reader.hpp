@@ -43,6 +43,10 @@ public:
     void ReadScene(const Json& json, Template& tree);
 
     Ref<Object> ResolveReference(std::string_view reference, const RefTargetType& target) override;
+    std::shared_ptr<detail::DeferredReference> DeferReference(std::string_view reference,
+                                                              const RefTargetType& target) override;
+    /// Goes on reading at `tokens` (for a deferred reference followed later).
+    using JsonReadContext::SetPathTokens;
 
 private:
     std::string ReadName(const Json& json);

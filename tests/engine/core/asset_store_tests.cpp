@@ -379,6 +379,116 @@ TEST(AssetStoreTest, AFailedSceneLoadKeepsNoneOfTheFilesItLoaded) {
     EXPECT_EQ(store.LoadTemplate("good.json")->Root().Find<CoreTestMarker>()->id, 2);
 }
 
+// A data asset's LazyRef members leave the files they name unread until they are followed; what
+// a file holds is checked then, with the error a load at the start gives.
+TEST(AssetStoreLazyRef, AFileNamedByADataAssetIsReadWhenTheReferenceIsFirstFollowed) {
+    TemporaryFolder folder;
+    folder.Write("shelf.json", R"({"type": "CoreTestShelf", "first": "a.json",
+        "more": ["b.json#/B:CoreTestMarker", null, "a.json#/A/Nobody:CoreTestMarker"]})");
+    folder.Write("a.json", R"({"name": "A", "components": [{"type": "CoreTestMarker", "id": 1}]})");
+    folder.Write("b.json", R"({"name": "B", "components": [{"type": "CoreTestMarker", "id": "x"}]})");
+    AssetStore store(folder.Path());
+    auto shelf = store.Load<EngineTests::CoreTestShelf>("shelf.json");
+    ASSERT_TRUE(shelf);
+    ASSERT_EQ(shelf->more.size(), 3u);
+    EXPECT_TRUE(shelf->first.IsDeferred());
+    EXPECT_EQ(shelf->first.DeferredText(), "a.json");
+    EXPECT_TRUE(shelf->more[0].IsDeferred()) << "a broken file is not read before it is used";
+    EXPECT_TRUE(shelf->more[1].IsEmpty());
+    EXPECT_FALSE(shelf->more[1]);
+
+    ASSERT_TRUE(shelf->first);
+    EXPECT_FALSE(shelf->first.IsDeferred());
+    EXPECT_EQ(shelf->first->id, 1);
+    EXPECT_EQ(shelf->first.Followed(), store.LoadTemplate("a.json")->Root().Find<CoreTestMarker>())
+        << "the file is read once, into the store's cache";
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            (void)shelf->more[0].Get();
+            FAIL() << "the broken file was accepted";
+        } catch (const AssetError& error) {
+            EXPECT_EQ(error.File(), "b.json") << "the error names the file that is wrong";
+            EXPECT_EQ(error.Pointer(), "/components/0/id");
+        }
+        EXPECT_TRUE(shelf->more[0].IsDeferred()) << "nothing half-read stays";
+    }
+    try {
+        (void)shelf->more[2].Get();
+        FAIL() << "a reference to no object was accepted";
+    } catch (const AssetError& error) {
+        EXPECT_EQ(error.File(), "shelf.json") << "a reference that does not hold fails where it is written";
+        EXPECT_EQ(error.Pointer(), "/more/2");
+        EXPECT_THAT(error.Reason(), HasSubstr("dangling reference"));
+    }
+    folder.Write("b.json", R"({"name": "B", "components": [{"type": "CoreTestMarker", "id": 2}]})");
+    EXPECT_EQ(shelf->more[0]->id, 2) << "the mended file is read at the next use";
+}
+
+TEST(AssetStoreLazyRef, AStoreThatReadsEagerlyChecksEveryFileWhenTheDataAssetIsRead) {
+    TemporaryFolder folder;
+    folder.Write("shelf.json", R"({"type": "CoreTestShelf", "first": "a.json", "more": ["b.json"]})");
+    folder.Write("a.json", R"({"name": "A", "components": [{"type": "CoreTestMarker", "id": 1}]})");
+    folder.Write("b.json", R"({"name": "B", "components": [{"type": "CoreTestMarker", "id": "x"}]})");
+    AssetStore store(folder.Path());
+    store.SetDeferringFileReferences(false);
+    try {
+        store.Load("shelf.json");
+        FAIL() << "the broken file was accepted";
+    } catch (const AssetError& error) {
+        EXPECT_EQ(error.File(), "b.json");
+        EXPECT_EQ(error.Pointer(), "/components/0/id");
+    }
+    folder.Write("b.json", R"({"name": "B", "components": [{"type": "CoreTestMarker", "id": 2}]})");
+    auto shelf = store.Load<EngineTests::CoreTestShelf>("shelf.json");
+    EXPECT_FALSE(shelf->first.IsDeferred());
+    EXPECT_EQ(shelf->more.at(0)->id, 2);
+    EXPECT_EQ(store.DataAssetToJson(*shelf)["first"], "a.json#/A:CoreTestMarker");
+}
+
+TEST(AssetStoreLazyRef, AReferenceThatCannotHoldIsRefusedWhenTheDataAssetIsRead) {
+    struct Case {
+        const char* reference;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing.json", "dangling reference \"missing.json\": there is no file missing.json"},
+        {"../outside.json", "leaves the assets folder"},
+        {"/etc/passwd", "is absolute"},
+        {"#/Shelf", "points into this file, which holds no objects"},
+        {"sub", "no loader for files ending in"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference);
+        TemporaryFolder folder;
+        folder.Write("assets/shelf.json",
+                     std::string(R"({"type": "CoreTestShelf", "first": ")") + c.reference + "\"}");
+        folder.Write("outside.json", R"({"name": "Outside", "components": [{"type": "CoreTestMarker"}]})");
+        folder.Write("assets/sub/a.json", R"({"name": "A"})");
+        AssetStore store(folder.Path() / "assets");
+        try {
+            store.Load("shelf.json");
+            FAIL() << "the reference was accepted";
+        } catch (const AssetError& error) {
+            EXPECT_THAT(error.what(), HasSubstr(c.reason));
+        }
+    }
+}
+
+TEST(AssetStoreLazyRef, AReferenceFollowedAfterItsStoreIsGoneIsAbsent) {
+    TemporaryFolder folder;
+    folder.Write("shelf.json", R"({"type": "CoreTestShelf", "first": "a.json"})");
+    folder.Write("a.json", R"({"name": "A", "components": [{"type": "CoreTestMarker", "id": 1}]})");
+    Engine::LazyRef<CoreTestMarker> kept;
+    {
+        AssetStore store(folder.Path());
+        kept = store.Load<EngineTests::CoreTestShelf>("shelf.json")->first;
+    }
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(kept.Get(), nullptr);
+    EXPECT_FALSE(kept.IsEmpty());
+}
+
 TEST(AssetStoreRoundTrip, SavingAndLoadingAgainGivesTheSameFile) {
     AssetStore store(fixtures);
     auto tower = store.LoadTemplate("tower.json");

@@ -72,6 +72,10 @@ BW_DESCRIBE(CoreTestMarker, Engine::Component) {
     d.Field("id", &CoreTestMarker::id);
 }
 
+BW_DESCRIBE(CoreTestShelf, Engine::DataAsset) {
+    d.Field("first", &CoreTestShelf::first).Field("more", &CoreTestShelf::more);
+}
+
 BW_DESCRIBE(CoreTestCatalog, Engine::DataAsset) {
     d.AnnotateType(Engine::AssetMenuEntry("Tests/Core Test Catalog", "CoreTestCatalog"))
         .Field("entries", &CoreTestCatalog::entries)

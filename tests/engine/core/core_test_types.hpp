@@ -3,6 +3,7 @@
 #include "engine/core/color.hpp"
 #include "engine/core/component.hpp"
 #include "engine/core/data_asset.hpp"
+#include "engine/core/lazy_ref.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/core/template.hpp"
@@ -87,6 +88,13 @@ class CoreTestCatalog : public Engine::DataAsset {
 public:
     std::vector<Engine::Ref<CoreTestMarker>> entries;
     int version = 0;
+};
+
+/// A data asset naming files it may read only when they are used.
+class CoreTestShelf : public Engine::DataAsset {
+public:
+    Engine::LazyRef<CoreTestMarker> first;
+    std::vector<Engine::LazyRef<CoreTestMarker>> more;
 };
 
 } // namespace EngineTests

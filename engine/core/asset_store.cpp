@@ -119,7 +119,7 @@ std::optional<std::string> AssetStore::CheckPath(std::string_view path, fs::path
                "\" is absolute; asset paths are relative to the assets folder";
     }
     std::error_code error;
-    const fs::path resolved = fs::weakly_canonical(_root / given, error);
+    const fs::path resolved = Canonical(given, error);
     if (error) {
         return "the path \"" + std::string(path) + "\" cannot be resolved: " + error.message();
     }
@@ -127,8 +127,41 @@ std::optional<std::string> AssetStore::CheckPath(std::string_view path, fs::path
         return "the path \"" + std::string(path) + "\" leaves the assets folder";
     }
     absolute = resolved;
-    relative = fs::relative(resolved, _root).generic_string();
+    // Both are canonical, so the lexical difference is the relative path.
+    relative = resolved.lexically_relative(_root).generic_string();
     return std::nullopt;
+}
+
+fs::path AssetStore::Canonical(const fs::path& given, std::error_code& error) const {
+    // Most paths are plain names below plain folders ("icons/donut.png"): the folder is resolved
+    // once per store, and only the file's own name is looked at each time. A file that is itself a
+    // symbolic link, and anything else, takes the whole resolution.
+    bool plain = given.has_filename();
+    for (const fs::path& part : given) {
+        plain = plain && !part.empty() && part != "." && part != "..";
+    }
+    if (plain) {
+        const fs::path parent = given.parent_path();
+        auto folder = _canonicalFolders.find(parent.native());
+        if (folder == _canonicalFolders.end()) {
+            fs::path resolved = fs::weakly_canonical(_root / parent, error);
+            if (error) {
+                return {};
+            }
+            folder = _canonicalFolders.emplace(parent.native(), std::move(resolved)).first;
+        }
+        fs::path candidate = folder->second / given.filename();
+        const fs::file_status status = fs::symlink_status(candidate, error);
+        if (!error && status.type() != fs::file_type::symlink) {
+            return candidate;
+        }
+        if (error && status.type() == fs::file_type::not_found) {
+            error.clear();
+            return candidate;
+        }
+        error.clear();
+    }
+    return fs::weakly_canonical(_root / given, error);
 }
 
 fs::path AssetStore::ResolvePath(std::string_view path) const {

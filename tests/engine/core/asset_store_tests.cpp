@@ -342,6 +342,37 @@ TEST(AssetStorePaths, DirectLoadsOutsideTheFolderAreRefused) {
     EXPECT_TRUE(store.LoadTemplate("sub/../tower.json")) << "a path that stays inside is fine";
 }
 
+// Folders are resolved once per store and file names each time: a link, to a folder or to a file,
+// is followed wherever it stands, and one that leads outside is refused on every lookup.
+TEST(AssetStorePaths, SymbolicLinksAreFollowedAndThoseLeadingOutsideRefused) {
+    TemporaryFolder folder;
+    const std::string good = R"({"name": "Good", "components": [{"type": "CoreTestMarker", "id": 3}]})";
+    folder.Write("outside.json", good);
+    folder.Write("assets/sub/good.json", good);
+    fs::create_directory_symlink(folder.Path(), folder.Path() / "assets" / "escape");
+    fs::create_directory_symlink(folder.Path() / "assets" / "sub", folder.Path() / "assets" / "alias");
+    fs::create_symlink(folder.Path() / "outside.json", folder.Path() / "assets" / "sub" / "out.json");
+    fs::create_symlink(folder.Path() / "assets" / "sub" / "good.json",
+                       folder.Path() / "assets" / "sub" / "in.json");
+    AssetStore store(folder.Path() / "assets");
+    for (int lookup = 0; lookup < 2; ++lookup) {
+        SCOPED_TRACE(lookup);
+        for (const char* path : {"escape/outside.json", "sub/out.json", "alias/out.json"}) {
+            try {
+                store.Load(path);
+                ADD_FAILURE() << path << " was accepted";
+            } catch (const AssetError& error) {
+                EXPECT_THAT(error.Reason(), HasSubstr("leaves the assets folder")) << path;
+            }
+        }
+        const Ref<Template> inside = store.LoadTemplate("sub/good.json");
+        EXPECT_EQ(store.LoadTemplate("sub/in.json"), inside) << "a link inside names its target";
+        EXPECT_EQ(store.LoadTemplate("alias/good.json"), inside);
+        EXPECT_EQ(store.Resolve("alias/in.json#/Good:CoreTestMarker"),
+                  Ref<Engine::Object>(inside->Root().Find<CoreTestMarker>()));
+    }
+}
+
 TEST(AssetStoreTest, AFailedLoadLeavesNothingHalfLoadedInTheCache) {
     TemporaryFolder folder;
     folder.Write("a.json",

@@ -146,7 +146,16 @@ private:
 
 /// Bullet's world and everything the world keeps beside its public state.
 struct PhysicsWorldParts {
-    btDefaultCollisionConfiguration configuration;
+    // Bullet's pools are filled in when the world is made (4096 contact manifolds and pair
+    // algorithms by default, megabytes written before the first frame); a world that needs more
+    // than these takes the rest from the heap, as the default does past its pools.
+    static btDefaultCollisionConstructionInfo SmallPools() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+        return info;
+    }
+    btDefaultCollisionConfiguration configuration{SmallPools()};
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -3,6 +3,7 @@
 #include "engine/core/describe.hpp"
 #include "engine/core/detail/type_name.hpp"
 #include "engine/core/file_io.hpp"
+#include "engine/core/json_layout.hpp"
 #include "engine/core/json_nesting.hpp"
 #include "engine/core/value_traits.hpp"
 
@@ -46,6 +47,11 @@ Json AssetStore::Reader::ParseFile(const fs::path& absolute, const std::string& 
     }
     if (const auto tooDeep = FindTooDeepNesting(text)) {
         throw AssetError(relative, "", "not accepted: " + tooDeep->Describe(maxJsonNesting));
+    }
+    try {
+        return Json::parse(WithoutLayout(text));
+    } catch (const Json::exception&) {
+        // The short form fails exactly where the file does; the file itself says where.
     }
     try {
         return Json::parse(text);

@@ -10,7 +10,7 @@
 using Item = StageObjectTypeSetting::StageObjectTypeSettingItem;
 
 Item::StageObjectTypeSettingItem(StageObjectTypeEnum type, Engine::LazyRef<Engine::Template> objectTemplate,
-                                 Engine::Ref<Engine::Sprite> icon)
+                                 Engine::LazyRef<Engine::Sprite> icon)
     : type(type), objectTemplate(std::move(objectTemplate)), icon(std::move(icon)) {}
 
 std::optional<std::string> Item::GetID() const {

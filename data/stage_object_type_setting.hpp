@@ -35,12 +35,12 @@ public:
         /// The template of an object of this type; authoring data that the game never reads, so
         /// its file is read only when it is first used.
         Engine::LazyRef<Engine::Template> objectTemplate;
-        /// The picture of this type in the HUD lists.
-        Engine::Ref<Engine::Sprite> icon;
+        /// The picture of this type in the HUD lists; its file is read when it is first shown.
+        Engine::LazyRef<Engine::Sprite> icon;
 
         StageObjectTypeSettingItem() = default;
         StageObjectTypeSettingItem(StageObjectTypeEnum type, Engine::LazyRef<Engine::Template> objectTemplate,
-                                   Engine::Ref<Engine::Sprite> icon);
+                                   Engine::LazyRef<Engine::Sprite> icon);
         StageObjectTypeSettingItem(const StageObjectTypeSettingItem&) = default;
         StageObjectTypeSettingItem& operator=(const StageObjectTypeSettingItem&) = default;
 

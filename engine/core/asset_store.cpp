@@ -79,13 +79,17 @@ public:
         if (!alive) {
             return std::nullopt;
         }
+        if (_followed) {
+            return _found;
+        }
         AssetStore& store = **alive;
         Reader reader(store, _file, nullptr);
         reader.SetPathTokens(_path);
         LoadRound round(store);
-        Ref<Object> found = reader.ResolveReference(_reference, _target);
+        _found = reader.ResolveReference(_reference, _target);
         round.Done();
-        return found;
+        _followed = true;
+        return _found;
     }
 
     const std::string& Text() const override { return _reference; }
@@ -96,6 +100,9 @@ private:
     std::vector<std::string> _path;
     std::string _reference;
     const RefTargetType& _target;
+    // Copies of a record share the reference: the first to follow it resolves it for all.
+    Ref<Object> _found;
+    bool _followed = false;
 };
 
 AssetStore::AssetStore(fs::path root) {

@@ -44,7 +44,8 @@ public:
 ///   @throws AssetError when the file cannot be loaded; nothing is cached then, so the next use
 ///   tries again and fails the same way.
 /// - `IsEmpty()`: never given a target (null in the file), without loading anything.
-/// - Converts from a `Ref<T>` (an already loaded target).
+/// - Converts from a `Ref<T>` (an already loaded target) and to one (following it); compares
+///   with either by identity.
 ///
 /// @warning Main thread only, like `Ref` (following it loads through the store).
 template <class T>
@@ -72,10 +73,21 @@ public:
         return _ref;
     }
 
+    /// The target as a `Ref`, for code that keeps one (loading the file the first time).
+    /// @throws AssetError as `Get`.
+    operator Ref<T>() const { return Followed(); }
+
     explicit operator bool() const { return Get() != nullptr; }
     /// The target. @pre it is present (checked). @throws AssetError as `Get`.
     T* operator->() const { return Checked(); }
     T& operator*() const { return *Checked(); }
+
+    /// Identity, as for `Ref`; comparing follows the reference.
+    template <class U>
+    bool operator==(const Ref<U>& other) const {
+        return Followed() == other;
+    }
+    bool operator==(const LazyRef& other) const { return Followed() == other.Followed(); }
 
     /// True when no target was ever given (as opposed to one not loaded yet or destroyed).
     bool IsEmpty() const { return !_deferred && _ref.IsEmpty(); }

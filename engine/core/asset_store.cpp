@@ -6,6 +6,7 @@
 #include "engine/core/scene.hpp"
 #include "engine/core/value_traits.hpp"
 
+#include <algorithm>
 #include <system_error>
 
 namespace Engine {
@@ -120,13 +121,16 @@ std::optional<std::string> AssetStore::CheckPath(std::string_view path, fs::path
     if (path.empty()) {
         return "an empty asset path";
     }
+    if (QuickCheckPath(path, absolute, relative)) {
+        return std::nullopt;
+    }
     const fs::path given(path);
     if (given.is_absolute() || given.has_root_name() || given.has_root_directory()) {
         return "the path \"" + std::string(path) +
                "\" is absolute; asset paths are relative to the assets folder";
     }
     std::error_code error;
-    const fs::path resolved = Canonical(given, error);
+    const fs::path resolved = fs::weakly_canonical(_root / given, error);
     if (error) {
         return "the path \"" + std::string(path) + "\" cannot be resolved: " + error.message();
     }
@@ -139,36 +143,52 @@ std::optional<std::string> AssetStore::CheckPath(std::string_view path, fs::path
     return std::nullopt;
 }
 
-fs::path AssetStore::Canonical(const fs::path& given, std::error_code& error) const {
+bool AssetStore::QuickCheckPath(std::string_view path, fs::path& absolute, std::string& relative) const {
     // Most paths are plain names below plain folders ("icons/donut.png"): the folder is resolved
     // once per store, and only the file's own name is looked at each time. A file that is itself a
-    // symbolic link, and anything else, takes the whole resolution.
-    bool plain = given.has_filename();
-    for (const fs::path& part : given) {
-        plain = plain && !part.empty() && part != "." && part != "..";
+    // symbolic link, a folder outside, and anything else take the whole check.
+    if (path.front() == '/') {
+        return false;
     }
-    if (plain) {
-        const fs::path parent = given.parent_path();
-        auto folder = _canonicalFolders.find(parent.native());
-        if (folder == _canonicalFolders.end()) {
-            fs::path resolved = fs::weakly_canonical(_root / parent, error);
-            if (error) {
-                return {};
+    for (std::size_t start = 0; start <= path.size();) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        const std::string_view part = path.substr(start, slash - start);
+        if (part.empty() || part == "." || part == "..") {
+            return false;
+        }
+        start = slash + 1;
+    }
+    const std::size_t slash = path.rfind('/');
+    const std::string folderPath(slash == std::string_view::npos ? std::string_view()
+                                                                 : path.substr(0, slash));
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    auto folder = _resolvedFolders.find(folderPath);
+    if (folder == _resolvedFolders.end()) {
+        ResolvedFolder resolved;
+        std::error_code error;
+        resolved.path = fs::weakly_canonical(_root / folderPath, error);
+        resolved.inside = !error && IsInside(_root, resolved.path);
+        if (resolved.inside) {
+            resolved.relative = resolved.path.lexically_relative(_root).generic_string();
+            if (resolved.relative == ".") {
+                resolved.relative.clear();
             }
-            folder = _canonicalFolders.emplace(parent.native(), std::move(resolved)).first;
         }
-        fs::path candidate = folder->second / given.filename();
-        const fs::file_status status = fs::symlink_status(candidate, error);
-        if (!error && status.type() != fs::file_type::symlink) {
-            return candidate;
-        }
-        if (error && status.type() == fs::file_type::not_found) {
-            error.clear();
-            return candidate;
-        }
-        error.clear();
+        folder = _resolvedFolders.emplace(folderPath, std::move(resolved)).first;
     }
-    return fs::weakly_canonical(_root / given, error);
+    if (!folder->second.inside) {
+        return false;
+    }
+    fs::path candidate = folder->second.path / name;
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(candidate, error);
+    if (status.type() == fs::file_type::symlink || (error && status.type() != fs::file_type::not_found)) {
+        return false;
+    }
+    absolute = std::move(candidate);
+    relative = folder->second.relative.empty() ? std::string(name)
+                                               : folder->second.relative + "/" + std::string(name);
+    return true;
 }
 
 fs::path AssetStore::ResolvePath(std::string_view path) const {

@@ -163,8 +163,9 @@ private:
     /// Checks `path`; on success fills the absolute path and the cache key, else returns why not.
     std::optional<std::string> CheckPath(std::string_view path, std::filesystem::path& absolute,
                                          std::string& relative) const;
-    /// `_root / given` with every symbolic link resolved (weakly: a missing tail stays as written).
-    std::filesystem::path Canonical(const std::filesystem::path& given, std::error_code& error) const;
+    /// `CheckPath` for a plain path ("icons/donut.png": names only, no "." or ".."), through the
+    /// folders already resolved; false when the path needs the whole check.
+    bool QuickCheckPath(std::string_view path, std::filesystem::path& absolute, std::string& relative) const;
     Ref<Asset> LoadChecked(const std::string& relative, const std::filesystem::path& absolute);
     /// Runs `load`, turning any failure that is not an `AssetError` into one naming `relative`.
     static void WithFileNamed(const std::string& relative, const std::function<void()>& load);
@@ -179,7 +180,12 @@ private:
     std::unordered_map<std::string, std::unique_ptr<Asset>> _cache;
     std::unordered_map<std::string, Loader> _kinds;
     // Folders below the root as paths name them, resolved: a folder is looked up once per store.
-    mutable std::unordered_map<std::filesystem::path::string_type, std::filesystem::path> _canonicalFolders;
+    struct ResolvedFolder {
+        std::filesystem::path path;
+        bool inside = false;
+        std::string relative;
+    };
+    mutable std::unordered_map<std::string, ResolvedFolder> _resolvedFolders;
     std::vector<std::string> _loadedThisRound;
     int _loadDepth = 0;
     bool _deferFileReferences = true;

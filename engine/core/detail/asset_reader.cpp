@@ -45,13 +45,17 @@ Json AssetStore::Reader::ParseFile(const fs::path& absolute, const std::string& 
     if (const std::string failure = ReadRegularFile(absolute, maxAssetFileBytes, text); !failure.empty()) {
         throw AssetError(relative, "", "cannot read the file: " + failure);
     }
-    if (const auto tooDeep = FindTooDeepNesting(text)) {
-        throw AssetError(relative, "", "not accepted: " + tooDeep->Describe(maxJsonNesting));
+    // The short form nests and parses exactly as the file does, in a third of the characters;
+    // when it fails, the file itself is read again to say where (lines and columns).
+    const std::string shortForm = WithoutLayout(text);
+    if (FindTooDeepNesting(shortForm)) {
+        const auto tooDeep = FindTooDeepNesting(text);
+        throw AssetError(relative, "",
+                         "not accepted: " + tooDeep.value_or(JsonNestingError{}).Describe(maxJsonNesting));
     }
     try {
-        return Json::parse(WithoutLayout(text));
+        return Json::parse(shortForm);
     } catch (const Json::exception&) {
-        // The short form fails exactly where the file does; the file itself says where.
     }
     try {
         return Json::parse(text);

@@ -301,6 +301,9 @@ const BadFileCase badValues[] = {
     {"DeeplyNestedChildren",
      R"({"name": "A", "children": )" + Nested(50'000, R"([{"name": "A", "children": )", "[]}]") + "}", "",
      "nested deeper than 256 levels"},
+    // The place is the file's own line and column, however the file is laid out.
+    {"NestedTooDeepOnALaterLine", "{\"name\": \"A\",\n  \"layer\":   " + Nested(300, "[", "]") + "}", "",
+     "nested deeper than 256 levels (at line 2, column 269)"},
     {"ObjectOfATemplateWhereOneOfTheFileIsNeeded", Rules(R"("live": "good.json")"), "/components/0/live",
      "names an object of good.json, another file (a template); this member needs an object of this file"},
     {"ReferenceToASceneFile", Rules(R"("live": "scenes/game.json#/Live")"), "/components/0/live",

@@ -3,8 +3,8 @@
 #include "engine/core/describe.hpp"
 #include "engine/core/detail/type_name.hpp"
 #include "engine/core/file_io.hpp"
-#include "engine/core/json_layout.hpp"
 #include "engine/core/json_nesting.hpp"
+#include "engine/core/plain_json.hpp"
 #include "engine/core/value_traits.hpp"
 
 #include <algorithm>
@@ -45,17 +45,13 @@ Json AssetStore::Reader::ParseFile(const fs::path& absolute, const std::string& 
     if (const std::string failure = ReadRegularFile(absolute, maxAssetFileBytes, text); !failure.empty()) {
         throw AssetError(relative, "", "cannot read the file: " + failure);
     }
-    // The short form nests and parses exactly as the file does, in a third of the characters;
-    // when it fails, the file itself is read again to say where (lines and columns).
-    const std::string shortForm = WithoutLayout(text);
-    if (FindTooDeepNesting(shortForm)) {
-        const auto tooDeep = FindTooDeepNesting(text);
-        throw AssetError(relative, "",
-                         "not accepted: " + tooDeep.value_or(JsonNestingError{}).Describe(maxJsonNesting));
+    // Authored files are plain JSON, which the quick reader takes; anything else, and every
+    // error, is the full parser's.
+    if (std::optional<Json> plain = ParsePlainJson(text)) {
+        return std::move(*plain);
     }
-    try {
-        return Json::parse(shortForm);
-    } catch (const Json::exception&) {
+    if (const auto tooDeep = FindTooDeepNesting(text)) {
+        throw AssetError(relative, "", "not accepted: " + tooDeep->Describe(maxJsonNesting));
     }
     try {
         return Json::parse(text);

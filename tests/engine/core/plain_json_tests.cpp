@@ -1,0 +1,136 @@
+#include "engine/core/plain_json.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Engine::Json;
+using Engine::ParsePlainJson;
+
+// Equal value and equal type all the way down: an integer is not its double, a signed integer not
+// its unsigned twin, and members come in the same order.
+bool SameValue(const Json& a, const Json& b) {
+    if (a.type() != b.type()) {
+        return false;
+    }
+    if (a.is_object()) {
+        if (a.size() != b.size()) {
+            return false;
+        }
+        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j) {
+            if (i.key() != j.key() || !SameValue(*i, *j)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    if (a.is_array()) {
+        if (a.size() != b.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (!SameValue(a[i], b[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    return a == b;
+}
+
+// What the quick reader takes, it reads as the full parser does; it never takes what the full
+// parser refuses.
+void ExpectAsTheFullParser(const std::string& text, bool taken) {
+    const Json full = Json::parse(text, nullptr, false);
+    const std::optional<Json> plain = ParsePlainJson(text);
+    EXPECT_EQ(plain.has_value(), taken);
+    if (plain) {
+        ASSERT_FALSE(full.is_discarded()) << "taken, but the full parser refuses it";
+        EXPECT_TRUE(SameValue(*plain, full)) << plain->dump() << "\nthe full parser: " << full.dump();
+    }
+}
+
+TEST(PlainJsonTest, ReadsWhatTheFullParserReadsTypeForTypeAndLeavesTheRestToIt) {
+    struct Case {
+        std::string text;
+        bool taken;
+    };
+    const std::string deep256 = std::string(256, '[') + std::string(256, ']');
+    const std::string deep257 = std::string(257, '[') + std::string(257, ']');
+    const Case cases[] = {
+        {R"( {"a": [1, -2, 3.5, 1e3, -0, 0, true, false, null], "b": {}, "c": []} )", true},
+        {R"({"z": 1, "a": 2, "z": 3})", true},
+        {"18446744073709551615", true},
+        {"18446744073709551616", true},
+        {"-9223372036854775808", true},
+        {"-9223372036854775809", true},
+        {"0.1", true},
+        {"2.2250738585072014e-308", true},
+        {"123456789012345678901234567890e-10", true},
+        {R"("esc \" \\ \/ \b \f \n \r \t \u0041\u00e9\u20ac\u0000")", true},
+        {deep256, true},
+        {"1e400", false},
+        {"1e-400", false},
+        {deep257, false},
+        {R"("\ud83d\ude00")", false},
+        {"\"caf\xc3\xa9\"", false},
+        {"\xEF\xBB\xBF{}", false},
+        {"\"tab\there\"", false},
+        {"\"del\x7f\"", false},
+        {R"("\x")", false},
+        {R"("\u12G4")", false},
+        {"[1,]", false},
+        {R"({"a": 1,})", false},
+        {R"({"a" 1})", false},
+        {R"({1: 2})", false},
+        {"01", false},
+        {"1.", false},
+        {".5", false},
+        {"+1", false},
+        {"1e", false},
+        {"-", false},
+        {"tru", false},
+        {"nulll", false},
+        {"1 2", false},
+        {"[", false},
+        {"\"open", false},
+        {"", false},
+        {"   ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.size() > 80 ? c.text.substr(0, 80) + "..." : c.text);
+        ExpectAsTheFullParser(c.text, c.taken);
+    }
+}
+
+TEST(PlainJsonTest, TakesEveryShippedAndFixtureFileAsTheFullParserReadsIt) {
+    std::size_t files = 0;
+    for (const char* folder : {"assets", "tests"}) {
+        for (const auto& entry : fs::recursive_directory_iterator(fs::path(BW_SOURCE_DIR) / folder)) {
+            if (entry.path().extension() != ".json" || !entry.is_regular_file()) {
+                continue;
+            }
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            SCOPED_TRACE(entry.path().string());
+            const Json full = Json::parse(text, nullptr, false);
+            const std::optional<Json> plain = ParsePlainJson(text);
+            if (folder == std::string("assets")) {
+                EXPECT_TRUE(plain) << "a shipped file takes the quick way";
+                ++files;
+            }
+            if (plain) {
+                ASSERT_FALSE(full.is_discarded());
+                EXPECT_TRUE(SameValue(*plain, full));
+            }
+        }
+    }
+    EXPECT_GT(files, 0u);
+}
+
+} // namespace

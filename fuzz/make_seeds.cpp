@@ -1,7 +1,8 @@
 // Makes the fuzzers' seed corpora from the shipped files:
 //     make_seeds <assets folder> <output folder>
-// writes <output>/<target>/<name> for the targets assets, settings, replay and command_line. JSON
-// is written compact, so the fuzzers mutate content rather than indentation.
+// writes <output>/<target>/<name> for the targets assets, settings, replay, command_line and
+// plain_json. JSON is written compact, so the fuzzers mutate content rather than indentation; the
+// quick reader's seeds keep the files' own layout, which it must read too.
 #include "fuzz/folder_image.hpp"
 
 #include <algorithm>
@@ -92,6 +93,14 @@ int main(int argc, char** argv) {
         samples.emplace_back(sample, Compact(assets / sample));
     }
     Write(out / "assets" / "samples", Fuzz::MakeFolderImage(samples));
+
+    // The quick JSON reader meets the files as authored, indentation and all.
+    for (const char* folder : {"stages", "objects", "settings", "scenes"}) {
+        for (const std::string& file : FilesIn(assets, folder, ".json")) {
+            Write(out / "plain_json" / (std::string(folder) + "-" + fs::path(file).stem().string()),
+                  ReadBytes(assets / file));
+        }
+    }
 
     Write(out / "settings" / "level", R"({"level": 3})");
     Write(out / "settings" / "several", R"({"furthest": 7, "level": 2, "stars": -1})");

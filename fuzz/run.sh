@@ -9,7 +9,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build/fuzz}
 seconds=${2:-60}
 jobs=${3:-$(nproc)}
-targets=(assets settings replay command_line)
+targets=(assets settings replay command_line plain_json)
 work=$build/fuzz-run
 rm -rf "$work"
 mkdir -p "$work/findings"

@@ -107,12 +107,14 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv) {
         ->check(NumberExpected(true))
         ->check(CLI::Range(0, 100'000))
         ->needs("--autoplay");
-    app.add_option("--jobs", line.jobs, "With --autoplay: worker processes playing stages side by side (default 1)")
+    app.add_option("--jobs", line.jobs,
+                   "With --autoplay: worker processes playing stages side by side (default 1)")
         ->check(NumberExpected(true))
         ->check(CLI::Range(1, 256))
         ->needs("--autoplay");
-    app.add_option("--table", line.table,
-                   "With --autoplay on every stage: write the difficulty table, with the content hash, to PATH")
+    app.add_option(
+           "--table", line.table,
+           "With --autoplay on every stage: write the difficulty table, with the content hash, to PATH")
         ->needs("--autoplay")
         ->excludes(stageOption);
     app.add_option("--record", line.record,

@@ -446,7 +446,8 @@ void PhysicsWorld::RebuildBody(BodyHandle handle) {
             std::make_shared<detail::CompoundShape>(colliders.size() > 8, static_cast<int>(colliders.size()));
         for (ColliderHandle child : colliders) {
             ColliderRecord& collider = *_parts->colliders.Find(child);
-            compoundShape->AddChild(detail::RelativePose(transform, *collider.component), collider.shape.get());
+            compoundShape->AddChild(detail::RelativePose(transform, *collider.component),
+                                    collider.shape.get());
             childShapes.push_back(collider.shape);
             collider.syncedVersion = collider.component->GetObject().GetTransform().Version();
         }

@@ -3,10 +3,10 @@
 #include "engine/audio/detail/vorbis_decoder.hpp"
 #include "engine/core/asset_store.hpp"
 #include "engine/core/describe.hpp"
+#include "engine/core/file_io.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <stdexcept>
 
@@ -60,19 +60,11 @@ SoundClip::SoundClip(std::string name, std::string source, std::vector<std::uint
 
 std::unique_ptr<SoundClip> SoundClip::Load(const std::filesystem::path& file, std::string name) {
     const std::string where = "sound '" + file.string() + "'";
-    std::error_code error;
-    const auto size = std::filesystem::file_size(file, error);
-    if (error) {
-        throw std::runtime_error("cannot read " + where);
+    std::string text;
+    if (const std::string failure = ReadRegularFile(file, maxFileBytes, text); !failure.empty()) {
+        throw std::runtime_error("cannot read " + where + ": " + failure);
     }
-    if (size > maxFileBytes) {
-        throw std::runtime_error(where + ": larger than " + std::to_string(maxFileBytes >> 20) + " MB");
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("cannot read " + where);
-    }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes(text.begin(), text.end());
     static constexpr std::uint8_t magic[] = {'O', 'g', 'g', 'S'};
     if (bytes.size() < sizeof(magic) || !std::equal(std::begin(magic), std::end(magic), bytes.begin())) {
         throw std::runtime_error(where + ": " + (bytes.empty() ? "the file is empty" : "not an Ogg stream"));

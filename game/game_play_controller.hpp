@@ -6,9 +6,12 @@
 // own: the registry (target_registry), the win and lose rules (outcome_rules), what the HUD shows
 // (hud_presenter) and the analytics reports (level_reports).
 //
-// Sections of game_play_controller.cpp: creation and the per-frame resume; registry; entering,
-// starting and taking down a stage; the gameplay task and the settling of spent attempts; level
-// settlement and continue; taps and explosions; outcome, progress, clock and result panel.
+// Its operations sit in four source files: game_play_controller.cpp (creation and the per-frame
+// resume; registry; entering, starting and taking down a stage; level settlement and continue),
+// game_play_controller_attempt.cpp (the gameplay task and the settling of spent attempts),
+// game_play_controller_explosions.cpp (taps and explosions) and game_play_controller_outcome.cpp
+// (outcome, progress, clock and result panel); its authored fields are described in
+// game_play_controller_description.cpp.
 
 #include "coroutines/block.hpp"
 #include "coroutines/coroutine.hpp"

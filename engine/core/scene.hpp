@@ -189,7 +189,7 @@ private:
     void Unregister(Component& component);
     static bool IsLive(const Component& component);
     void NotifyParentChanged(SceneObject& object);
-    // The frame's parts, implemented in scene.cpp.
+    // The frame's parts, implemented in scene_frame.cpp.
     void RunStarts();
     void RunTicks();
     void RunAfterTicks();

@@ -172,6 +172,7 @@ void Scene::RegisterComponent(Component& component) {
     component._registered = true;
     ++_componentCount;
     ++_structureVersion;
+    ++_arrivalVersion;
     _tickers.Add(component, component._tickIndex);
     _afterTickers.Add(component, component._afterTickIndex);
     _unstarted.emplace_back(&component);
@@ -206,6 +207,7 @@ void Scene::RefreshComponent(Component& component) {
     ++_structureVersion;
     const bool active = component._created && component.IsRunning();
     if (active && !component._enabledCalled) {
+        ++_arrivalVersion;
         component._enabledCalled = true;
         component.OnEnable();
     } else if (!active && component._enabledCalled) {
@@ -216,6 +218,9 @@ void Scene::RefreshComponent(Component& component) {
 
 void Scene::RefreshEnabled(SceneObject& root) {
     ++_structureVersion;
+    if (root.IsEnabledInTree()) {
+        ++_arrivalVersion;
+    }
     std::vector<SceneObject*> objects;
     CollectObjects(root, objects);
     std::vector<Ref<Component>> components;
@@ -233,6 +238,7 @@ void Scene::RefreshEnabled(SceneObject& root) {
 
 void Scene::NotifyParentChanged(SceneObject& object) {
     ++_structureVersion;
+    ++_arrivalVersion;
     for (auto& entry : _systems) {
         entry.system->OnParentChanged(object);
     }

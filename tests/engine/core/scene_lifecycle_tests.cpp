@@ -246,4 +246,37 @@ TEST(SceneLifecycle, TheStructureVersionMovesWithWhatASearchOfTheTreeCanSeeAndNo
     EXPECT_TRUE(changes()) << "a component left";
 }
 
+TEST(SceneLifecycle, TheArrivalVersionMovesWhenASearchCanFindMoreAndNotWhenItFindsLess) {
+    Scene scene;
+    auto parent = scene.CreateObject("Parent");
+    auto child = scene.CreateObject("Child", parent.Get());
+    auto arrived = [&scene, last = scene.ArrivalVersion()]() mutable {
+        const bool changed = scene.ArrivalVersion() != last;
+        last = scene.ArrivalVersion();
+        return changed;
+    };
+    auto& component = child->Add<TickAction>();
+    EXPECT_TRUE(arrived()) << "a component entered";
+    child->GetTransform().SetLocalPosition({1, 2, 3});
+    scene.Tick(0.01f);
+    EXPECT_FALSE(arrived()) << "poses and frames";
+    component.SetEnabled(false);
+    EXPECT_FALSE(arrived()) << "a component switched off";
+    component.SetEnabled(true);
+    EXPECT_TRUE(arrived()) << "a component switched on";
+    parent->SetEnabled(false);
+    EXPECT_FALSE(arrived()) << "an object switched off";
+    parent->SetEnabled(true);
+    EXPECT_TRUE(arrived()) << "an object switched on";
+    component.SetEnabled(false);
+    parent->SetEnabled(false);
+    arrived();
+    parent->SetEnabled(true);
+    EXPECT_TRUE(arrived()) << "an object switched on: a search finds its switched-off component again";
+    child->SetParent(nullptr, true);
+    EXPECT_TRUE(arrived()) << "a move under another parent";
+    scene.Destroy(*child);
+    EXPECT_FALSE(arrived()) << "a component left";
+}
+
 } // namespace

@@ -208,6 +208,8 @@ private:
     std::size_t _componentCount = 0;
     std::uint64_t _structureVersion = 0;
     std::uint64_t _arrivalVersion = 0;
+    // The arrival version at the start of the last pass over `_unstarted` (none yet: all ones).
+    std::uint64_t _startsPassedAt = ~std::uint64_t{0};
     std::vector<Ref<Component>> _unstarted; // registered and not started yet, creation order
     std::vector<std::unique_ptr<SceneObject>> _freedObjects;
     std::vector<std::unique_ptr<Component>> _freedComponents;

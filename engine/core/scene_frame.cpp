@@ -41,7 +41,14 @@ void Scene::Tick(float realDelta) {
 void Scene::RunStarts() {
     // Only the components not started yet, in creation order (the order they were registered in);
     // those registered by an OnStart are started in the same pass, as are those later in the list.
-    // Disabled ones wait for a later frame.
+    // Disabled ones wait for a later frame. A waiting one can only come alive by an arrival (it or
+    // its object switched on), so while nothing arrived since the last pass there is nothing to look at.
+    if (_arrivalVersion == _startsPassedAt) {
+        return;
+    }
+    // Taken before the pass: what arrives during it (an OnStart that switches on a component the pass
+    // already went by) is looked at in the next frame's pass, as it always was.
+    const std::uint64_t arrivals = _arrivalVersion;
     std::size_t waiting = 0;
     for (std::size_t i = 0; i < _unstarted.size(); ++i) {
         Component* component = _unstarted[i].Get();
@@ -56,6 +63,7 @@ void Scene::RunStarts() {
         }
     }
     _unstarted.erase(_unstarted.begin() + static_cast<std::ptrdiff_t>(waiting), _unstarted.end());
+    _startsPassedAt = arrivals;
 }
 
 void Scene::RunTicks() {

@@ -31,6 +31,19 @@ protected:
     }
 };
 
+/// Runs an action from its start.
+class StartAction : public Engine::Component {
+public:
+    std::function<void()> action;
+
+protected:
+    void OnStart() override {
+        if (action) {
+            action();
+        }
+    }
+};
+
 class PhaseSystem : public Engine::SceneSystem {
 public:
     explicit PhaseSystem(Journal& journal) : _journal(journal) {}
@@ -138,6 +151,23 @@ TEST(SceneLifecycle, AnInactiveParentKeepsItsSubtreeInactive) {
     child->SetEnabled(true);
     EXPECT_EQ(journal, (Journal{"C.disable"}))
         << "activating a child under an inactive parent enables nothing";
+}
+
+TEST(SceneLifecycle, AComponentSwitchedOnByAStartLaterInThePassStartsInTheNextFrame) {
+    Journal journal;
+    Scene scene;
+    auto& waiting = scene.CreateObject("A")->Add<LifecycleRecorder>(&journal);
+    waiting.SetEnabled(false);
+    scene.CreateObject("B")->Add<StartAction>().action = [&waiting] {
+        waiting.SetEnabled(true);
+    };
+    journal.clear();
+    scene.Tick(0.01f);
+    EXPECT_EQ(journal, (Journal{"A.enable"})) << "the pass had gone by it";
+    journal.clear();
+    scene.Tick(0.01f);
+    scene.Tick(0.01f);
+    EXPECT_EQ(journal, (Journal{"A.start", "A.tick", "A.after-tick", "A.tick", "A.after-tick"}));
 }
 
 TEST(SceneLifecycle, UpdatesRunInCreationOrder) {

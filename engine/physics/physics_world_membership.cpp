@@ -28,6 +28,7 @@ BodyHandle PhysicsWorld::AddBody(RigidBody& body) {
     const Transform& transform = body.GetObject().GetTransform();
     BodyRecord record;
     record.component = &body;
+    record.transform = &body.GetObject().GetTransform();
     record.kinematic = body.Kinematic();
     btRigidBody::btRigidBodyConstructionInfo info(body.Mass(), nullptr, _parts->emptyShape.get());
     record.native = std::make_unique<btRigidBody>(info);

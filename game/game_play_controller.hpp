@@ -43,6 +43,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 class HudPresenter;
 
@@ -325,8 +326,11 @@ private:
     // Gameplay seconds since the stage's last explosion, for settling a spent attempt; empty until
     // something has exploded on the stage.
     std::optional<float> _timeSinceExplosion;
-    // Registered entries destroyed outright, as last counted by the gameplay task.
+    // Registered entries destroyed outright, as last counted by the gameplay task, and the scene's
+    // structure version and the registry's version it counted at: while both hold, nothing was
+    // destroyed and the list is the same, so the count stands.
     std::size_t _destroyedTargets = 0;
+    std::pair<std::uint64_t, std::uint64_t> _destroyedCountedAt{0, 0};
     // For the game's event feed only (no rule reads it): whether the pointer was held in the last
     // frame, so that a press with no charge left is answered once.
     bool _pointerWasHeld = false;

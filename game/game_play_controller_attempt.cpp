@@ -22,16 +22,24 @@ Block GamePlayController::GamePlayTask() {
     lastExplosionTime = -explosionCD;
     _hud->ShowClock(HasFlag(loseCondition, LoseCondition::TimesUp));
     _hud->ShowTapHint(true);
+    const auto countedAt = [this] {
+        return std::pair(GetScene()->StructureVersion(), _registry.Version());
+    };
     _destroyedTargets = _registry.CountDestroyed();
+    _destroyedCountedAt = countedAt();
     while (true) {
         // An object destroyed outright (a destroying volume) leaves no removal behind; without this a
-        // stage whose last object to clear went that way could never be won.
-        if (const std::size_t destroyed = _registry.CountDestroyed(); destroyed > _destroyedTargets) {
-            _destroyedTargets = destroyed;
-            if (gameResult == GameResult::None) {
-                CheckResult(Ref<StageObject>());
+        // stage whose last object to clear went that way could never be won. Counting looks at every
+        // entry, so it waits until something may have been destroyed or the list changed.
+        if (countedAt() != _destroyedCountedAt) {
+            _destroyedCountedAt = countedAt();
+            if (const std::size_t destroyed = _registry.CountDestroyed(); destroyed > _destroyedTargets) {
+                _destroyedTargets = destroyed;
+                if (gameResult == GameResult::None) {
+                    CheckResult(Ref<StageObject>());
+                }
+                _hud->ShowKindsLeft(_registry);
             }
-            _hud->ShowKindsLeft(_registry);
         }
         if (gameResult == GameResult::TimesUp) {
             break;

@@ -65,7 +65,8 @@ CameraTargetPoint::~CameraTargetPoint() = default;
 
 float CameraTargetPoint::HudBandPixels(glm::vec2 screen) const {
     if (const Engine::Scene* scene = GetScene()) {
-        if (const float reserved = Engine::UiCanvas::ReservedTop(*scene, screen); reserved > 0.0f) {
+        if (const float reserved = Engine::UiCanvas::ReservedTopOf(_canvases.In(*scene), screen);
+            reserved > 0.0f) {
             return std::min(reserved, screen.y);
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/component.hpp"
+#include "engine/core/kept_search.hpp"
 #include "engine/core/ref.hpp"
 
 #include <cstdint>
@@ -14,6 +15,7 @@ class StageController;
 namespace Engine {
 class Camera;
 class SceneObject;
+class UiCanvas;
 } // namespace Engine
 
 /// Keeps a camera pointed at a target point while either of them moves, and, when it is given a
@@ -104,6 +106,8 @@ private:
     std::uint64_t _keyArrivalVersion = 0;
     std::vector<std::uint64_t> _keyRoots;
     std::vector<Engine::Ref<StageController>> _keyStages;
+    // The scene's canvases, for the HUD's band, which is read every frame.
+    mutable Engine::KeptSearch<Engine::UiCanvas> _canvases;
     std::optional<glm::vec3> _direction;
     glm::vec2 _framedScreen{0.0f};
     glm::vec3 _framedAim{0.0f};

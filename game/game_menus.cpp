@@ -14,6 +14,7 @@
 #include "engine/ui/ui_rect.hpp"
 #include "engine/util/camera.hpp"
 #include "engine/util/settings_store.hpp"
+#include "game/detail/menus_common.hpp"
 #include "game/game_play_controller.hpp"
 #include "game/player_progress.hpp"
 #include "game/ui_game_play_hud.hpp"
@@ -23,7 +24,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <sstream>
 
 using Engine::Ref;
 
@@ -58,46 +58,8 @@ BW_DESCRIBE(GameMenus, Engine::Component) {
         .Field("tutorialNoteTime", &M::tutorialNoteTime);
 }
 
-namespace {
-
-void SetShown(const Ref<Engine::SceneObject>& node, bool shown) {
-    if (node && node->IsEnabledSelf() != shown) {
-        node->SetEnabled(shown);
-    }
-}
-
-template <class T>
-void SetShown(const Ref<T>& component, bool shown) {
-    if (component) {
-        SetShown(Ref<Engine::SceneObject>(&component->GetObject()), shown);
-    }
-}
-
-// A stage's name in lines of at most `width` characters, broken between words.
-std::string BreakLines(const std::string& text, std::size_t width) {
-    std::istringstream words(text);
-    std::string word;
-    std::string out;
-    std::size_t line = 0;
-    while (words >> word) {
-        if (line > 0 && line + 1 + word.size() > width) {
-            out += '\n';
-            line = 0;
-        } else if (line > 0) {
-            out += ' ';
-            ++line;
-        }
-        out += word;
-        line += word.size();
-    }
-    return out;
-}
-
-std::int32_t StageCountOf(const GamePlayController& controller) {
-    return controller.stageSetting ? controller.stageSetting->StageCount() : 0;
-}
-
-} // namespace
+using detail::SetShown;
+using detail::StageCountOf;
 
 GameMenus::~GameMenus() = default;
 
@@ -220,163 +182,6 @@ void GameMenus::PlayFromMap(std::int32_t index) {
         controller->PlayStage(index);
     }
     Show(Screen::Play);
-}
-
-void GameMenus::BuildMap() {
-    if (!controller || !mapTileTemplate || !mapGrid) {
-        Engine::SceneLog::Error(*this, "GameMenus: the stage map has no controller, tile or grid");
-        return;
-    }
-    const std::int32_t count = StageCountOf(*controller);
-    Engine::Scene& scene = *GetScene();
-    while (static_cast<std::int32_t>(_tiles.size()) > count) {
-        scene.Destroy(_tiles.back());
-        _tiles.pop_back();
-    }
-    while (static_cast<std::int32_t>(_tiles.size()) < count) {
-        const Ref<UI_StageMapTile> tile = scene.Instantiate(*mapTileTemplate, &mapGrid->GetObject());
-        if (!tile) {
-            return;
-        }
-        tile->GetObject().SetName("StageTile" + std::to_string(_tiles.size() + 1));
-        tile->GetObject().SetEnabled(true);
-        const std::int32_t index = static_cast<std::int32_t>(_tiles.size());
-        if (tile->button) {
-            const Ref<GameMenus> self(this);
-            tile->button->AddClickHandler([self, index] {
-                if (GameMenus* menus = self.Get()) {
-                    menus->PlayFromMap(index);
-                }
-            });
-        }
-        _tiles.push_back(tile);
-    }
-    const PlayerProgress progress(Engine::SettingsStore::Of(*GetScene()), count);
-    for (std::int32_t i = 0; i < count; ++i) {
-        UI_StageMapTile& tile = *_tiles[static_cast<std::size_t>(i)];
-        const bool playable = progress.MayPlay(i);
-        if (tile.button) {
-            tile.button->interactable = playable;
-        }
-        if (tile.numberText) {
-            tile.numberText->text = std::to_string(i + 1);
-            tile.numberText->color.a = playable ? 1.0f : 0.45f;
-        }
-        if (tile.nameText) {
-            tile.nameText->color.a = playable ? 1.0f : 0.45f;
-        }
-        const std::int32_t stars = progress.Stars(i);
-        const Ref<Engine::Image>* marks[] = {&tile.star1, &tile.star2, &tile.star3};
-        for (std::int32_t s = 0; s < 3; ++s) {
-            if (const Ref<Engine::Image>& mark = *marks[s]) {
-                mark->sprite = s < stars ? starLit : starUnlit;
-                mark->color.a = playable ? 1.0f : 0.45f;
-            }
-        }
-    }
-}
-
-void GameMenus::LayOutMap() {
-    if (!controller || !controller->gamePlayCamera || !mapGrid || _tiles.empty()) {
-        return;
-    }
-    const glm::vec2 screen = controller->gamePlayCamera->ScreenSize();
-    const float unit = Engine::UiCanvas::UnitAt(mapGrid->GetObject(), screen);
-    const Engine::ScreenRect grid = mapGrid->LayoutRect(screen);
-    const glm::vec2 size = glm::vec2(grid.Width(), grid.Height()) / std::max(unit, 1e-6f);
-    if (!(size.x > 0.0f && size.y > 0.0f)) {
-        return;
-    }
-    const float aspect = size.x / size.y;
-    if (std::abs(aspect - _mapAspect) < 1e-4f) {
-        return;
-    }
-    _mapAspect = aspect;
-    // The tiles in sections of a world each, under the world's title.
-    const auto count = static_cast<std::int32_t>(_tiles.size());
-    const std::int32_t perWorld = std::max(stagesPerWorld, 1);
-    const std::int32_t worlds = (count + perWorld - 1) / perWorld;
-    const auto inWorld = [&](std::int32_t world) {
-        return std::min(perWorld, count - world * perWorld);
-    };
-    const float titleHeight = std::clamp(std::isfinite(worldTitleHeight) ? worldTitleHeight : 0.0f, 0.0f,
-                                         0.5f * size.y / static_cast<float>(std::max(worlds, 1)));
-    const float tilesHeight = size.y - titleHeight * static_cast<float>(worlds);
-    // As many columns as make the tiles largest: the smaller side of a tile counts.
-    std::int32_t columns = 1;
-    float best = 0.0f;
-    for (std::int32_t c = 1; c <= std::min(count, perWorld); ++c) {
-        std::int32_t rows = 0;
-        for (std::int32_t w = 0; w < worlds; ++w) {
-            rows += (inWorld(w) + c - 1) / c;
-        }
-        const float side = std::min(size.x / static_cast<float>(c), tilesHeight / static_cast<float>(rows));
-        if (side > best + 1e-4f) {
-            best = side;
-            columns = c;
-        }
-    }
-    std::int32_t rows = 0;
-    for (std::int32_t w = 0; w < worlds; ++w) {
-        rows += (inWorld(w) + columns - 1) / columns;
-    }
-    const float width = size.x / static_cast<float>(columns);
-    const float height = tilesHeight / static_cast<float>(std::max(rows, 1));
-    const float spacing = std::clamp(std::isfinite(mapSpacing) ? mapSpacing : 0.0f, 0.0f, 0.2f * best);
-    // Each world's title, and the top of each world's first row of tiles.
-    std::vector<float> worldTop(static_cast<std::size_t>(worlds), 0.0f);
-    float top = 0.0f;
-    for (std::int32_t w = 0; w < worlds; ++w) {
-        if (w < static_cast<std::int32_t>(worldTitles.size())) {
-            if (const Ref<Engine::Label>& title = worldTitles[static_cast<std::size_t>(w)]) {
-                if (const Ref<Engine::UiRect> rect = title->GetObject().Find<Engine::UiRect>()) {
-                    rect->anchorMin = rect->anchorMax = glm::vec2(0.0f);
-                    rect->offsetMin = {spacing * 0.5f, top};
-                    rect->offsetMax = {size.x - spacing * 0.5f, top + titleHeight};
-                }
-            }
-        }
-        top += titleHeight;
-        worldTop[static_cast<std::size_t>(w)] = top;
-        top += height * static_cast<float>((inWorld(w) + columns - 1) / columns);
-    }
-    for (std::size_t w = 0; w < worldTitles.size(); ++w) {
-        SetShown(worldTitles[w], static_cast<std::int32_t>(w) < worlds);
-    }
-    const std::int32_t stageCount = StageCountOf(*controller);
-    for (std::int32_t i = 0; i < count; ++i) {
-        UI_StageMapTile& tile = *_tiles[static_cast<std::size_t>(i)];
-        const Ref<Engine::UiRect> rect = tile.GetObject().Find<Engine::UiRect>();
-        if (!rect) {
-            continue;
-        }
-        const std::int32_t place = i % perWorld;
-        const float x = width * static_cast<float>(place % columns);
-        const float y =
-            worldTop[static_cast<std::size_t>(i / perWorld)] + height * static_cast<float>(place / columns);
-        rect->anchorMin = rect->anchorMax = glm::vec2(0.0f);
-        rect->offsetMin = {x + spacing * 0.5f, y + spacing * 0.5f};
-        rect->offsetMax = {x + width - spacing * 0.5f, y + height - spacing * 0.5f};
-        // Text follows the tile's size: a base font is four layout units tall.
-        const float side = std::min(width, height) - spacing;
-        if (tile.numberText) {
-            tile.numberText->fontScale = std::clamp(side * 0.075f, 0.6f, 2.6f);
-        }
-        if (tile.nameText) {
-            const float scale = std::clamp(side * 0.024f, 0.38f, 0.8f);
-            tile.nameText->fontScale = scale;
-            const auto perLine =
-                static_cast<std::size_t>(std::max((width - spacing) / (4.0f * scale * 0.62f), 4.0f));
-            std::string name;
-            if (i < stageCount) {
-                if (const auto item = controller->stageSetting->GetStageItem(i);
-                    item && item->stageController) {
-                    name = item->stageController->DisplayName();
-                }
-            }
-            tile.nameText->text = BreakLines(name, perLine);
-        }
-    }
 }
 
 // Pause.

@@ -1,8 +1,9 @@
 #pragma once
 // GameMenus: the game around the stages (title, stage map, pause, the first stage's tutorial).
 //
-// Sections of game_menus.cpp: wiring and the per-frame update; the title and the stage map;
-// pause; the tutorial; the sound switch.
+// Sections of game_menus.cpp: wiring and the per-frame update; the title and the way into and out
+// of the stage map; pause; the tutorial; the sound switch. The stage map's tiles and their layout
+// are in game_menus_map.cpp.
 
 #include "engine/core/component.hpp"
 #include "engine/core/ref.hpp"

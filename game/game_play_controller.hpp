@@ -6,9 +6,12 @@
 // own: the registry (target_registry), the win and lose rules (outcome_rules), what the HUD shows
 // (hud_presenter) and the analytics reports (level_reports).
 //
-// Sections of game_play_controller.cpp: creation and the per-frame resume; registry; entering,
-// starting and taking down a stage; the gameplay task and the settling of spent attempts; level
-// settlement and continue; taps and explosions; outcome, progress, clock and result panel.
+// Its operations sit in four source files: game_play_controller.cpp (creation and the per-frame
+// resume; registry; entering, starting and taking down a stage; level settlement and continue),
+// game_play_controller_attempt.cpp (the gameplay task and the settling of spent attempts),
+// game_play_controller_explosions.cpp (taps and explosions) and game_play_controller_outcome.cpp
+// (outcome, progress, clock and result panel); its authored fields are described in
+// game_play_controller_description.cpp.
 
 #include "coroutines/block.hpp"
 #include "coroutines/coroutine.hpp"
@@ -40,6 +43,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 class HudPresenter;
 
@@ -322,8 +326,11 @@ private:
     // Gameplay seconds since the stage's last explosion, for settling a spent attempt; empty until
     // something has exploded on the stage.
     std::optional<float> _timeSinceExplosion;
-    // Registered entries destroyed outright, as last counted by the gameplay task.
+    // Registered entries destroyed outright, as last counted by the gameplay task, and the scene's
+    // structure version and the registry's version it counted at: while both hold, nothing was
+    // destroyed and the list is the same, so the count stands.
     std::size_t _destroyedTargets = 0;
+    std::pair<std::uint64_t, std::uint64_t> _destroyedCountedAt{0, 0};
     // For the game's event feed only (no rule reads it): whether the pointer was held in the last
     // frame, so that a press with no charge left is answered once.
     bool _pointerWasHeld = false;

@@ -28,6 +28,7 @@ bool TargetRegistry::Add(const Ref<StageObject>& so) {
     }
     _targets.push_back(so);
     _bodies.emplace(so->rigid, so);
+    ++_version;
     return true;
 }
 
@@ -36,6 +37,7 @@ bool TargetRegistry::Remove(const Ref<StageObject>& so) {
     const bool wasRegistered = found != _targets.end();
     if (wasRegistered) {
         _targets.erase(found);
+        ++_version;
     }
     // Only the entry that maps to `so` goes: a body registered for another object stays.
     bool erased = false;
@@ -59,6 +61,7 @@ bool TargetRegistry::Remove(const Ref<StageObject>& so) {
 void TargetRegistry::Clear() {
     _targets.clear();
     _bodies.clear();
+    ++_version;
 }
 
 Ref<StageObject> TargetRegistry::FindByBody(const Ref<Engine::RigidBody>& body) const {

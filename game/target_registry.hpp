@@ -5,6 +5,7 @@
 #include "stage/stage_object_enums.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ public:
     /// Forgets every entry.
     void Clear();
 
+    /// Increases whenever the list changes: an object registered or unregistered, or every entry
+    /// forgotten. (An entry whose object is destroyed outright changes no version here.)
+    std::uint64_t Version() const { return _version; }
+
     /// The registered object whose body is `body`, or an empty `Ref`. Cost: one map lookup.
     Engine::Ref<StageObject> FindByBody(const Engine::Ref<Engine::RigidBody>& body) const;
 
@@ -61,4 +66,5 @@ public:
 private:
     TargetList _targets;
     RigidQuery _bodies;
+    std::uint64_t _version = 0;
 };

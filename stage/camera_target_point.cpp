@@ -65,7 +65,8 @@ CameraTargetPoint::~CameraTargetPoint() = default;
 
 float CameraTargetPoint::HudBandPixels(glm::vec2 screen) const {
     if (const Engine::Scene* scene = GetScene()) {
-        if (const float reserved = Engine::UiCanvas::ReservedTop(*scene, screen); reserved > 0.0f) {
+        if (const float reserved = Engine::UiCanvas::ReservedTopOf(_canvases.In(*scene), screen);
+            reserved > 0.0f) {
             return std::min(reserved, screen.y);
         }
     }
@@ -122,6 +123,12 @@ void CameraTargetPoint::Aim() {
     pointTransform.ClearChanged();
 }
 
+bool CameraTargetPoint::FramedStagesStayed() const {
+    return std::all_of(_keyStages.begin(), _keyStages.end(), [](const Engine::Ref<StageController>& stage) {
+        return stage && stage->GetObject().IsEnabledInTree();
+    });
+}
+
 bool CameraTargetPoint::MeasureStage() {
     // A stage is measured once, when it appears: what explosions do to it later must not move the camera.
     std::vector<std::uint64_t> roots;
@@ -129,18 +136,22 @@ bool CameraTargetPoint::MeasureStage() {
         roots.push_back(root ? root->InstanceId() : 0);
     }
     const Engine::Scene* scene = GetScene();
-    const std::uint64_t version = scene != nullptr ? scene->StructureVersion() : 0;
-    if (_stageBox && scene != nullptr && version == _keyStructureVersion && roots == _keyRoots) {
+    const std::uint64_t arrivals = scene != nullptr ? scene->ArrivalVersion() : 0;
+    if (_keyTaken && scene != nullptr && arrivals == _keyArrivalVersion && roots == _keyRoots &&
+        FramedStagesStayed()) {
         return false;
     }
-    _keyStructureVersion = version;
+    _keyTaken = true;
+    _keyArrivalVersion = arrivals;
     _keyRoots = std::move(roots);
+    _keyStages.clear();
     std::vector<std::uint64_t> key;
     for (const auto& root : framedRoots) {
         key.push_back(root ? root->InstanceId() : 0);
         if (root) {
             for (const auto& stage : root->FindAllBelow<StageController>()) {
                 key.push_back(stage->InstanceId());
+                _keyStages.push_back(stage);
             }
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/component.hpp"
+#include "engine/core/kept_search.hpp"
 #include "engine/core/ref.hpp"
 
 #include <cstdint>
@@ -9,9 +10,12 @@
 #include <optional>
 #include <vector>
 
+class StageController;
+
 namespace Engine {
 class Camera;
 class SceneObject;
+class UiCanvas;
 } // namespace Engine
 
 /// Keeps a camera pointed at a target point while either of them moves, and, when it is given a
@@ -91,12 +95,19 @@ private:
     void Aim();
     bool MeasureStage();
 
+    bool FramedStagesStayed() const;
+
     std::optional<Box> _stageBox;
     std::vector<std::uint64_t> _stageKey;
-    // The scene's structure version and the framed roots when the key was last taken: while both hold,
-    // no stage came or went, and the tree is not searched again.
-    std::uint64_t _keyStructureVersion = 0;
+    // The scene's arrival version, the framed roots and the stages found when the key was last
+    // taken: while the first two hold and every stage found is still there, no stage came or went,
+    // and the tree is not searched again.
+    bool _keyTaken = false;
+    std::uint64_t _keyArrivalVersion = 0;
     std::vector<std::uint64_t> _keyRoots;
+    std::vector<Engine::Ref<StageController>> _keyStages;
+    // The scene's canvases, for the HUD's band, which is read every frame.
+    mutable Engine::KeptSearch<Engine::UiCanvas> _canvases;
     std::optional<glm::vec3> _direction;
     glm::vec2 _framedScreen{0.0f};
     glm::vec3 _framedAim{0.0f};

@@ -163,6 +163,12 @@ public:
     /// holds, so its result can be kept.
     std::uint64_t StructureVersion() const { return _structureVersion; }
 
+    /// Increases whenever a search over the tree (`FindAllBelow`) may find something it did not find
+    /// before: a component enters the scene or starts running, an object is enabled, or an object
+    /// moves under another parent. Removals (destruction, disabling) leave it as it is, so a kept
+    /// search result holds while it holds and every `Ref` in it is still alive and enabled in the tree.
+    std::uint64_t ArrivalVersion() const { return _arrivalVersion; }
+
 private:
     friend class SceneObject;
     friend class Component;
@@ -189,7 +195,7 @@ private:
     void Unregister(Component& component);
     static bool IsLive(const Component& component);
     void NotifyParentChanged(SceneObject& object);
-    // The frame's parts, implemented in scene.cpp.
+    // The frame's parts, implemented in scene_frame.cpp.
     void RunStarts();
     void RunTicks();
     void RunAfterTicks();
@@ -201,6 +207,9 @@ private:
     detail::TickList _afterTickers;
     std::size_t _componentCount = 0;
     std::uint64_t _structureVersion = 0;
+    std::uint64_t _arrivalVersion = 0;
+    // The arrival version at the start of the last pass over `_unstarted` (none yet: all ones).
+    std::uint64_t _startsPassedAt = ~std::uint64_t{0};
     std::vector<Ref<Component>> _unstarted; // registered and not started yet, creation order
     std::vector<std::unique_ptr<SceneObject>> _freedObjects;
     std::vector<std::unique_ptr<Component>> _freedComponents;

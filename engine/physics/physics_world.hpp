@@ -4,8 +4,8 @@
 // One concept per source file: physics_world.cpp (the world's settings and the bodies' live state),
 // physics_world_stepping.cpp (the physics phase and one step), physics_world_pose_sync.cpp (transforms
 // in and out), physics_world_contacts.cpp (contact events), physics_world_queries.cpp (ray casts),
-// physics_world_membership.cpp (bodies and colliders entering and leaving, shape building, waking
-// neighbours).
+// physics_world_membership.cpp (bodies and colliders entering and leaving, waking neighbours),
+// physics_world_attachment.cpp (each collider's body, and shape building).
 #include "engine/core/ref.hpp"
 #include "engine/core/scene_system.hpp"
 #include "engine/physics/physics_handle.hpp"

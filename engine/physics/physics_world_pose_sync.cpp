@@ -20,7 +20,7 @@ bool PhysicsWorld::PushTransforms(bool forStep) {
         }
         // Nothing in the body's subtree moved since the last sync (the usual case, asleep or awake): its
         // pose and its shapes' poses stand, and nothing below it needs a look.
-        const Transform& transform = body.component->GetObject().GetTransform();
+        const Transform& transform = *body.transform;
         if (transform.SubtreeVersion() != body.syncedSubtreeVersion) {
             if (transform.Version() != body.syncedVersion) {
                 const btTransform pose = detail::WorldPose(transform);
@@ -124,7 +124,7 @@ void PhysicsWorld::PullTransforms() {
             continue;
         }
         const btTransform& pose = native.getWorldTransform();
-        Transform& transform = body.component->GetObject().GetTransform();
+        Transform& transform = *body.transform;
         transform.SetWorldPose(detail::ToGlm(pose.getOrigin()), detail::ToGlm(pose.getRotation()));
         body.syncedVersion = transform.Version();
         // The shapes below moved with the body, their poses relative to it stand: the subtree counts as

@@ -47,8 +47,8 @@ float UiCanvas::ReservedTopIn(glm::vec2 screenSize) const {
         return 0.0f;
     }
     float bottom = -1.0f;
-    for (const Ref<UiRect>& rect : reservedTop->GetObject().FindAllBelow<UiRect>()) {
-        if (IsWidget(*rect)) {
+    for (const Ref<UiRect>& rect : _reservedRects.Below(reservedTop->GetObject())) {
+        if (rect && IsWidget(*rect)) {
             bottom = std::max(bottom, rect->LayoutRect(screenSize).max.y);
         }
     }
@@ -60,9 +60,13 @@ float UiCanvas::ReservedTopIn(glm::vec2 screenSize) const {
 }
 
 float UiCanvas::ReservedTop(const Scene& scene, glm::vec2 screenSize) {
+    return ReservedTopOf(scene.FindComponents<UiCanvas>(), screenSize);
+}
+
+float UiCanvas::ReservedTopOf(const std::vector<Ref<UiCanvas>>& canvases, glm::vec2 screenSize) {
     float top = 0.0f;
-    for (const Ref<UiCanvas>& canvas : scene.FindComponents<UiCanvas>()) {
-        if (canvas->IsRunning()) {
+    for (const Ref<UiCanvas>& canvas : canvases) {
+        if (canvas && canvas->IsRunning()) {
             top = std::max(top, canvas->ReservedTopIn(screenSize));
         }
     }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "engine/core/component.hpp"
+#include "engine/core/kept_search.hpp"
 #include "engine/core/ref.hpp"
 
 #include <glm/vec2.hpp>
+#include <vector>
 
 namespace Engine {
 
@@ -40,16 +42,22 @@ public:
     /// Pixels from the top of the screen that this UI keeps: the bottom edge of the lowest widget
     /// shown under `reservedTop` (its layout rectangle: a passing scale punch does not count) plus
     /// `reservedMargin`; 0 when nothing there is shown. Cost: every `UiRect` under `reservedTop`
-    /// times its depth.
+    /// times its depth (the rectangles are searched for again only when something arrived).
     float ReservedTopIn(glm::vec2 screenSize) const;
 
     /// The largest `ReservedTopIn` of the running canvases of `scene`: the top area that framing the
-    /// 3D view must leave to the HUD, in pixels of a screen of `screenSize`.
+    /// 3D view must leave to the HUD, in pixels of a screen of `screenSize`. Cost: a search of the
+    /// whole tree; a caller that asks every frame keeps the canvases and uses `ReservedTopOf`.
     static float ReservedTop(const Scene& scene, glm::vec2 screenSize);
+    /// The largest `ReservedTopIn` of the running canvases among `canvases` (empty entries skipped).
+    static float ReservedTopOf(const std::vector<Ref<UiCanvas>>& canvases, glm::vec2 screenSize);
 
     /// The pixels per unit for UI at or below `object`: the nearest `UiCanvas` at or above it, or 1
     /// (offsets in pixels) when there is none.
     static float UnitAt(const SceneObject& object, glm::vec2 screenSize);
+
+private:
+    mutable KeptSearch<UiRect> _reservedRects;
 };
 
 /// Whether `rect` shows something: it is running and its object has a running image, label with

@@ -30,6 +30,30 @@ std::vector<const UiRect*> ChainTo(const UiRect& leaf) {
     return {chain.rbegin(), chain.rend()};
 }
 
+// The UiRect nodes from the outermost ancestor down to `leaf`, each with the pixels per layout unit
+// of the nearest canvas at or above it (1 without one, as `UiCanvas::UnitAt`): one walk up the
+// tree, instead of one for each node.
+struct LayoutLink {
+    const UiRect* rect;
+    float unit;
+};
+
+std::vector<LayoutLink> LayoutChainTo(const UiRect& leaf, glm::vec2 screenSize) {
+    std::vector<std::pair<const UiRect*, const UiCanvas*>> up;
+    for (const SceneObject* node = &leaf.GetObject(); node != nullptr; node = node->Parent()) {
+        up.emplace_back(node->Find<UiRect>().Get(), node->Find<UiCanvas>().Get());
+    }
+    std::vector<LayoutLink> chain;
+    const UiCanvas* canvas = nullptr;
+    for (auto node = up.rbegin(); node != up.rend(); ++node) {
+        canvas = node->second != nullptr ? node->second : canvas;
+        if (node->first != nullptr) {
+            chain.push_back({node->first, canvas != nullptr ? canvas->UnitIn(screenSize) : 1.0f});
+        }
+    }
+    return chain;
+}
+
 // A scale-and-offset map of the plane: p -> p * scale + offset.
 struct ScaleMap {
     glm::vec2 scale{1.0f};
@@ -47,8 +71,8 @@ ScreenRect UiRect::LayoutIn(const ScreenRect& parent, float unit) const {
 
 ScreenRect UiRect::LayoutRect(glm::vec2 screenSize) const {
     ScreenRect rect{{0.0f, 0.0f}, screenSize};
-    for (const UiRect* node : ChainTo(*this)) {
-        rect = node->LayoutIn(rect, UiCanvas::UnitAt(node->GetObject(), screenSize));
+    for (const LayoutLink& link : LayoutChainTo(*this, screenSize)) {
+        rect = link.rect->LayoutIn(rect, link.unit);
     }
     return rect;
 }
@@ -56,8 +80,9 @@ ScreenRect UiRect::LayoutRect(glm::vec2 screenSize) const {
 ScreenRect UiRect::ScreenRectIn(glm::vec2 screenSize) const {
     ScreenRect layout{{0.0f, 0.0f}, screenSize};
     ScaleMap toScreen;
-    for (const UiRect* node : ChainTo(*this)) {
-        layout = node->LayoutIn(layout, UiCanvas::UnitAt(node->GetObject(), screenSize));
+    for (const LayoutLink& link : LayoutChainTo(*this, screenSize)) {
+        const UiRect* node = link.rect;
+        layout = node->LayoutIn(layout, link.unit);
         const glm::vec2 pivotPoint = layout.PointAt(node->pivot);
         const glm::vec3 scale = node->GetTransform().LocalScale();
         const glm::vec2 s(scale.x, scale.y);

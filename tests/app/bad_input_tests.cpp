@@ -5,6 +5,7 @@
 // same problem, in the same words. A broken settings file is not refused: the game starts with
 // the defaults and says so in one error line, and keeps the broken file.
 #include "tests/app/program_run.hpp"
+#include "tests/named_case.hpp"
 
 #include <algorithm>
 #include <csignal>
@@ -126,8 +127,7 @@ struct Folders {
 
 enum class Kind { Asset, Replay, Argument, Settings };
 
-struct BadInput {
-    const char* name;
+struct BadInput : BwTesting::NamedCase {
     Kind kind;
     std::function<void(const Folders&)> prepare;
     /// After --headless --frames 3 --data-dir DATA --assets ASSETS; "{folder}" is the scratch folder.
@@ -138,10 +138,6 @@ struct BadInput {
     /// For settings cases: what must hold of the data folder afterwards.
     std::function<void(const Folders&)> check = {};
 };
-
-void PrintTo(const BadInput& c, std::ostream* out) {
-    *out << c.name;
-}
 
 // The game reads a stage when it plays it: a case that breaks a stage makes it the one the stored
 // level plays (the list's entry at that level names it).

@@ -198,6 +198,42 @@ TEST_F(FramingTest, AStageIsMeasuredWhenItAppearsSoWhatIsThrownLaterDoesNotMoveT
     EXPECT_NE(cameraObject->GetTransform().Position(), framed) << "a new stage is framed anew";
 }
 
+// A stage need not be made where it is framed: it may be switched on later, or moved in.
+TEST_F(FramingTest, AStageThatArrivesBySwitchingOnOrByMovingUnderTheRootIsFramedAnew) {
+    struct Case {
+        const char* name;
+        void (*hide)(Engine::SceneObject& stage);
+        void (*bringIn)(Engine::SceneObject& stage, Engine::SceneObject& stageRoot);
+    };
+    const Case cases[] = {
+        {"switched on", [](Engine::SceneObject& stage) { stage.SetEnabled(false); },
+         [](Engine::SceneObject& stage, Engine::SceneObject&) {
+             stage.SetEnabled(true);
+         }},
+        {"moved in", [](Engine::SceneObject& stage) { stage.SetParent(nullptr, true); },
+         [](Engine::SceneObject& stage, Engine::SceneObject& root) {
+             stage.SetParent(&root, true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frames(1);
+        for (const auto& stage : stageRoot->FindAllBelow<StageController>(true)) {
+            scene.Destroy(stage->GetObject());
+        }
+        const auto taller = MakeStage("Taller", {-3.0f, 3.0f, 3.0f}, 9.0f);
+        c.hide(*taller);
+        Frames(2);
+        const float before = aim->StageBox()->max.y;
+        c.bringIn(*taller, *stageRoot);
+        Frames(1);
+        EXPECT_LT(before, 9.9f) << "not framed while away";
+        EXPECT_GT(aim->StageBox()->max.y, 9.9f) << "framed once it arrived";
+        scene.Destroy(*taller);
+        MakeStage("Stage", {3.0f, 3.0f, 3.0f}, 4.0f);
+    }
+}
+
 TEST_F(FramingTest, TheBandTheHudReservesIsKeptClearWhenThereIsOne) {
     // A HUD whose top band holds one image 30 layout units tall (a unit: a hundredth of the shorter side).
     auto hud = MakeObject("HUD", {0.0f, 0.0f, 0.0f});

@@ -17,6 +17,7 @@
 namespace Engine {
 class Collider;
 class RigidBody;
+class Transform;
 } // namespace Engine
 
 namespace Engine::detail {
@@ -26,6 +27,9 @@ namespace Engine::detail {
 struct BodyRecord {
     // What every step reads for every body comes first, within one cache line.
     RigidBody* component = nullptr;
+    // The transform of the body's object (it lives as long as the object, which outlives the record):
+    // the pose sync reads it for every body without a stop at the component.
+    Transform* transform = nullptr;
     std::unique_ptr<btRigidBody> native;
     std::uint64_t syncedVersion = 0;
     // The object's subtree version at the last sync: while it holds, neither the body nor a shape below
@@ -34,13 +38,13 @@ struct BodyRecord {
     // The shape's only collider and its id, for the contact pass (nullptr for none or several).
     Collider* soleCollider = nullptr;
     std::uint64_t soleColliderId = 0;
-    // Hierarchy depth of the body's object: poses are written parents first.
-    int depth = 0;
     bool kinematic = false;
     bool hasPendingForce = false;
     bool shapeDirty = false;
     bool compound = false;
     bool awakeBeforeStep = false;
+    // Hierarchy depth of the body's object: poses are written parents first.
+    int depth = 0;
 
     glm::vec3 pendingForce{0.0f};
     glm::vec3 velocityBeforeStep{0.0f};

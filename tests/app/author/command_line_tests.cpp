@@ -1,4 +1,5 @@
 #include "tests/app/author/author_test_support.hpp"
+#include "tests/named_case.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,14 +20,9 @@ TEST_P(HelpFor, PrintsUsageAndExitsZero) {
 INSTANTIATE_TEST_SUITE_P(ToolAndCommands, HelpFor,
                          ::testing::Values("", "validate", "autoinit", "new", "nodes", "query"));
 
-struct BadCommandLine {
-    const char* name;
+struct BadCommandLine : BwTesting::NamedCase {
     const char* arguments;
 };
-
-void PrintTo(const BadCommandLine& c, std::ostream* out) {
-    *out << c.arguments;
-}
 
 class BadArguments : public ::testing::TestWithParam<BadCommandLine> {};
 

@@ -7,6 +7,7 @@
 #include "engine/core/describe.hpp"
 #include "engine/core/log.hpp"
 #include "tests/app/author/author_test_support.hpp"
+#include "tests/named_case.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -200,20 +201,16 @@ TEST(NodesProgram, ShowsTheRecordsOfADataGroupAsChildren) {
     EXPECT_THAT(run.output, HasSubstr("\n  Cave  (AreaData, samples/cave.json)\n    Slime  (MonsterData"));
 }
 
-struct ActionCase {
-    const char* action;
+// Named after the action it runs.
+struct ActionCase : BwTesting::NamedCase {
     const char* line;
 };
-
-void PrintTo(const ActionCase& c, std::ostream* out) {
-    *out << c.action;
-}
 
 class NodesProgramAction : public ::testing::TestWithParam<ActionCase> {};
 
 TEST_P(NodesProgramAction, RunsTheRootRecordsActionWhichLogs) {
     const ToolRun run = RunTool("nodes " + Quote(ShippedAssets() / "samples/greeting.json") +
-                                " --run-action " + GetParam().action);
+                                " --run-action " + GetParam().name);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output, std::string("[info] ") + GetParam().line + "\n");
 }

@@ -31,6 +31,19 @@ protected:
     }
 };
 
+/// Runs an action from its start.
+class StartAction : public Engine::Component {
+public:
+    std::function<void()> action;
+
+protected:
+    void OnStart() override {
+        if (action) {
+            action();
+        }
+    }
+};
+
 class PhaseSystem : public Engine::SceneSystem {
 public:
     explicit PhaseSystem(Journal& journal) : _journal(journal) {}
@@ -140,6 +153,23 @@ TEST(SceneLifecycle, AnInactiveParentKeepsItsSubtreeInactive) {
         << "activating a child under an inactive parent enables nothing";
 }
 
+TEST(SceneLifecycle, AComponentSwitchedOnByAStartLaterInThePassStartsInTheNextFrame) {
+    Journal journal;
+    Scene scene;
+    auto& waiting = scene.CreateObject("A")->Add<LifecycleRecorder>(&journal);
+    waiting.SetEnabled(false);
+    scene.CreateObject("B")->Add<StartAction>().action = [&waiting] {
+        waiting.SetEnabled(true);
+    };
+    journal.clear();
+    scene.Tick(0.01f);
+    EXPECT_EQ(journal, (Journal{"A.enable"})) << "the pass had gone by it";
+    journal.clear();
+    scene.Tick(0.01f);
+    scene.Tick(0.01f);
+    EXPECT_EQ(journal, (Journal{"A.start", "A.tick", "A.after-tick", "A.tick", "A.after-tick"}));
+}
+
 TEST(SceneLifecycle, UpdatesRunInCreationOrder) {
     Journal journal;
     Scene scene;
@@ -244,6 +274,39 @@ TEST(SceneLifecycle, TheStructureVersionMovesWithWhatASearchOfTheTreeCanSeeAndNo
     EXPECT_TRUE(changes()) << "a move under another parent";
     scene.Destroy(*child);
     EXPECT_TRUE(changes()) << "a component left";
+}
+
+TEST(SceneLifecycle, TheArrivalVersionMovesWhenASearchCanFindMoreAndNotWhenItFindsLess) {
+    Scene scene;
+    auto parent = scene.CreateObject("Parent");
+    auto child = scene.CreateObject("Child", parent.Get());
+    auto arrived = [&scene, last = scene.ArrivalVersion()]() mutable {
+        const bool changed = scene.ArrivalVersion() != last;
+        last = scene.ArrivalVersion();
+        return changed;
+    };
+    auto& component = child->Add<TickAction>();
+    EXPECT_TRUE(arrived()) << "a component entered";
+    child->GetTransform().SetLocalPosition({1, 2, 3});
+    scene.Tick(0.01f);
+    EXPECT_FALSE(arrived()) << "poses and frames";
+    component.SetEnabled(false);
+    EXPECT_FALSE(arrived()) << "a component switched off";
+    component.SetEnabled(true);
+    EXPECT_TRUE(arrived()) << "a component switched on";
+    parent->SetEnabled(false);
+    EXPECT_FALSE(arrived()) << "an object switched off";
+    parent->SetEnabled(true);
+    EXPECT_TRUE(arrived()) << "an object switched on";
+    component.SetEnabled(false);
+    parent->SetEnabled(false);
+    arrived();
+    parent->SetEnabled(true);
+    EXPECT_TRUE(arrived()) << "an object switched on: a search finds its switched-off component again";
+    child->SetParent(nullptr, true);
+    EXPECT_TRUE(arrived()) << "a move under another parent";
+    scene.Destroy(*child);
+    EXPECT_FALSE(arrived()) << "a component left";
 }
 
 } // namespace

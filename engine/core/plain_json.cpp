@@ -2,8 +2,12 @@
 
 #include "engine/core/json_nesting.hpp"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <system_error>
@@ -312,9 +316,17 @@ private:
             }
         }
         // A number past the double range, or so small it loses precision, is the full parser's.
-        double value = 0.0;
-        const auto [end, error] = std::from_chars(start, _at, value);
-        if (error != std::errc() || end != _at || !std::isfinite(value)) {
+        // strtod, as the full parser reads it (the browser's library has no floating-point
+        // from_chars), on a copy: the text goes on after the number, and strtod would read on into
+        // forms JSON does not have ("0x1"). The point is the locale's, as the full parser makes it.
+        std::string token(start, _at);
+        if (const char point = *std::localeconv()->decimal_point; point != '.') {
+            std::replace(token.begin(), token.end(), '.', point);
+        }
+        char* end = nullptr;
+        errno = 0;
+        const double value = std::strtod(token.c_str(), &end);
+        if (errno == ERANGE || end != token.c_str() + token.size() || !std::isfinite(value)) {
             return false;
         }
         out = value;

@@ -108,6 +108,19 @@ public:
         return {};
     }
 
+    /// Whether some component that is a `T` satisfies `test` (called with a `const T&`), without
+    /// gathering them: for checks made every frame.
+    template <class T, class Test>
+    bool AnyOf(Test&& test) const {
+        for (const auto& component : _components) {
+            if (const auto* match = dynamic_cast<const T*>(component.get());
+                match && !match->IsDestroyed() && test(*match)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     /// Every component that is a `T`, in order.
     template <class T>
     std::vector<Ref<T>> FindAll() const {

@@ -24,8 +24,7 @@ namespace {
 
 template <class T>
 bool HasRunning(const SceneObject& object) {
-    const auto all = object.FindAll<T>();
-    return std::any_of(all.begin(), all.end(), [](const Ref<T>& c) { return c->IsRunning(); });
+    return object.AnyOf<T>([](const T& component) { return component.IsRunning(); });
 }
 
 } // namespace
@@ -78,10 +77,8 @@ bool IsWidget(const UiRect& rect) {
         return false;
     }
     const SceneObject& object = rect.GetObject();
-    const auto labels = object.FindAll<Label>();
-    const bool text = std::any_of(labels.begin(), labels.end(), [](const Ref<Label>& label) {
-        return label->IsRunning() && !label->text.empty();
-    });
+    const bool text =
+        object.AnyOf<Label>([](const Label& label) { return label.IsRunning() && !label.text.empty(); });
     return text || HasRunning<Image>(object) || HasRunning<Slider>(object) || HasRunning<Button>(object);
 }
 

@@ -41,8 +41,8 @@ public:
 
     /// Pixels from the top of the screen that this UI keeps: the bottom edge of the lowest widget
     /// shown under `reservedTop` (its layout rectangle: a passing scale punch does not count) plus
-    /// `reservedMargin`; 0 when nothing there is shown. Cost: every `UiRect` under `reservedTop`
-    /// times its depth (the rectangles are searched for again only when something arrived).
+    /// `reservedMargin`; 0 when nothing there is shown. Cost: one step per `UiRect` above
+    /// `reservedTop`, then one visit of each object enabled at or below it.
     float ReservedTopIn(glm::vec2 screenSize) const;
 
     /// The largest `ReservedTopIn` of the running canvases of `scene`: the top area that framing the
@@ -57,7 +57,7 @@ public:
     static float UnitAt(const SceneObject& object, glm::vec2 screenSize);
 
 private:
-    mutable KeptSearch<UiRect> _reservedRects;
+    mutable KeptSearch<UiCanvas> _canvasesInBand;
 };
 
 /// Whether `rect` shows something: it is running and its object has a running image, label with

@@ -86,6 +86,40 @@ TEST_F(UiCanvasTest, TheReservedTopIsTheBottomOfTheLowestWidgetShownInTheBandPlu
     EXPECT_EQ(UiCanvas::ReservedTop(scene, screen), 0.0f) << "a hidden UI keeps nothing";
 }
 
+TEST_F(UiCanvasTest, TheReservedTopFollowsEveryChangeInTheBandBetweenReads) {
+    const glm::vec2 screen{720, 1280};
+    // A widget two levels down, laid out through a group: the band is exactly its layout bottom.
+    UiRect& group = Rect("Group", &top->GetObject(), {0, 0}, {1, 1}, {0, 3}, {0, -3});
+    UiRect& icon = Rect("Icon", &group.GetObject(), {0, 0}, {0, 0}, {1, 1}, {9, 9});
+    icon.GetObject().Add<Image>();
+    EXPECT_EQ(canvas->ReservedTopIn(screen), icon.LayoutRect(screen).max.y);
+    EXPECT_FLOAT_EQ(canvas->ReservedTopIn(screen), 12 * 7.2f);
+
+    // Values changed in place (as a tween does) are seen at the next read.
+    group.offsetMin.y = 5;
+    EXPECT_EQ(canvas->ReservedTopIn(screen), icon.LayoutRect(screen).max.y);
+    EXPECT_FLOAT_EQ(canvas->ReservedTopIn(screen), 14 * 7.2f);
+    top->anchorMin.y = 0.5f;
+    top->anchorMax.y = 0.5f;
+    EXPECT_EQ(canvas->ReservedTopIn(screen), icon.LayoutRect(screen).max.y);
+
+    // A canvas that arrives inside the band changes the unit of its own node and all below it.
+    group.GetObject().Add<UiCanvas>().unitsPerShortSide = 50.0f;
+    EXPECT_EQ(canvas->ReservedTopIn(screen), icon.LayoutRect(screen).max.y);
+    EXPECT_FLOAT_EQ(canvas->ReservedTopIn(screen), 640 + 5 * 14.4f + 9 * 14.4f);
+
+    // So does a lower widget that shows later, under a group that was hidden at the last read.
+    UiRect& hidden = Rect("Hidden", &top->GetObject(), {0, 0}, {1, 0}, {0, 0}, {0, 40});
+    Label& note = Rect("Note", &hidden.GetObject(), {0, 0}, {1, 1}, {}, {}).GetObject().Add<Label>();
+    note.text = std::string("!");
+    hidden.GetObject().SetEnabled(false);
+    EXPECT_EQ(canvas->ReservedTopIn(screen), icon.LayoutRect(screen).max.y);
+    hidden.GetObject().SetEnabled(true);
+    EXPECT_FLOAT_EQ(canvas->ReservedTopIn(screen), 640 + 40 * 7.2f);
+    note.text.clear();
+    EXPECT_EQ(canvas->ReservedTopIn(screen), icon.LayoutRect(screen).max.y);
+}
+
 TEST_F(UiCanvasTest, AWidgetIsANodeThatShowsSomething) {
     UiRect& group = Rect("Group", hud.Get(), {0, 0}, {1, 1}, {}, {});
     EXPECT_FALSE(IsWidget(group));

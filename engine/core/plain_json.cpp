@@ -126,20 +126,29 @@ private:
             }
             // As the full parser does: a repeated key keeps its first place and takes the last value.
             out[std::move(key)] = std::move(value);
-            SkipLayout();
-            if (_at == _end) {
+            bool closed = false;
+            if (!AfterItem('}', closed)) {
                 return false;
             }
-            if (*_at == '}') {
-                ++_at;
+            if (closed) {
                 return true;
             }
-            if (*_at != ',') {
-                return false;
-            }
-            ++_at;
+        }
+    }
+
+    // After a member or an element: the closing mark ends the object or array (`closed`), a comma
+    // goes on to the next; anything else is not plain JSON.
+    bool AfterItem(char close, bool& closed) {
+        SkipLayout();
+        if (_at == _end || (*_at != close && *_at != ',')) {
+            return false;
+        }
+        closed = *_at == close;
+        ++_at;
+        if (!closed) {
             SkipLayout();
         }
+        return true;
     }
 
     bool Array(Json& out, std::size_t depth) {
@@ -159,19 +168,13 @@ private:
                 return false;
             }
             out.push_back(std::move(value));
-            SkipLayout();
-            if (_at == _end) {
+            bool closed = false;
+            if (!AfterItem(']', closed)) {
                 return false;
             }
-            if (*_at == ']') {
-                ++_at;
+            if (closed) {
                 return true;
             }
-            if (*_at != ',') {
-                return false;
-            }
-            ++_at;
-            SkipLayout();
         }
     }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "engine/core/component.hpp"
-#include "engine/core/kept_search.hpp"
 #include "engine/core/ref.hpp"
+#include "engine/ui/screen_rect.hpp"
 
+#include <cstdint>
 #include <glm/vec2.hpp>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -57,7 +59,48 @@ public:
     static float UnitAt(const SceneObject& object, glm::vec2 screenSize);
 
 private:
-    mutable KeptSearch<UiCanvas> _canvasesInBand;
+    // The band's objects in depth-first order with the components that decide what it shows, found
+    // again only when something joined the scene: every frame then costs one pass of plain reads.
+    struct BandEntry {
+        Ref<SceneObject> object;
+        std::uint32_t end = 0; // the entry after this object's subtree
+        Ref<UiRect> rect;
+        Ref<UiCanvas> canvas;
+        std::uint32_t widgetsBegin = 0;
+        std::uint32_t widgetsEnd = 0;
+    };
+    enum class WidgetKind : std::uint8_t { Rect, Label, Shown };
+    struct BandWidget {
+        Ref<Component> component;
+        WidgetKind kind = WidgetKind::Shown;
+    };
+    struct BandPlan {
+        const Scene* scene = nullptr;
+        std::uint64_t arrivals = 0;
+        std::uint64_t topId = 0;
+        // What lies above the band: the rectangles its parent's layout goes through (outermost first,
+        // each with the canvas it is measured by) and the canvas nearest the parent.
+        std::vector<std::pair<Ref<UiRect>, Ref<UiCanvas>>> chainAbove;
+        Ref<UiCanvas> canvasAbove;
+        std::vector<BandEntry> entries;
+        std::vector<BandWidget> widgets;
+        // The walk's open ancestors, kept to spare the frame an allocation.
+        struct Level {
+            std::uint32_t end = 0;
+            ScreenRect layout;
+            float unit = 1.0f;
+        };
+        std::vector<Level> open;
+    };
+
+    BandPlan& PlanFor(const SceneObject& top) const;
+    void AddToPlan(const SceneObject& object) const;
+    // The lowest bottom edge of the band's widgets (< 0: none shown); false when the plan went stale.
+    static bool BandBottom(BandPlan& plan, glm::vec2 screenSize, float& bottom);
+    // Whether the entry's object, known to be enabled in the tree, shows something (see `IsWidget`).
+    static bool ShowsWidget(const BandPlan& plan, const BandEntry& entry);
+
+    mutable BandPlan _band;
 };
 
 /// Whether `rect` shows something: it is running and its object has a running image, label with

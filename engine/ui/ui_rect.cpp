@@ -39,17 +39,9 @@ struct LayoutLink {
 };
 
 std::vector<LayoutLink> LayoutChainTo(const UiRect& leaf, glm::vec2 screenSize) {
-    std::vector<std::pair<const UiRect*, const UiCanvas*>> up;
-    for (const SceneObject* node = &leaf.GetObject(); node != nullptr; node = node->Parent()) {
-        up.emplace_back(node->Find<UiRect>().Get(), node->Find<UiCanvas>().Get());
-    }
     std::vector<LayoutLink> chain;
-    const UiCanvas* canvas = nullptr;
-    for (auto node = up.rbegin(); node != up.rend(); ++node) {
-        canvas = node->second != nullptr ? node->second : canvas;
-        if (node->first != nullptr) {
-            chain.push_back({node->first, canvas != nullptr ? canvas->UnitIn(screenSize) : 1.0f});
-        }
+    for (const auto& [rect, canvas] : LayoutAncestry(leaf)) {
+        chain.push_back({rect, canvas != nullptr ? canvas->UnitIn(screenSize) : 1.0f});
     }
     return chain;
 }
@@ -64,6 +56,22 @@ struct ScaleMap {
 };
 
 } // namespace
+
+std::vector<std::pair<const UiRect*, const UiCanvas*>> LayoutAncestry(const UiRect& leaf) {
+    std::vector<std::pair<const UiRect*, const UiCanvas*>> up;
+    for (const SceneObject* node = &leaf.GetObject(); node != nullptr; node = node->Parent()) {
+        up.emplace_back(node->Find<UiRect>().Get(), node->Find<UiCanvas>().Get());
+    }
+    std::vector<std::pair<const UiRect*, const UiCanvas*>> chain;
+    const UiCanvas* canvas = nullptr;
+    for (auto node = up.rbegin(); node != up.rend(); ++node) {
+        canvas = node->second != nullptr ? node->second : canvas;
+        if (node->first != nullptr) {
+            chain.emplace_back(node->first, canvas);
+        }
+    }
+    return chain;
+}
 
 ScreenRect UiRect::LayoutIn(const ScreenRect& parent, float unit) const {
     return {parent.PointAt(anchorMin) + offsetMin * unit, parent.PointAt(anchorMax) + offsetMax * unit};

@@ -1,9 +1,10 @@
 #pragma once
-
 #include "engine/core/component.hpp"
 #include "engine/ui/screen_rect.hpp"
 
 #include <glm/vec2.hpp>
+#include <utility>
+#include <vector>
 
 namespace Engine {
 
@@ -54,5 +55,11 @@ public:
     /// larger than authored the node shows (text is drawn at `Label::fontScale` times this).
     glm::vec2 ShownScale() const;
 };
+
+class UiCanvas;
+
+/// The `UiRect` nodes from the outermost ancestor down to `leaf`, each with the nearest canvas at or
+/// above it (nullptr: none, offsets in pixels): the chain `LayoutRect` lays out, found in one walk up.
+std::vector<std::pair<const UiRect*, const UiCanvas*>> LayoutAncestry(const UiRect& leaf);
 
 } // namespace Engine

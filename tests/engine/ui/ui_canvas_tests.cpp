@@ -120,6 +120,40 @@ TEST_F(UiCanvasTest, TheReservedTopFollowsEveryChangeInTheBandBetweenReads) {
     EXPECT_EQ(canvas->ReservedTopIn(screen), icon.LayoutRect(screen).max.y);
 }
 
+TEST_F(UiCanvasTest, TheReservedTopForgetsWhatWasDestroyedAndFindsWhatIsLeftInItsPlace) {
+    const glm::vec2 screen{720, 1280};
+    const float unit = 7.2f;
+    Rect("Icon", &top->GetObject(), {0, 0}, {0, 0}, {0, 0}, {9, 9}).GetObject().Add<Image>();
+    UiRect& low = Rect("Low", &top->GetObject(), {0, 0}, {1, 0}, {0, 0}, {0, 40});
+    low.GetObject().Add<Label>().text = std::string("low");
+    EXPECT_FLOAT_EQ(canvas->ReservedTopIn(screen), 40 * unit);
+    scene.Destroy(low.GetObject());
+    EXPECT_FLOAT_EQ(canvas->ReservedTopIn(screen), 9 * unit) << "a destroyed widget shows nothing";
+
+    // An object's first rectangle lays it out; when it goes, the next one does.
+    UiRect& first = Rect("Twice", &top->GetObject(), {0, 0}, {1, 0}, {0, 0}, {0, 12});
+    SceneObject& twice = first.GetObject();
+    UiRect& second = twice.Add<UiRect>();
+    second.anchorMax = {1, 0};
+    second.offsetMax = {0, 20};
+    twice.Add<Image>();
+    EXPECT_FLOAT_EQ(canvas->ReservedTopIn(screen), 12 * unit);
+    scene.Destroy(first);
+    EXPECT_FLOAT_EQ(canvas->ReservedTopIn(screen), 20 * unit);
+
+    // The rectangle above the band moves it; once destroyed, the band is laid out in the screen.
+    UiRect& hudRect = *hud->Find<UiRect>();
+    hudRect.offsetMin.y = 10;
+    EXPECT_FLOAT_EQ(canvas->ReservedTopIn(screen), 30 * unit);
+    scene.Destroy(hudRect);
+    EXPECT_FLOAT_EQ(canvas->ReservedTopIn(screen), 20 * unit);
+
+    // A band node moved elsewhere is read where it now is.
+    UiRect& shelf = Rect("Shelf", hud.Get(), {0, 0}, {1, 0}, {0, 50}, {0, 60});
+    top->GetObject().SetParent(&shelf.GetObject());
+    EXPECT_FLOAT_EQ(canvas->ReservedTopIn(screen), 70 * unit);
+}
+
 TEST_F(UiCanvasTest, AWidgetIsANodeThatShowsSomething) {
     UiRect& group = Rect("Group", hud.Get(), {0, 0}, {1, 1}, {}, {});
     EXPECT_FALSE(IsWidget(group));

@@ -175,6 +175,7 @@ void Scene::RegisterComponent(Component& component) {
     ++_arrivalVersion;
     _tickers.Add(component, component._tickIndex);
     _afterTickers.Add(component, component._afterTickIndex);
+    MarkReady(component);
     _unstarted.emplace_back(&component);
 }
 
@@ -203,15 +204,23 @@ void Scene::RunCreateAndEnable(const std::vector<Ref<Component>>& components) {
     }
 }
 
+void Scene::MarkReady(const Component& component) {
+    const bool ready = component._started && component._enabledCalled;
+    _tickers.SetReady(component, component._tickIndex, ready);
+    _afterTickers.SetReady(component, component._afterTickIndex, ready);
+}
+
 void Scene::RefreshComponent(Component& component) {
     ++_structureVersion;
     const bool active = component._created && component.IsRunning();
     if (active && !component._enabledCalled) {
         ++_arrivalVersion;
         component._enabledCalled = true;
+        MarkReady(component);
         component.OnEnable();
     } else if (!active && component._enabledCalled) {
         component._enabledCalled = false;
+        MarkReady(component);
         component.OnDisable();
     }
 }

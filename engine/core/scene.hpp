@@ -194,6 +194,8 @@ private:
     void RefreshComponent(Component& component);
     void Unregister(Component& component);
     static bool IsLive(const Component& component);
+    // Tells the tick lists whether `component` now takes its calls (started and live).
+    void MarkReady(const Component& component);
     void NotifyParentChanged(SceneObject& object);
     // The frame's parts, implemented in scene_frame.cpp.
     void RunStarts();

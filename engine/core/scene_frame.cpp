@@ -57,6 +57,7 @@ void Scene::RunStarts() {
         }
         if (IsLive(*component)) {
             component->_started = true;
+            MarkReady(*component);
             component->OnStart();
         } else {
             _unstarted[waiting++] = _unstarted[i];
@@ -71,6 +72,9 @@ void Scene::RunTicks() {
     // base leaves the list at its first call (its memory outlives the call, destroyed or not).
     const std::size_t count = _tickers.Size();
     for (std::size_t i = 0; i < count; ++i) {
+        if (!_tickers.Ready(i)) {
+            continue;
+        }
         Component* component = _tickers.At(i);
         if (component != nullptr && component->_started && IsLive(*component)) {
             component->OnTick();
@@ -84,6 +88,9 @@ void Scene::RunTicks() {
 void Scene::RunAfterTicks() {
     const std::size_t count = _afterTickers.Size();
     for (std::size_t i = 0; i < count; ++i) {
+        if (!_afterTickers.Ready(i)) {
+            continue;
+        }
         Component* component = _afterTickers.At(i);
         if (component != nullptr && component->_started && IsLive(*component)) {
             component->OnAfterTick();

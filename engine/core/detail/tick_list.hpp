@@ -1,6 +1,7 @@
 #pragma once
 // TickList: the components of a scene that take one kind of per-frame call, in creation order.
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace Engine {
@@ -19,11 +20,22 @@ public:
     void Add(Component& component, std::size_t& index) {
         index = _entries.size();
         _entries.push_back(&component);
+        _ready.push_back(0);
     }
+
+    /// Marks the entry of `component` at `index` as one that takes its calls (started and live) or not:
+    /// the passes read these bytes instead of each component's own flags, which most often say no.
+    void SetReady(const Component& component, std::size_t index, bool ready) {
+        if (index < _entries.size() && _entries[index] == &component) {
+            _ready[index] = ready ? 1 : 0;
+        }
+    }
+    bool Ready(std::size_t i) const { return _ready[i] != 0; }
 
     void Remove(const Component& component, std::size_t& index) {
         if (index < _entries.size() && _entries[index] == &component) {
             _entries[index] = nullptr;
+            _ready[index] = 0;
             ++_holes;
         }
         index = noIndex;
@@ -39,18 +51,21 @@ public:
             return;
         }
         std::size_t kept = 0;
-        for (Component* component : _entries) {
-            if (component != nullptr) {
+        for (std::size_t i = 0; i < _entries.size(); ++i) {
+            if (Component* component = _entries[i]; component != nullptr) {
                 indexOf(*component) = kept;
+                _ready[kept] = _ready[i];
                 _entries[kept++] = component;
             }
         }
         _entries.resize(kept);
+        _ready.resize(kept);
         _holes = 0;
     }
 
 private:
     std::vector<Component*> _entries;
+    std::vector<std::uint8_t> _ready;
     std::size_t _holes = 0;
 };
 

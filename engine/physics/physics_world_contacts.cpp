@@ -50,18 +50,25 @@ void PhysicsWorld::CollectContacts() {
     tracker.BeginStep(_stepCount);
     btCollisionDispatcher& dispatcher = _parts->dispatcher;
     const int manifoldCount = dispatcher.getNumManifolds();
+    // First the manifolds with contacts that Bullet looked at: it leaves a pair of sleeping objects alone,
+    // so its manifold says what it said when the pair was last looked at (nothing began, and the tracker
+    // knows the pair from then). Most pairs of a settled pile sleep; this pass reads three cache lines for
+    // each and decides without a branch, so that their loads overlap.
+    auto& lookedAt = _parts->lookedAt;
+    lookedAt.resize(static_cast<std::size_t>(manifoldCount));
+    const btPersistentManifold* const* manifolds = dispatcher.getInternalManifoldPointer();
+    std::size_t looked = 0;
     for (int i = 0; i < manifoldCount; ++i) {
-        const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(i);
-        if (manifold.getNumContacts() == 0) {
-            continue;
-        }
-        // Bullet leaves a pair of sleeping objects alone, so its manifold says what it said when the pair
-        // was last looked at: nothing began, and the tracker knows the pair from then.
+        const btPersistentManifold& manifold = *manifolds[i];
+        lookedAt[looked] = &manifold;
+        const bool awake = detail::LookedAtInStep(*_parts, *manifold.getBody0()) |
+                           detail::LookedAtInStep(*_parts, *manifold.getBody1());
+        looked += static_cast<std::size_t>((manifold.getNumContacts() != 0) & awake);
+    }
+    for (std::size_t i = 0; i < looked; ++i) {
+        const btPersistentManifold& manifold = *lookedAt[i];
         const detail::ManifoldSide sideA = detail::ManifoldSideOf(*_parts, *manifold.getBody0());
         const detail::ManifoldSide sideB = detail::ManifoldSideOf(*_parts, *manifold.getBody1());
-        if (!sideA.awake && !sideB.awake) {
-            continue;
-        }
         ForEachColliderPair(*_parts, manifold,
                             [&](const detail::ContactSide& first, const detail::ContactSide& second,
                                 const btManifoldPoint& point) {

@@ -221,7 +221,10 @@ void PhysicsWorld::Flush() {
         }
     }
     _pendingColliders.clear();
-    _ownerOfObject.clear();
+    // Clearing a map clears all its buckets, filled or not: most flushes have nothing to clear.
+    if (!_ownerOfObject.empty()) {
+        _ownerOfObject.clear();
+    }
     for (std::size_t i = 0; i < _pendingBodies.size(); ++i) {
         const RigidBody* body = _pendingBodies[i].Get();
         if (body == nullptr || !body->IsInWorld()) {

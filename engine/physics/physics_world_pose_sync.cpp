@@ -39,10 +39,13 @@ bool PhysicsWorld::PushTransforms(bool forStep) {
             body.syncedSubtreeVersion = transform.SubtreeVersion();
         }
         if (forStep) {
+            const bool active = native.isActive();
+            if (body.settled && !active && !body.hasPendingForce) {
+                continue;
+            }
             // Bullet stops a body that it puts to sleep, at the end of that step: a sleeping body's
             // velocity is zero, and reading it would only cost a cache line.
-            body.velocityBeforeStep =
-                native.isActive() ? detail::ToGlm(native.getLinearVelocity()) : glm::vec3(0.0f);
+            body.velocityBeforeStep = active ? detail::ToGlm(native.getLinearVelocity()) : glm::vec3(0.0f);
             if (body.hasPendingForce) {
                 if (!body.kinematic) {
                     native.activate(true);
@@ -52,6 +55,7 @@ bool PhysicsWorld::PushTransforms(bool forStep) {
                 body.hasPendingForce = false;
             }
             body.awakeBeforeStep = native.isActive();
+            body.settled = !body.awakeBeforeStep;
             _parts->bodyAwake[_parts->bodies.HandleAt(i).slot] = body.awakeBeforeStep ? 1 : 0;
             if (body.awakeBeforeStep) {
                 body.previousAwakeStep = body.lastAwakeStep;

@@ -43,6 +43,9 @@ struct BodyRecord {
     bool shapeDirty = false;
     bool compound = false;
     bool awakeBeforeStep = false;
+    // The last step's sync saw the body asleep with no force pending and wrote down so: while that
+    // holds, the next sync has nothing to write.
+    bool settled = false;
     // Hierarchy depth of the body's object: poses are written parents first.
     int depth = 0;
 
@@ -178,6 +181,8 @@ struct PhysicsWorldParts {
     // the contact pass reads it for every manifold, so it is kept packed apart from the records.
     std::vector<std::uint8_t> bodyAwake;
     std::vector<std::uint8_t> colliderAwake;
+    // The contact pass's list of the manifolds Bullet looked at in the step, kept to spare it allocations.
+    std::vector<const btPersistentManifold*> lookedAt;
 };
 
 /// `colliderAwake` bits: awake at the start of the last step, and ever awake.
@@ -226,6 +231,17 @@ inline ManifoldSide ManifoldSideOf(const PhysicsWorldParts& parts, const btColli
     }
     // Triggers, and anything else whose object wakes: always looked at.
     return {AwakeClock::alwaysAwake, true};
+}
+
+/// `ManifoldSideOf(parts, object).awake` without branches: the contact pass asks it of every manifold,
+/// and branches that depend on loads would make each manifold wait for the one before.
+inline bool LookedAtInStep(const PhysicsWorldParts& parts, const btCollisionObject& object) {
+    const ObjectKind kind = KindOf(object);
+    const std::uint32_t slot = SlotOf(object);
+    const bool body = IsBody(kind);
+    const std::uint8_t* awake = body ? parts.bodyAwake.data() : parts.colliderAwake.data();
+    // A body's entry is 0 or 1; a collider's holds only the two bits, either of which means looked at.
+    return (awake[slot] != 0) | (!body & (kind != ObjectKind::Static));
 }
 
 /// The collider that child `childIndex` of `object` stands for (none for a body without colliders).

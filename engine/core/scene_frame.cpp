@@ -71,10 +71,7 @@ void Scene::RunTicks() {
     // Components registered during the pass tick from the next frame. One whose OnTick is the empty
     // base leaves the list at its first call (its memory outlives the call, destroyed or not).
     const std::size_t count = _tickers.Size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!_tickers.Ready(i)) {
-            continue;
-        }
+    for (std::size_t i = _tickers.NextReady(0, count); i < count; i = _tickers.NextReady(i + 1, count)) {
         Component* component = _tickers.At(i);
         if (component != nullptr && component->_started && IsLive(*component)) {
             component->OnTick();
@@ -87,10 +84,8 @@ void Scene::RunTicks() {
 
 void Scene::RunAfterTicks() {
     const std::size_t count = _afterTickers.Size();
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!_afterTickers.Ready(i)) {
-            continue;
-        }
+    for (std::size_t i = _afterTickers.NextReady(0, count); i < count;
+         i = _afterTickers.NextReady(i + 1, count)) {
         Component* component = _afterTickers.At(i);
         if (component != nullptr && component->_started && IsLive(*component)) {
             component->OnAfterTick();

@@ -2,6 +2,7 @@
 // TickList: the components of a scene that take one kind of per-frame call, in creation order.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace Engine {
@@ -31,6 +32,17 @@ public:
         }
     }
     bool Ready(std::size_t i) const { return _ready[i] != 0; }
+    /// The first ready entry at or after `i` and before `end`, or `end`: most entries are not ready, and a
+    /// byte search skips them many at a time.
+    std::size_t NextReady(std::size_t i, std::size_t end) const {
+        if (i >= end) {
+            return end;
+        }
+        const void* found = std::memchr(_ready.data() + i, 1, end - i);
+        return found != nullptr
+                   ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - _ready.data())
+                   : end;
+    }
 
     void Remove(const Component& component, std::size_t& index) {
         if (index < _entries.size() && _entries[index] == &component) {

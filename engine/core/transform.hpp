@@ -103,6 +103,8 @@ public:
     /// one read tells whether anything in the subtree moved (physics skips bodies whose shapes stood
     /// still). Cost of keeping it: a change walks up to the root once.
     std::uint64_t SubtreeVersion() const { return _subtreeVersion; }
+    /// A hint that the versions will be read soon, for passes over many transforms scattered in memory.
+    void PrefetchVersions() const { __builtin_prefetch(&_subtreeVersion); }
 
     /// Same as `Owner().SetParent(parent ? &parent->Owner() : nullptr, keepWorld)`.
     void SetParent(Transform* parent, bool keepWorld = true);

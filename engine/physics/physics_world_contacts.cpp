@@ -58,7 +58,12 @@ void PhysicsWorld::CollectContacts() {
     lookedAt.resize(static_cast<std::size_t>(manifoldCount));
     const btPersistentManifold* const* manifolds = dispatcher.getInternalManifoldPointer();
     std::size_t looked = 0;
+    constexpr int ahead = 4;
     for (int i = 0; i < manifoldCount; ++i) {
+        if (i + ahead < manifoldCount) {
+            detail::PrefetchKind(*manifolds[i + ahead]->getBody0());
+            detail::PrefetchKind(*manifolds[i + ahead]->getBody1());
+        }
         const btPersistentManifold& manifold = *manifolds[i];
         lookedAt[looked] = &manifold;
         const bool awake = detail::LookedAtInStep(*_parts, *manifold.getBody0()) |

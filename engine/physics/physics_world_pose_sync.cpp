@@ -9,10 +9,20 @@
 
 namespace Engine {
 
+namespace {
+// How many bodies ahead the pose passes ask for the memory they will read: their loads are scattered
+// (records, Bullet bodies, transforms), and a few in flight hide most of the wait.
+constexpr std::size_t prefetchAhead = 4;
+} // namespace
+
 bool PhysicsWorld::PushTransforms(bool forStep) {
     bool moved = false;
     auto& bodies = _parts->bodies.Records();
     for (std::size_t i = 0; i < bodies.size(); ++i) {
+        if (i + prefetchAhead < bodies.size()) {
+            detail::PrefetchState(*bodies[i + prefetchAhead].native);
+            bodies[i + prefetchAhead].transform->PrefetchVersions();
+        }
         detail::BodyRecord& body = bodies[i];
         btRigidBody& native = *body.native;
         if (native.getBroadphaseHandle() == nullptr) {
@@ -118,7 +128,12 @@ bool PhysicsWorld::SyncOffsetColliders(detail::BodyRecord& body) {
 }
 
 void PhysicsWorld::PullTransforms() {
-    for (detail::BodyRecord& body : _parts->bodies.Records()) {
+    auto& bodies = _parts->bodies.Records();
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        if (i + prefetchAhead < bodies.size()) {
+            detail::PrefetchState(*bodies[i + prefetchAhead].native);
+        }
+        detail::BodyRecord& body = bodies[i];
         const btRigidBody& native = *body.native;
         if (body.kinematic || native.getBroadphaseHandle() == nullptr) {
             continue;

@@ -201,6 +201,16 @@ inline std::uint32_t SlotOf(const btCollisionObject& object) {
     return static_cast<std::uint32_t>(object.getUserIndex2());
 }
 
+/// A hint for the passes that read a few fields of every Bullet object: the broadphase handle and the
+/// activation state (cache line 3 of a collision object, past its transforms and velocities), and the
+/// user indices (line 4). Asked for a few objects ahead; a wrong guess only wastes the hint.
+inline void PrefetchState(const btCollisionObject& object) {
+    __builtin_prefetch(reinterpret_cast<const char*>(&object) + 3 * 64);
+}
+inline void PrefetchKind(const btCollisionObject& object) {
+    __builtin_prefetch(reinterpret_cast<const char*>(&object) + 4 * 64 + 32);
+}
+
 /// The body record of a native body (which never outlives its record).
 inline BodyRecord& BodyOf(PhysicsWorldParts& parts, const btCollisionObject& object) {
     return *parts.bodies.FindSlot(SlotOf(object));

@@ -64,8 +64,8 @@ void Transform::MarkSubtree() {
     _hasChanged = true;
     ++_version;
     ++_subtreeVersion;
-    for (std::size_t i = 0; i < _owner->ChildCount(); ++i) {
-        _owner->Child(i).GetTransform().MarkSubtree();
+    for (const auto& child : _owner->_children) {
+        child->_transform.MarkSubtree();
     }
 }
 

@@ -43,8 +43,9 @@ public:
 
     /// Pixels from the top of the screen that this UI keeps: the bottom edge of the lowest widget
     /// shown under `reservedTop` (its layout rectangle: a passing scale punch does not count) plus
-    /// `reservedMargin`; 0 when nothing there is shown. Cost: one step per `UiRect` above
-    /// `reservedTop`, then one visit of each object enabled at or below it.
+    /// `reservedMargin`; 0 when nothing there is shown. Cost: after something joined the scene, a
+    /// search of the band and the rectangles above it; otherwise one visit of each object at or below
+    /// `reservedTop`, with plain reads (values changed in place are seen at once).
     float ReservedTopIn(glm::vec2 screenSize) const;
 
     /// The largest `ReservedTopIn` of the running canvases of `scene`: the top area that framing the

@@ -87,19 +87,7 @@ std::string ReadRegularFile(const std::filesystem::path& file, std::size_t maxBy
     }
     out.resize(static_cast<std::size_t>(info.st_size));
     std::size_t done = 0;
-    while (true) {
-        if (done == out.size()) {
-            // The file may have grown since fstat; read on up to the limit.
-            if (out.size() >= maxBytes) {
-                char probe = 0;
-                const ssize_t more = ::read(fd.Get(), &probe, 1);
-                if (more > 0) {
-                    return file.string() + " is larger than " + std::to_string(maxBytes) + " bytes";
-                }
-                break;
-            }
-            out.resize(std::min(maxBytes, std::max<std::size_t>(out.size() * 2, 4096)));
-        }
+    while (done < out.size()) {
         const ssize_t n = ::read(fd.Get(), out.data() + done, out.size() - done);
         if (n < 0) {
             if (errno == EINTR) {
@@ -113,7 +101,30 @@ std::string ReadRegularFile(const std::filesystem::path& file, std::size_t maxBy
         done += static_cast<std::size_t>(n);
     }
     out.resize(done);
-    return {};
+    if (done < static_cast<std::size_t>(info.st_size)) {
+        return {};
+    }
+    // The file may have grown since fstat: read on up to the limit, through a small buffer so
+    // that the usual file, read whole already, costs one more call and no larger string.
+    char chunk[4096];
+    while (true) {
+        const std::size_t room = maxBytes - out.size();
+        const std::size_t want = room < sizeof(chunk) ? room + 1 : sizeof(chunk);
+        const ssize_t n = ::read(fd.Get(), chunk, want);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return Describe("cannot read", file, errno);
+        }
+        if (n == 0) {
+            return {};
+        }
+        if (static_cast<std::size_t>(n) > room) {
+            return file.string() + " is larger than " + std::to_string(maxBytes) + " bytes";
+        }
+        out.append(chunk, static_cast<std::size_t>(n));
+    }
 }
 
 std::filesystem::path TemporaryFileFor(const std::filesystem::path& file) {

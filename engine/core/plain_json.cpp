@@ -9,9 +9,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace Engine {
 
@@ -103,12 +105,16 @@ private:
             return false;
         }
         ++_at;
-        out = Json::object();
         SkipLayout();
         if (_at != _end && *_at == '}') {
             ++_at;
+            out = Json::object();
             return true;
         }
+        // Members wait on a stack shared by every open object and move into the object once it is
+        // closed, at its final size: growing the object member by member would copy every member
+        // (with its whole subtree) at each growth, its constant keys having no move.
+        const std::size_t first = _members.size();
         for (;;) {
             std::string key;
             if (_at == _end || *_at != '"' || !String(key)) {
@@ -125,15 +131,30 @@ private:
                 return false;
             }
             // As the full parser does: a repeated key keeps its first place and takes the last value.
-            out[std::move(key)] = std::move(value);
+            const auto open = _members.begin() + static_cast<std::ptrdiff_t>(first);
+            const auto same =
+                std::find_if(open, _members.end(), [&](const auto& member) { return member.first == key; });
+            if (same != _members.end()) {
+                same->second = std::move(value);
+            } else {
+                _members.emplace_back(std::move(key), std::move(value));
+            }
             bool closed = false;
             if (!AfterItem('}', closed)) {
                 return false;
             }
             if (closed) {
-                return true;
+                break;
             }
         }
+        out = Json::object();
+        auto& object = out.get_ref<Json::object_t&>();
+        object.reserve(_members.size() - first);
+        for (std::size_t i = first; i < _members.size(); ++i) {
+            object.emplace_back(std::move(_members[i].first), std::move(_members[i].second));
+        }
+        _members.resize(first);
+        return true;
     }
 
     // After a member or an element: the closing mark ends the object or array (`closed`), a comma
@@ -156,26 +177,35 @@ private:
             return false;
         }
         ++_at;
-        out = Json::array();
         SkipLayout();
         if (_at != _end && *_at == ']') {
             ++_at;
+            out = Json::array();
             return true;
         }
+        // As for objects: elements wait on a shared stack and move in at the array's final size.
+        const std::size_t first = _elements.size();
         for (;;) {
             Json value;
             if (!Value(value, depth)) {
                 return false;
             }
-            out.push_back(std::move(value));
+            _elements.push_back(std::move(value));
             bool closed = false;
             if (!AfterItem(']', closed)) {
                 return false;
             }
             if (closed) {
-                return true;
+                break;
             }
         }
+        out = Json::array();
+        auto& array = out.get_ref<Json::array_t&>();
+        array.reserve(_elements.size() - first);
+        std::move(_elements.begin() + static_cast<std::ptrdiff_t>(first), _elements.end(),
+                  std::back_inserter(array));
+        _elements.resize(first);
+        return true;
     }
 
     // Printable ASCII and the escapes but surrogate halves; anything else is the full parser's.
@@ -318,6 +348,18 @@ private:
                 }
             }
         }
+#if defined(__cpp_lib_to_chars)
+        // Both readings round correctly, so they agree wherever the result is a normal double; the
+        // rest (zero, the range's edges) goes the full parser's way below.
+        {
+            double value = 0.0;
+            const auto [end, error] = std::from_chars(start, _at, value);
+            if (error == std::errc() && end == _at && std::isnormal(value)) {
+                out = value;
+                return true;
+            }
+        }
+#endif
         // A number past the double range, or so small it loses precision, is the full parser's.
         // strtod, as the full parser reads it (the browser's library has no floating-point
         // from_chars), on a copy: the text goes on after the number, and strtod would read on into
@@ -338,6 +380,9 @@ private:
 
     const char* _at;
     const char* _end;
+    // The members and elements of the objects and arrays still open, innermost last.
+    std::vector<std::pair<std::string, Json>> _members;
+    std::vector<Json> _elements;
 };
 
 } // namespace

@@ -277,28 +277,31 @@ void AssetStore::Reader::ReadObjectMembers(const Json& json, SceneObject& object
 }
 
 Ref<Object> AssetStore::Reader::ResolveReference(std::string_view reference, const RefTargetType& target) {
-    const std::string quoted = fmt::format("\"{}\"", reference);
+    // Made only for a message: most references resolve.
+    const auto quoted = [reference] {
+        return fmt::format("\"{}\"", reference);
+    };
     detail::ReferenceParts parts;
     if (auto error = detail::ParseReference(reference, parts)) {
-        Fail(parts.file.empty() && !parts.hasFragment ? *error : "reference " + quoted + ": " + *error);
+        Fail(parts.file.empty() && !parts.hasFragment ? *error : "reference " + quoted() + ": " + *error);
     }
     if (parts.file.empty()) {
         if (_tree == nullptr) {
-            Fail("reference " + quoted + " points into this file, which holds no objects");
+            Fail("reference " + quoted() + " points into this file, which holds no objects");
         }
         return ResolveInTree(*_tree, parts, target, reference);
     }
     fs::path absolute;
     std::string relative;
     if (auto error = _store.CheckPath(parts.file, absolute, relative)) {
-        Fail("reference " + quoted + ": " + *error);
+        Fail("reference " + quoted() + ": " + *error);
     }
     if (!fs::exists(absolute)) {
-        Fail("dangling reference " + quoted + ": there is no file " + relative);
+        Fail("dangling reference " + quoted() + ": there is no file " + relative);
     }
     if (_tree != nullptr && relative == File()) {
         if (!parts.hasFragment) {
-            Fail("reference " + quoted + " names the file it is in");
+            Fail("reference " + quoted() + " names the file it is in");
         }
         return ResolveInTree(*_tree, parts, target, reference);
     }
@@ -309,7 +312,7 @@ Ref<Object> AssetStore::Reader::ResolveReference(std::string_view reference, con
         if (error.File() != relative) {
             throw;
         }
-        Fail("reference " + quoted + " names the scene file " + relative +
+        Fail("reference " + quoted() + " names the scene file " + relative +
              ", which is played, not referenced: a reference names an asset or an object of a template");
     }
     auto* tree = dynamic_cast<Template*>(asset.Get());
@@ -319,18 +322,18 @@ Ref<Object> AssetStore::Reader::ResolveReference(std::string_view reference, con
         }
         if (tree != nullptr && tree->RootCount() > 0) {
             if (Ref<Object> found = target.fromObject(tree->Root())) {
-                return InOwnFileUnlessAllowed(found, quoted, relative);
+                return InOwnFileUnlessAllowed(found, reference, relative);
             }
-            Fail("reference " + quoted + ": the root object of " + relative + " has no " +
+            Fail("reference " + quoted() + ": the root object of " + relative + " has no " +
                  TargetName(target));
         }
-        Fail("reference " + quoted + " names a " + DescribeObject(*asset) + ", expected " +
+        Fail("reference " + quoted() + " names a " + DescribeObject(*asset) + ", expected " +
              TargetName(target));
     }
     if (tree == nullptr) {
-        Fail("reference " + quoted + ": " + relative + " holds no objects");
+        Fail("reference " + quoted() + ": " + relative + " holds no objects");
     }
-    return InOwnFileUnlessAllowed(ResolveInTree(*tree, parts, target, reference), quoted, relative);
+    return InOwnFileUnlessAllowed(ResolveInTree(*tree, parts, target, reference), reference, relative);
 }
 
 std::shared_ptr<detail::DeferredReference> AssetStore::Reader::DeferReference(std::string_view reference,
@@ -355,24 +358,26 @@ std::shared_ptr<detail::DeferredReference> AssetStore::Reader::DeferReference(st
     return _store.Defer(File(), PathTokens(), std::string(reference), target);
 }
 
-Ref<Object> AssetStore::Reader::InOwnFileUnlessAllowed(Ref<Object> found, const std::string& quoted,
+Ref<Object> AssetStore::Reader::InOwnFileUnlessAllowed(Ref<Object> found, std::string_view reference,
                                                        const std::string& relative) {
     if (_tree == nullptr || OtherFilesAllowed() || dynamic_cast<Asset*>(found.Get()) != nullptr) {
         return found;
     }
-    Fail("reference " + quoted + " names an object of " + relative +
+    Fail(fmt::format("reference \"{}\"", reference) + " names an object of " + relative +
          ", another file (a template); this member needs an object of this file");
 }
 
 Ref<Object> AssetStore::Reader::ResolveInTree(const Template& tree, const detail::ReferenceParts& parts,
                                               const RefTargetType& target, std::string_view whole) {
-    const std::string quoted = fmt::format("\"{}\"", whole);
+    const auto quoted = [whole] {
+        return fmt::format("\"{}\"", whole);
+    };
     SceneObject* node = nullptr;
     for (const detail::ReferenceSegment& segment : parts.objects) {
         const std::vector<SceneObject*>& namesakes = Namesakes(tree, node, segment.name);
         SceneObject* next = segment.index < namesakes.size() ? namesakes[segment.index] : nullptr;
         if (next == nullptr) {
-            Fail("dangling reference " + quoted + ": no object \"" + std::string(segment.name) + "\"" +
+            Fail("dangling reference " + quoted() + ": no object \"" + std::string(segment.name) + "\"" +
                  (node ? " under \"" + node->Name() + "\"" : std::string(" at the top of the file")));
         }
         node = next;
@@ -382,24 +387,24 @@ Ref<Object> AssetStore::Reader::ResolveInTree(const Template& tree, const detail
         const detail::ReferenceSegment& segment = *parts.component;
         const TypeDescription* type = TypeRegistry::Find(segment.name);
         if (type == nullptr || type->Kind() != TypeKind::Component) {
-            Fail("reference " + quoted + ": unknown component type \"" + std::string(segment.name) + "\"");
+            Fail("reference " + quoted() + ": unknown component type \"" + std::string(segment.name) + "\"");
         }
         const std::vector<Component*>& components = ComponentsOf(*node, *type);
         if (segment.index < components.size()) {
             result = Ref<Object>(components[segment.index]);
         }
         if (!result) {
-            Fail("dangling reference " + quoted + ": object \"" + node->Name() + "\" has no " +
+            Fail("dangling reference " + quoted() + ": object \"" + node->Name() + "\" has no " +
                  detail::FormatSegment(segment.name, segment.index));
         }
     } else {
         result = target.fromObject(*node);
         if (!result) {
-            Fail("reference " + quoted + ": object \"" + node->Name() + "\" has no " + TargetName(target));
+            Fail("reference " + quoted() + ": object \"" + node->Name() + "\" has no " + TargetName(target));
         }
     }
     if (!target.accepts(*result)) {
-        Fail("reference " + quoted + " names a " + DescribeObject(*result) + ", expected " +
+        Fail("reference " + quoted() + " names a " + DescribeObject(*result) + ", expected " +
              TargetName(target));
     }
     return result;

@@ -57,7 +57,7 @@ private:
     /// Pass 2: the components' members, once every object of the file exists.
     void ReadObjectMembers(const Json& json, SceneObject& object);
     /// `found`, an object of another file, unless the member being read needs one of this file.
-    Ref<Object> InOwnFileUnlessAllowed(Ref<Object> found, const std::string& quoted,
+    Ref<Object> InOwnFileUnlessAllowed(Ref<Object> found, std::string_view reference,
                                        const std::string& relative);
     Ref<Object> ResolveInTree(const Template& tree, const detail::ReferenceParts& parts,
                               const RefTargetType& target, std::string_view whole);

@@ -117,11 +117,18 @@ AssetStore::AssetStore(fs::path root) {
 AssetStore::~AssetStore() = default;
 
 std::optional<std::string> AssetStore::CheckPath(std::string_view path, fs::path& absolute,
-                                                 std::string& relative) const {
+                                                 std::string& relative, fs::file_type* seen) const {
+    fs::file_type quickSeen = fs::file_type::none;
+    if (seen != nullptr) {
+        *seen = fs::file_type::none;
+    }
     if (path.empty()) {
         return "an empty asset path";
     }
-    if (QuickCheckPath(path, absolute, relative)) {
+    if (QuickCheckPath(path, absolute, relative, quickSeen)) {
+        if (seen != nullptr) {
+            *seen = quickSeen;
+        }
         return std::nullopt;
     }
     const fs::path given(path);
@@ -143,7 +150,8 @@ std::optional<std::string> AssetStore::CheckPath(std::string_view path, fs::path
     return std::nullopt;
 }
 
-bool AssetStore::QuickCheckPath(std::string_view path, fs::path& absolute, std::string& relative) const {
+bool AssetStore::QuickCheckPath(std::string_view path, fs::path& absolute, std::string& relative,
+                                fs::file_type& seen) const {
     // Most paths are plain names below plain folders ("icons/donut.png"): the folder is resolved
     // once per store, and only the file's own name is looked at each time. A file that is itself a
     // symbolic link, a folder outside, and anything else take the whole check.
@@ -185,6 +193,8 @@ bool AssetStore::QuickCheckPath(std::string_view path, fs::path& absolute, std::
     if (status.type() == fs::file_type::symlink || (error && status.type() != fs::file_type::not_found)) {
         return false;
     }
+    // Not a link: what it is, it is for a look that follows links too.
+    seen = status.type();
     absolute = std::move(candidate);
     relative = folder->second.relative.empty() ? std::string(name)
                                                : folder->second.relative + "/" + std::string(name);

@@ -161,11 +161,15 @@ private:
     }
     [[noreturn]] void ThrowWrongKind(std::string_view path) const;
     /// Checks `path`; on success fills the absolute path and the cache key, else returns why not.
+    /// `seen`, when given, is set to the kind of file found at the absolute path where the check
+    /// looked at it already (so callers need not ask the file system again), else to `none`.
     std::optional<std::string> CheckPath(std::string_view path, std::filesystem::path& absolute,
-                                         std::string& relative) const;
+                                         std::string& relative,
+                                         std::filesystem::file_type* seen = nullptr) const;
     /// `CheckPath` for a plain path ("icons/donut.png": names only, no "." or ".."), through the
     /// folders already resolved; false when the path needs the whole check.
-    bool QuickCheckPath(std::string_view path, std::filesystem::path& absolute, std::string& relative) const;
+    bool QuickCheckPath(std::string_view path, std::filesystem::path& absolute, std::string& relative,
+                        std::filesystem::file_type& seen) const;
     Ref<Asset> LoadChecked(const std::string& relative, const std::filesystem::path& absolute);
     /// Runs `load`, turning any failure that is not an `AssetError` into one naming `relative`.
     static void WithFileNamed(const std::string& relative, const std::function<void()>& load);

@@ -293,10 +293,11 @@ Ref<Object> AssetStore::Reader::ResolveReference(std::string_view reference, con
     }
     fs::path absolute;
     std::string relative;
-    if (auto error = _store.CheckPath(parts.file, absolute, relative)) {
+    fs::file_type seen = fs::file_type::none;
+    if (auto error = _store.CheckPath(parts.file, absolute, relative, &seen)) {
         Fail("reference " + quoted() + ": " + *error);
     }
-    if (!fs::exists(absolute)) {
+    if (seen == fs::file_type::none ? !fs::exists(absolute) : seen == fs::file_type::not_found) {
         Fail("dangling reference " + quoted() + ": there is no file " + relative);
     }
     if (_tree != nullptr && relative == File()) {
@@ -351,8 +352,10 @@ std::shared_ptr<detail::DeferredReference> AssetStore::Reader::DeferReference(st
     fs::path absolute;
     std::string relative;
     std::error_code error;
-    if (_store.CheckPath(parts.file, absolute, relative) || relative == File() ||
-        !fs::is_regular_file(absolute, error) || _store._cache.count(relative) != 0) {
+    fs::file_type seen = fs::file_type::none;
+    if (_store.CheckPath(parts.file, absolute, relative, &seen) || relative == File() ||
+        !(seen == fs::file_type::none ? fs::is_regular_file(absolute, error) : seen == fs::file_type::regular) ||
+        _store._cache.count(relative) != 0) {
         return nullptr;
     }
     return _store.Defer(File(), PathTokens(), std::string(reference), target);

@@ -112,11 +112,14 @@ void GameSession::SetScreenSize(glm::vec2 pixels) {
 }
 
 GamePlayController& GameSession::Controller() const {
-    auto controller = _scene->FindComponents<GamePlayController>(true);
-    if (controller.empty()) {
-        throw GameSessionError("the game scene has no GamePlayController any more");
+    if (!_controller) {
+        auto controller = _scene->FindComponents<GamePlayController>(true);
+        if (controller.empty()) {
+            throw GameSessionError("the game scene has no GamePlayController any more");
+        }
+        _controller = controller.front();
     }
-    return *controller.front();
+    return *_controller;
 }
 
 void GameSession::ScheduleTap(std::int64_t frame, glm::vec2 position, std::int64_t holdFrames) {

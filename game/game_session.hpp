@@ -146,6 +146,8 @@ private:
     GameSessionOptions _options;
     std::shared_ptr<Engine::AssetStore> _assets;
     std::unique_ptr<Engine::Scene> _scene;
+    // The controller last found: a search of the whole scene, made again only once it is gone.
+    mutable Engine::Ref<GamePlayController> _controller;
     Engine::ScriptedInput _script;
     std::multimap<std::int64_t, PendingTap> _namedTaps;
     std::multimap<std::int64_t, std::string> _clicks;

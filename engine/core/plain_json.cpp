@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <system_error>
@@ -57,6 +58,11 @@ private:
     void SkipLayout() {
         while (_at != _end && (*_at == ' ' || *_at == '\n' || *_at == '\r' || *_at == '\t')) {
             ++_at;
+            // Indented files are mostly runs of spaces: those go eight at a time.
+            std::uint64_t eight = 0;
+            while (_end - _at >= 8 && (std::memcpy(&eight, _at, 8), eight == 0x2020202020202020u)) {
+                _at += 8;
+            }
         }
     }
 
@@ -108,7 +114,7 @@ private:
         SkipLayout();
         if (_at != _end && *_at == '}') {
             ++_at;
-            out = Json::object();
+            out = Json(Json::value_t::object);
             return true;
         }
         // Members wait on a stack shared by every open object and move into the object once it is
@@ -147,7 +153,7 @@ private:
                 break;
             }
         }
-        out = Json::object();
+        out = Json(Json::value_t::object);
         auto& object = out.get_ref<Json::object_t&>();
         object.reserve(_members.size() - first);
         for (std::size_t i = first; i < _members.size(); ++i) {
@@ -180,7 +186,7 @@ private:
         SkipLayout();
         if (_at != _end && *_at == ']') {
             ++_at;
-            out = Json::array();
+            out = Json(Json::value_t::array);
             return true;
         }
         // As for objects: elements wait on a shared stack and move in at the array's final size.
@@ -199,7 +205,7 @@ private:
                 break;
             }
         }
-        out = Json::array();
+        out = Json(Json::value_t::array);
         auto& array = out.get_ref<Json::array_t&>();
         array.reserve(_elements.size() - first);
         std::move(_elements.begin() + static_cast<std::ptrdiff_t>(first), _elements.end(),

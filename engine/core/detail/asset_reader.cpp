@@ -354,7 +354,8 @@ std::shared_ptr<detail::DeferredReference> AssetStore::Reader::DeferReference(st
     std::error_code error;
     fs::file_type seen = fs::file_type::none;
     if (_store.CheckPath(parts.file, absolute, relative, &seen) || relative == File() ||
-        !(seen == fs::file_type::none ? fs::is_regular_file(absolute, error) : seen == fs::file_type::regular) ||
+        !(seen == fs::file_type::none ? fs::is_regular_file(absolute, error)
+                                      : seen == fs::file_type::regular) ||
         _store._cache.count(relative) != 0) {
         return nullptr;
     }

@@ -62,6 +62,17 @@ TEST(PlainJsonTest, ReadsWhatTheFullParserReadsTypeForTypeAndLeavesTheRestToIt) 
     };
     const std::string deep256 = std::string(256, '[') + std::string(256, ']');
     const std::string deep257 = std::string(257, '[') + std::string(257, ']');
+    // Runs of spaces of every length around the eight the reader skips at once.
+    std::string indented = "{\n";
+    const std::pair<std::size_t, const char*> runs[] = {{20, "\"k\":"}, {9, "[1,\t"}, {8, "2"},
+                                                         {17, ", 3"}, {7, "]"}, {16, "}"}, {8, ""}};
+    for (const auto& [spaces, token] : runs) {
+        indented.append(spaces, ' ');
+        indented += token;
+    }
+    std::string spacedTail = "1";
+    spacedTail.append(16, ' ');
+    spacedTail += "x";
     const Case cases[] = {
         {R"( {"a": [1, -2, 3.5, 1e3, -0, 0, true, false, null], "b": {}, "c": []} )", true},
         {R"({"z": 1, "a": 2, "z": 3})", true},
@@ -74,6 +85,12 @@ TEST(PlainJsonTest, ReadsWhatTheFullParserReadsTypeForTypeAndLeavesTheRestToIt) 
         {"123456789012345678901234567890e-10", true},
         {R"("esc \" \\ \/ \b \f \n \r \t \u0041\u00e9\u20ac\u0000")", true},
         {deep256, true},
+        {R"({"a": {"a": 1, "b": {"a": 2, "a": [3]}, "a": 4}, "b": [[1, [2, {}]], {"a": [ ]}], "a": 5})", true},
+        {indented, true},
+        {"-0.0", true},
+        {"1.7976931348623157e308", true},
+        {"4.9e-324", false},
+        {spacedTail, false},
         {"1e400", false},
         {"1e-400", false},
         {deep257, false},

@@ -187,7 +187,13 @@ bool AssetStore::QuickCheckPath(std::string_view path, fs::path& absolute, std::
     if (!folder->second.inside) {
         return false;
     }
-    fs::path candidate = folder->second.path / name;
+    // Joined as text and parsed once: cheaper than appending to a copy of the folder's path.
+    std::string joined = folder->second.path.native();
+    if (joined.empty() || joined.back() != '/') {
+        joined += '/';
+    }
+    joined.append(name);
+    fs::path candidate(std::move(joined));
     std::error_code error;
     const fs::file_status status = fs::symlink_status(candidate, error);
     if (status.type() == fs::file_type::symlink || (error && status.type() != fs::file_type::not_found)) {

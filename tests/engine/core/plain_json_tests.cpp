@@ -64,8 +64,8 @@ TEST(PlainJsonTest, ReadsWhatTheFullParserReadsTypeForTypeAndLeavesTheRestToIt) 
     const std::string deep257 = std::string(257, '[') + std::string(257, ']');
     // Runs of spaces of every length around the eight the reader skips at once.
     std::string indented = "{\n";
-    const std::pair<std::size_t, const char*> runs[] = {{20, "\"k\":"}, {9, "[1,\t"}, {8, "2"},
-                                                         {17, ", 3"}, {7, "]"}, {16, "}"}, {8, ""}};
+    const std::pair<std::size_t, const char*> runs[] = {{20, "\"k\":"}, {9, "[1,\t"}, {8, "2"}, {17, ", 3"},
+                                                        {7, "]"},       {16, "}"},    {8, ""}};
     for (const auto& [spaces, token] : runs) {
         indented.append(spaces, ' ');
         indented += token;
@@ -85,7 +85,8 @@ TEST(PlainJsonTest, ReadsWhatTheFullParserReadsTypeForTypeAndLeavesTheRestToIt) 
         {"123456789012345678901234567890e-10", true},
         {R"("esc \" \\ \/ \b \f \n \r \t \u0041\u00e9\u20ac\u0000")", true},
         {deep256, true},
-        {R"({"a": {"a": 1, "b": {"a": 2, "a": [3]}, "a": 4}, "b": [[1, [2, {}]], {"a": [ ]}], "a": 5})", true},
+        {R"({"a": {"a": 1, "b": {"a": 2, "a": [3]}, "a": 4}, "b": [[1, [2, {}]], {"a": [ ]}], "a": 5})",
+         true},
         {indented, true},
         {"-0.0", true},
         {"1.7976931348623157e308", true},

@@ -155,8 +155,9 @@ private:
 struct PhysicsWorldParts {
     // Bullet's pools are filled in when the world is made (4096 contact manifolds and pair
     // algorithms by default, megabytes written before the first frame); a world that needs more
-    // than these takes the rest from the heap, as the default does past its pools. 256 covers a
-    // shipped stage's contacts; a 2,000-body pile steps no slower on the heap past them.
+    // than these takes the rest from the heap, as the default does past its pools. 256 hold the
+    // manifolds of nearly every shipped stage (the largest peaks near 280); a 2,000-body pile steps
+    // no slower with most of its manifolds on the heap.
     static btDefaultCollisionConstructionInfo SmallPools() {
         btDefaultCollisionConstructionInfo info;
         info.m_defaultMaxPersistentManifoldPoolSize = 256;

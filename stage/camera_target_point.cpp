@@ -131,19 +131,25 @@ bool CameraTargetPoint::FramedStagesStayed() const {
 
 bool CameraTargetPoint::MeasureStage() {
     // A stage is measured once, when it appears: what explosions do to it later must not move the camera.
-    std::vector<std::uint64_t> roots;
-    for (const auto& root : framedRoots) {
-        roots.push_back(root ? root->InstanceId() : 0);
-    }
+    // Asked every frame: the roots are compared where they stand, without a list made each time.
+    const auto rootId = [](const auto& root) -> std::uint64_t {
+        return root ? root->InstanceId() : 0;
+    };
+    const bool sameRoots =
+        std::equal(framedRoots.begin(), framedRoots.end(), _keyRoots.begin(), _keyRoots.end(),
+                   [&](const auto& root, std::uint64_t id) { return rootId(root) == id; });
     const Engine::Scene* scene = GetScene();
     const std::uint64_t arrivals = scene != nullptr ? scene->ArrivalVersion() : 0;
-    if (_keyTaken && scene != nullptr && arrivals == _keyArrivalVersion && roots == _keyRoots &&
+    if (_keyTaken && scene != nullptr && arrivals == _keyArrivalVersion && sameRoots &&
         FramedStagesStayed()) {
         return false;
     }
     _keyTaken = true;
     _keyArrivalVersion = arrivals;
-    _keyRoots = std::move(roots);
+    _keyRoots.clear();
+    for (const auto& root : framedRoots) {
+        _keyRoots.push_back(rootId(root));
+    }
     _keyStages.clear();
     std::vector<std::uint64_t> key;
     for (const auto& root : framedRoots) {

@@ -66,9 +66,9 @@ void PhysicsWorld::CollectContacts() {
         }
         const btPersistentManifold& manifold = *manifolds[i];
         lookedAt[looked] = &manifold;
-        const bool awake = detail::LookedAtInStep(*_parts, *manifold.getBody0()) |
-                           detail::LookedAtInStep(*_parts, *manifold.getBody1());
-        looked += static_cast<std::size_t>((manifold.getNumContacts() != 0) & awake);
+        const auto awake = static_cast<std::size_t>(detail::LookedAtInStep(*_parts, *manifold.getBody0())) |
+                           static_cast<std::size_t>(detail::LookedAtInStep(*_parts, *manifold.getBody1()));
+        looked += static_cast<std::size_t>(manifold.getNumContacts() != 0) & awake;
     }
     for (std::size_t i = 0; i < looked; ++i) {
         const btPersistentManifold& manifold = *lookedAt[i];

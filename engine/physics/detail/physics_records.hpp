@@ -253,7 +253,11 @@ inline bool LookedAtInStep(const PhysicsWorldParts& parts, const btCollisionObje
     const bool body = IsBody(kind);
     const std::uint8_t* awake = body ? parts.bodyAwake.data() : parts.colliderAwake.data();
     // A body's entry is 0 or 1; a collider's holds only the two bits, either of which means looked at.
-    return (awake[slot] != 0) | (!body & (kind != ObjectKind::Static));
+    // Combined as numbers, not with && and ||, so that no branch waits on the loads.
+    const unsigned entry = static_cast<unsigned>(awake[slot] != 0);
+    const unsigned alwaysLooked =
+        static_cast<unsigned>(!body) & static_cast<unsigned>(kind != ObjectKind::Static);
+    return (entry | alwaysLooked) != 0;
 }
 
 /// The collider that child `childIndex` of `object` stands for (none for a body without colliders).

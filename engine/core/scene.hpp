@@ -201,6 +201,10 @@ private:
     void RunStarts();
     void RunTicks();
     void RunAfterTicks();
+    // One tick pass: `call` on each started, live entry of `list`, in order; an entry that no longer
+    // `takes` the call leaves the list (its place held in `index`).
+    void RunPass(detail::TickList& list, void (Component::*call)(), bool Component::*takes,
+                 std::size_t Component::*index);
     void FreeDestroyed();
 
     std::vector<std::unique_ptr<SceneObject>> _roots;

@@ -68,29 +68,24 @@ void Scene::RunStarts() {
 }
 
 void Scene::RunTicks() {
-    // Components registered during the pass tick from the next frame. One whose OnTick is the empty
-    // base leaves the list at its first call (its memory outlives the call, destroyed or not).
-    const std::size_t count = _tickers.Size();
-    for (std::size_t i = _tickers.NextReady(0, count); i < count; i = _tickers.NextReady(i + 1, count)) {
-        Component* component = _tickers.At(i);
-        if (component != nullptr && component->_started && IsLive(*component)) {
-            component->OnTick();
-            if (!component->_takesTick) {
-                _tickers.Remove(*component, component->_tickIndex);
-            }
-        }
-    }
+    RunPass(_tickers, &Component::OnTick, &Component::_takesTick, &Component::_tickIndex);
 }
 
 void Scene::RunAfterTicks() {
-    const std::size_t count = _afterTickers.Size();
-    for (std::size_t i = _afterTickers.NextReady(0, count); i < count;
-         i = _afterTickers.NextReady(i + 1, count)) {
-        Component* component = _afterTickers.At(i);
+    RunPass(_afterTickers, &Component::OnAfterTick, &Component::_takesAfterTick, &Component::_afterTickIndex);
+}
+
+void Scene::RunPass(detail::TickList& list, void (Component::*call)(), bool Component::*takes,
+                    std::size_t Component::*index) {
+    // Components registered during the pass take the call from the next frame. One whose call is the
+    // empty base leaves the list at its first call (its memory outlives the call, destroyed or not).
+    const std::size_t count = list.Size();
+    for (std::size_t i = list.NextReady(0, count); i < count; i = list.NextReady(i + 1, count)) {
+        Component* component = list.At(i);
         if (component != nullptr && component->_started && IsLive(*component)) {
-            component->OnAfterTick();
-            if (!component->_takesAfterTick) {
-                _afterTickers.Remove(*component, component->_afterTickIndex);
+            (component->*call)();
+            if (!(component->*takes)) {
+                list.Remove(*component, component->*index);
             }
         }
     }

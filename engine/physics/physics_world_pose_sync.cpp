@@ -50,7 +50,7 @@ bool PhysicsWorld::PushTransforms(bool forStep) {
         }
         if (forStep) {
             const bool active = native.isActive();
-            if (body.settled && !active && !body.hasPendingForce) {
+            if (!body.awakeBeforeStep && !active && !body.hasPendingForce) {
                 continue;
             }
             // Bullet stops a body that it puts to sleep, at the end of that step: a sleeping body's
@@ -65,7 +65,6 @@ bool PhysicsWorld::PushTransforms(bool forStep) {
                 body.hasPendingForce = false;
             }
             body.awakeBeforeStep = native.isActive();
-            body.settled = !body.awakeBeforeStep;
             _parts->bodyAwake[_parts->bodies.HandleAt(i).slot] = body.awakeBeforeStep ? 1 : 0;
             if (body.awakeBeforeStep) {
                 body.previousAwakeStep = body.lastAwakeStep;

@@ -31,7 +31,6 @@ public:
             _ready[index] = ready ? 1 : 0;
         }
     }
-    bool Ready(std::size_t i) const { return _ready[i] != 0; }
     /// The first ready entry at or after `i` and before `end`, or `end`: most entries are not ready, and a
     /// byte search skips them many at a time.
     std::size_t NextReady(std::size_t i, std::size_t end) const {

@@ -42,10 +42,10 @@ struct BodyRecord {
     bool hasPendingForce = false;
     bool shapeDirty = false;
     bool compound = false;
-    bool awakeBeforeStep = false;
-    // The last step's sync saw the body asleep with no force pending and wrote down so: while that
-    // holds, the next sync has nothing to write.
-    bool settled = false;
+    // Awake at the start of the last step; a new body counts as awake until a sync has seen it (as its
+    // `bodyAwake` entry does). One that was asleep then, and still is with no force pending, has nothing
+    // for the next sync to write.
+    bool awakeBeforeStep = true;
     // Hierarchy depth of the body's object: poses are written parents first.
     int depth = 0;
 
@@ -231,22 +231,9 @@ struct ManifoldSide {
     bool awake = true;
 };
 
-inline ManifoldSide ManifoldSideOf(const PhysicsWorldParts& parts, const btCollisionObject& object) {
-    const ObjectKind kind = KindOf(object);
-    const std::uint32_t slot = SlotOf(object);
-    if (IsBody(kind)) {
-        return {slot, parts.bodyAwake[slot] != 0};
-    }
-    const std::uint8_t awake = parts.colliderAwake[slot];
-    if (kind == ObjectKind::Static && (awake & everAwakeBit) == 0) {
-        return {AwakeClock::neverAwake, (awake & awakeBeforeStepBit) != 0};
-    }
-    // Triggers, and anything else whose object wakes: always looked at.
-    return {AwakeClock::alwaysAwake, true};
-}
-
-/// `ManifoldSideOf(parts, object).awake` without branches: the contact pass asks it of every manifold,
-/// and branches that depend on loads would make each manifold wait for the one before.
+/// Whether Bullet looked at `object`'s pairs in the last step: a body awake at its start, scenery that was
+/// awake then or has never been, and every trigger. Without branches: the contact pass asks it of every
+/// manifold, and branches that depend on loads would make each manifold wait for the one before.
 inline bool LookedAtInStep(const PhysicsWorldParts& parts, const btCollisionObject& object) {
     const ObjectKind kind = KindOf(object);
     const std::uint32_t slot = SlotOf(object);
@@ -258,6 +245,20 @@ inline bool LookedAtInStep(const PhysicsWorldParts& parts, const btCollisionObje
     const unsigned alwaysLooked =
         static_cast<unsigned>(!body) & static_cast<unsigned>(kind != ObjectKind::Static);
     return (entry | alwaysLooked) != 0;
+}
+
+inline ManifoldSide ManifoldSideOf(const PhysicsWorldParts& parts, const btCollisionObject& object) {
+    const ObjectKind kind = KindOf(object);
+    const std::uint32_t slot = SlotOf(object);
+    const bool awake = LookedAtInStep(parts, object);
+    if (IsBody(kind)) {
+        return {slot, awake};
+    }
+    if (kind == ObjectKind::Static && (parts.colliderAwake[slot] & everAwakeBit) == 0) {
+        return {AwakeClock::neverAwake, awake};
+    }
+    // Triggers, and anything else whose object wakes.
+    return {AwakeClock::alwaysAwake, awake};
 }
 
 /// The collider that child `childIndex` of `object` stands for (none for a body without colliders).

@@ -83,6 +83,7 @@ glm::vec3 PhysicsWorld::BodyVelocity(BodyHandle body) const {
 void PhysicsWorld::SetBodyVelocity(BodyHandle body, const glm::vec3& velocity) {
     if (detail::BodyRecord* record = _parts->bodies.Find(body); record != nullptr && !record->kinematic) {
         record->native->setLinearVelocity(detail::ToBullet(velocity));
+        _parts->Unsettle(body.slot);
         record->native->activate(true);
     }
 }
@@ -95,6 +96,7 @@ glm::vec3 PhysicsWorld::BodyAngularVelocity(BodyHandle body) const {
 void PhysicsWorld::SetBodyAngularVelocity(BodyHandle body, const glm::vec3& velocity) {
     if (detail::BodyRecord* record = _parts->bodies.Find(body); record != nullptr && !record->kinematic) {
         record->native->setAngularVelocity(detail::ToBullet(velocity));
+        _parts->Unsettle(body.slot);
         record->native->activate(true);
     }
 }
@@ -103,6 +105,7 @@ void PhysicsWorld::AddBodyForce(BodyHandle body, const glm::vec3& force) {
     if (detail::BodyRecord* record = _parts->bodies.Find(body); record != nullptr && !record->kinematic) {
         record->pendingForce += force;
         record->hasPendingForce = true;
+        _parts->Unsettle(body.slot);
     }
 }
 
@@ -118,6 +121,7 @@ bool PhysicsWorld::IsBodySleeping(BodyHandle body) const {
 
 void PhysicsWorld::WakeBody(BodyHandle body) {
     if (detail::BodyRecord* record = _parts->bodies.Find(body); record != nullptr && !record->kinematic) {
+        _parts->Unsettle(body.slot);
         record->native->activate(true);
     }
 }

@@ -204,7 +204,7 @@ void PhysicsWorld::RebuildBody(BodyHandle handle) {
     native.setWorldTransform(pose);
     native.setInterpolationWorldTransform(pose);
     body.syncedVersion = transform.Version();
-    body.syncedSubtreeVersion = transform.SubtreeVersion();
+    _parts->bodySync[detail::SlotOf(native)].syncedSubtreeVersion = transform.SubtreeVersion();
     ConfigureBody(body);
     _parts->world.addRigidBody(&native, detail::FilterGroupOf(native), -1);
 }

@@ -28,7 +28,6 @@ BodyHandle PhysicsWorld::AddBody(RigidBody& body) {
     const Transform& transform = body.GetObject().GetTransform();
     BodyRecord record;
     record.component = &body;
-    record.transform = &body.GetObject().GetTransform();
     record.kinematic = body.Kinematic();
     btRigidBody::btRigidBodyConstructionInfo info(body.Mass(), nullptr, _parts->emptyShape.get());
     record.native = std::make_unique<btRigidBody>(info);
@@ -57,6 +56,10 @@ BodyHandle PhysicsWorld::AddBody(RigidBody& body) {
     // Awake until a step has seen it: its pairs are looked at from its first step on.
     detail::EnsureSlot(_parts->bodyAwake, handle.slot, 1);
     _parts->bodyAwake[handle.slot] = 1;
+    if (handle.slot >= _parts->bodySync.size()) {
+        _parts->bodySync.resize(static_cast<std::size_t>(handle.slot) + 1);
+    }
+    _parts->bodySync[handle.slot] = {&body.GetObject().GetTransform(), &native, 0, false};
     MarkShapeDirty(handle);
     // Colliders at or below it may have belonged to a body higher up, or been scenery.
     for (const Ref<Collider>& collider : body.GetObject().FindAllBelow<Collider>()) {
@@ -170,6 +173,8 @@ void PhysicsWorld::BodyKinematicChanged(BodyHandle handle) {
 void PhysicsWorld::ConfigureBody(BodyRecord& body) {
     const RigidBody& values = *body.component;
     btRigidBody& native = *body.native;
+    // Its activation is set below.
+    _parts->Unsettle(detail::SlotOf(native));
     const btCollisionShape& shape = *native.getCollisionShape();
     int flags = native.getCollisionFlags() &
                 ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
@@ -314,7 +319,12 @@ void PhysicsWorld::WakeTouching(const btCollisionObject& object) {
         // The manifold goes with the object: the pairs the contact pass skipped while asleep are
         // brought up to date first.
         KeepSleepingPairs(manifold);
-        (manifold.getBody0() == &object ? manifold.getBody1() : manifold.getBody0())->activate();
+        const btCollisionObject& other =
+            manifold.getBody0() == &object ? *manifold.getBody1() : *manifold.getBody0();
+        if (detail::IsBody(detail::KindOf(other))) {
+            _parts->Unsettle(detail::SlotOf(other));
+        }
+        other.activate();
     }
 }
 

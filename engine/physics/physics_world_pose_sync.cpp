@@ -18,11 +18,23 @@ constexpr std::size_t prefetchAhead = 4;
 bool PhysicsWorld::PushTransforms(bool forStep) {
     bool moved = false;
     auto& bodies = _parts->bodies.Records();
+    std::vector<detail::BodySync>& sync = _parts->bodySync;
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         if (i + prefetchAhead < bodies.size()) {
-            detail::PrefetchState(*bodies[i + prefetchAhead].native);
-            bodies[i + prefetchAhead].transform->PrefetchVersions();
+            const detail::BodySync& ahead = sync[_parts->bodies.SlotAt(i + prefetchAhead)];
+            ahead.transform->PrefetchVersions();
+            if (!ahead.settled) {
+                detail::PrefetchState(*ahead.native);
+            }
         }
+        const std::uint32_t slot = _parts->bodies.SlotAt(i);
+        detail::BodySync& entry = sync[slot];
+        const Transform& transform = *entry.transform;
+        // Asleep, unwoken and unmoved (most of a settled pile): nothing to write and nothing to note.
+        if (entry.settled && transform.SubtreeVersion() == entry.syncedSubtreeVersion) {
+            continue;
+        }
+        entry.settled = false;
         detail::BodyRecord& body = bodies[i];
         btRigidBody& native = *body.native;
         if (native.getBroadphaseHandle() == nullptr) {
@@ -30,8 +42,7 @@ bool PhysicsWorld::PushTransforms(bool forStep) {
         }
         // Nothing in the body's subtree moved since the last sync (the usual case, asleep or awake): its
         // pose and its shapes' poses stand, and nothing below it needs a look.
-        const Transform& transform = *body.transform;
-        if (transform.SubtreeVersion() != body.syncedSubtreeVersion) {
+        if (transform.SubtreeVersion() != entry.syncedSubtreeVersion) {
             if (transform.Version() != body.syncedVersion) {
                 const btTransform pose = detail::WorldPose(transform);
                 native.setWorldTransform(pose);
@@ -46,7 +57,7 @@ bool PhysicsWorld::PushTransforms(bool forStep) {
             if (!body.offsetColliders.empty() && SyncOffsetColliders(body)) {
                 moved = true;
             }
-            body.syncedSubtreeVersion = transform.SubtreeVersion();
+            entry.syncedSubtreeVersion = transform.SubtreeVersion();
         }
         if (forStep) {
             const bool active = native.isActive();
@@ -65,7 +76,7 @@ bool PhysicsWorld::PushTransforms(bool forStep) {
                 body.hasPendingForce = false;
             }
             body.awakeBeforeStep = native.isActive();
-            _parts->bodyAwake[_parts->bodies.HandleAt(i).slot] = body.awakeBeforeStep ? 1 : 0;
+            _parts->bodyAwake[slot] = body.awakeBeforeStep ? 1 : 0;
             if (body.awakeBeforeStep) {
                 body.previousAwakeStep = body.lastAwakeStep;
                 body.lastAwakeStep = _stepCount + 1;
@@ -128,26 +139,33 @@ bool PhysicsWorld::SyncOffsetColliders(detail::BodyRecord& body) {
 
 void PhysicsWorld::PullTransforms() {
     auto& bodies = _parts->bodies.Records();
+    std::vector<detail::BodySync>& sync = _parts->bodySync;
+    const std::vector<std::uint8_t>& awakeBeforeStep = _parts->bodyAwake;
     for (std::size_t i = 0; i < bodies.size(); ++i) {
         if (i + prefetchAhead < bodies.size()) {
-            detail::PrefetchState(*bodies[i + prefetchAhead].native);
+            detail::PrefetchState(*sync[_parts->bodies.SlotAt(i + prefetchAhead)].native);
         }
+        const std::uint32_t slot = _parts->bodies.SlotAt(i);
+        detail::BodySync& entry = sync[slot];
+        const btRigidBody& native = *entry.native;
+        // Asleep before the step and after it: it stood still, and the next sync may pass it by. A body
+        // that fell asleep in this step still moved in it.
+        if (awakeBeforeStep[slot] == 0 && !native.isActive()) {
+            entry.settled = true;
+            continue;
+        }
+        entry.settled = false;
         detail::BodyRecord& body = bodies[i];
-        const btRigidBody& native = *body.native;
         if (body.kinematic || native.getBroadphaseHandle() == nullptr) {
             continue;
         }
-        // A body that fell asleep in this step still moved in it.
-        if (!body.awakeBeforeStep && !native.isActive()) {
-            continue;
-        }
         const btTransform& pose = native.getWorldTransform();
-        Transform& transform = *body.transform;
+        Transform& transform = *entry.transform;
         transform.SetWorldPose(detail::ToGlm(pose.getOrigin()), detail::ToGlm(pose.getRotation()));
         body.syncedVersion = transform.Version();
         // The shapes below moved with the body, their poses relative to it stand: the subtree counts as
         // synced. Should code move one of them later, its pose relative to the body is compared then.
-        body.syncedSubtreeVersion = transform.SubtreeVersion();
+        entry.syncedSubtreeVersion = transform.SubtreeVersion();
     }
 }
 

@@ -84,6 +84,9 @@ public:
         return {slot, _slots[slot].generation};
     }
 
+    /// The slot of the record at position `dense` of the packed order.
+    std::uint32_t SlotAt(std::size_t dense) const { return _denseToSlot[dense]; }
+
     /// The records in their packed order.
     std::vector<Record>& Records() { return _records; }
     const std::vector<Record>& Records() const { return _records; }

@@ -25,16 +25,10 @@ namespace Engine::detail {
 /// A body in the world: its Bullet body and shape, which colliders make it up, and the step's
 /// bookkeeping.
 struct BodyRecord {
-    // What every step reads for every body comes first, within one cache line.
+    // What a step reads for every body it looks at comes first, within one cache line.
     RigidBody* component = nullptr;
-    // The transform of the body's object (it lives as long as the object, which outlives the record):
-    // the pose sync reads it for every body without a stop at the component.
-    Transform* transform = nullptr;
     std::unique_ptr<btRigidBody> native;
     std::uint64_t syncedVersion = 0;
-    // The object's subtree version at the last sync: while it holds, neither the body nor a shape below
-    // it was moved, and nothing about them needs looking at.
-    std::uint64_t syncedSubtreeVersion = 0;
     // The shape's only collider and its id, for the contact pass (nullptr for none or several).
     Collider* soleCollider = nullptr;
     std::uint64_t soleColliderId = 0;
@@ -84,6 +78,22 @@ struct ColliderRecord {
     // Place in the world's list of colliders with objects of their own.
     std::size_t standaloneIndex = static_cast<std::size_t>(-1);
     bool pendingResolve = false;
+};
+
+/// What the pose passes read of every body, asleep or not, kept packed by table slot apart from the
+/// records: a settled pile costs them one line of its transforms (the push) or of its Bullet bodies (the
+/// pull) per body, and no record.
+struct BodySync {
+    // The transform of the body's object (it lives as long as the object, which outlives the record).
+    Transform* transform = nullptr;
+    btRigidBody* native = nullptr;
+    // The object's subtree version at the last sync: while it holds, neither the body nor a shape below
+    // it was moved, and nothing about them needs looking at.
+    std::uint64_t syncedSubtreeVersion = 0;
+    // Asleep at the end of the last step and at its start, and nothing has woken it or given it a
+    // force since: the next sync has nothing to do for it unless its subtree moved. Set by the pull only;
+    // cleared by every path that wakes a body or gives it a force (`Unsettle`).
+    bool settled = false;
 };
 
 using BodyTable = HandleTable<BodyRecord, BodyTag>;
@@ -182,7 +192,11 @@ struct PhysicsWorldParts {
     // By table slot, whether the body (the collider's own object) was awake at the start of the last step:
     // the contact pass reads it for every manifold, so it is kept packed apart from the records.
     std::vector<std::uint8_t> bodyAwake;
+    std::vector<BodySync> bodySync;
     std::vector<std::uint8_t> colliderAwake;
+
+    /// The body in `slot` may be awake or have a force waiting: the next sync looks at it in full.
+    void Unsettle(std::uint32_t slot) { bodySync[slot].settled = false; }
     // The contact pass's list of the manifolds Bullet looked at in the step, kept to spare it allocations.
     std::vector<const btPersistentManifold*> lookedAt;
 };

@@ -189,5 +189,60 @@ TEST_F(ContactEventTest, ASleepingBodysPairsCarryOverWhenItsColliderMovesToTheBo
     EXPECT_THAT(onInner.collisions, ElementsAre("Ground"));
 }
 
+// A body that sleeps through steps is passed by the pose sync until something wakes it; each way of
+// setting a sleeping box moving must reach the next step, and the contact the box makes is reported in
+// the step the two meet, with the velocity it had before that step.
+TEST_F(ContactEventTest, ASleepingBodySetMovingAnyWayReportsTheContactItMakesWhenItMakesIt) {
+    struct Case {
+        const char* how;
+        void (*start)(RigidBody& mover);
+        // Steps until the boxes meet: the first step moves the box across the gap.
+        int steps;
+        float velocityAtContact;
+    };
+    const Case cases[] = {
+        {"velocity",
+         [](RigidBody& mover) {
+             mover.SetVelocity({3.0f, 0.0f, 0.0f});
+         },
+         2, 3.0f},
+        // The force acts in the first step, as the velocity does from the start of it.
+        {"force",
+         [](RigidBody& mover) {
+             mover.AddForce({150.0f, 0.0f, 0.0f});
+         },
+         2, 3.0f},
+        {"moved from code into its neighbour",
+         [](RigidBody& mover) {
+             mover.GetTransform().SetPosition({-0.95f, 0.5f, 0.0f});
+         },
+         1, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Ref<SceneObject> ground = AddGround();
+        Ref<SceneObject> mover = AddBox("Mover", {-1.02f, 0.5f, 0.0f});
+        Ref<SceneObject> still = AddBox("Still", {0.0f, 0.5f, 0.0f});
+        auto& onMover = mover->Add<ContactRecorder>();
+        RunSeconds(4.0f);
+        ASSERT_TRUE(BodyOf(mover).IsSleeping());
+        ASSERT_TRUE(BodyOf(still).IsSleeping());
+        ASSERT_THAT(onMover.collisions, ElementsAre("Ground"));
+
+        c.start(BodyOf(mover));
+        for (int i = 0; i < c.steps; ++i) {
+            physics.Step();
+        }
+
+        ASSERT_THAT(onMover.collisions, ElementsAre("Ground", "Still"));
+        // Friction with the ground takes a little of the speed in the first step.
+        EXPECT_NEAR(onMover.records[1].relativeVelocity.x, c.velocityAtContact, 0.1f);
+        for (const auto& object : {ground, mover, still}) {
+            scene.Destroy(*object);
+        }
+        physics.Step();
+    }
+}
+
 } // namespace
 } // namespace Engine::Testing

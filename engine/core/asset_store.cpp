@@ -7,6 +7,8 @@
 #include "engine/core/value_traits.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace Engine {
@@ -28,6 +30,37 @@ bool IsInside(const fs::path& root, const fs::path& path) {
         }
     }
     return true;
+}
+
+// What `fs::symlink_status` says of `path`, without parsing it into a path object; `unknown`
+// when it cannot be told (the caller then takes the whole check).
+fs::file_type LinkStatusType(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        return errno == ENOENT || errno == ENOTDIR ? fs::file_type::not_found : fs::file_type::unknown;
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return fs::file_type::symlink;
+    }
+    if (S_ISREG(info.st_mode)) {
+        return fs::file_type::regular;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return fs::file_type::directory;
+    }
+    if (S_ISFIFO(info.st_mode)) {
+        return fs::file_type::fifo;
+    }
+    if (S_ISSOCK(info.st_mode)) {
+        return fs::file_type::socket;
+    }
+    if (S_ISCHR(info.st_mode)) {
+        return fs::file_type::character;
+    }
+    if (S_ISBLK(info.st_mode)) {
+        return fs::file_type::block;
+    }
+    return fs::file_type::unknown;
 }
 
 std::string Stem(const std::string& relative) {
@@ -118,6 +151,16 @@ AssetStore::~AssetStore() = default;
 
 std::optional<std::string> AssetStore::CheckPath(std::string_view path, fs::path& absolute,
                                                  std::string& relative, fs::file_type* seen) const {
+    std::string text;
+    std::optional<std::string> error = CheckPathText(path, text, relative, seen);
+    if (!error) {
+        absolute = fs::path(std::move(text));
+    }
+    return error;
+}
+
+std::optional<std::string> AssetStore::CheckPathText(std::string_view path, std::string& absolute,
+                                                     std::string& relative, fs::file_type* seen) const {
     fs::file_type quickSeen = fs::file_type::none;
     if (seen != nullptr) {
         *seen = fs::file_type::none;
@@ -144,13 +187,13 @@ std::optional<std::string> AssetStore::CheckPath(std::string_view path, fs::path
     if (!IsInside(_root, resolved)) {
         return "the path \"" + std::string(path) + "\" leaves the assets folder";
     }
-    absolute = resolved;
+    absolute = resolved.native();
     // Both are canonical, so the lexical difference is the relative path.
     relative = resolved.lexically_relative(_root).generic_string();
     return std::nullopt;
 }
 
-bool AssetStore::QuickCheckPath(std::string_view path, fs::path& absolute, std::string& relative,
+bool AssetStore::QuickCheckPath(std::string_view path, std::string& absolute, std::string& relative,
                                 fs::file_type& seen) const {
     // Most paths are plain names below plain folders ("icons/donut.png"): the folder is resolved
     // once per store, and only the file's own name is looked at each time. A file that is itself a
@@ -167,14 +210,14 @@ bool AssetStore::QuickCheckPath(std::string_view path, fs::path& absolute, std::
         start = slash + 1;
     }
     const std::size_t slash = path.rfind('/');
-    const std::string folderPath(slash == std::string_view::npos ? std::string_view()
-                                                                 : path.substr(0, slash));
+    const std::string_view folderPath =
+        slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     auto folder = _resolvedFolders.find(folderPath);
     if (folder == _resolvedFolders.end()) {
         ResolvedFolder resolved;
         std::error_code error;
-        resolved.path = fs::weakly_canonical(_root / folderPath, error);
+        resolved.path = fs::weakly_canonical(_root / fs::path(folderPath), error);
         resolved.inside = !error && IsInside(_root, resolved.path);
         if (resolved.inside) {
             resolved.relative = resolved.path.lexically_relative(_root).generic_string();
@@ -182,26 +225,24 @@ bool AssetStore::QuickCheckPath(std::string_view path, fs::path& absolute, std::
                 resolved.relative.clear();
             }
         }
-        folder = _resolvedFolders.emplace(folderPath, std::move(resolved)).first;
+        folder = _resolvedFolders.emplace(std::string(folderPath), std::move(resolved)).first;
     }
     if (!folder->second.inside) {
         return false;
     }
-    // Joined as text and parsed once: cheaper than appending to a copy of the folder's path.
+    // Joined as text and looked at as text: a path object is made only where one is needed.
     std::string joined = folder->second.path.native();
     if (joined.empty() || joined.back() != '/') {
         joined += '/';
     }
     joined.append(name);
-    fs::path candidate(std::move(joined));
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(candidate, error);
-    if (status.type() == fs::file_type::symlink || (error && status.type() != fs::file_type::not_found)) {
+    const fs::file_type type = LinkStatusType(joined);
+    if (type == fs::file_type::symlink || type == fs::file_type::unknown) {
         return false;
     }
     // Not a link: what it is, it is for a look that follows links too.
-    seen = status.type();
-    absolute = std::move(candidate);
+    seen = type;
+    absolute = std::move(joined);
     relative = folder->second.relative.empty() ? std::string(name)
                                                : folder->second.relative + "/" + std::string(name);
     return true;

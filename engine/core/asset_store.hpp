@@ -166,9 +166,13 @@ private:
     std::optional<std::string> CheckPath(std::string_view path, std::filesystem::path& absolute,
                                          std::string& relative,
                                          std::filesystem::file_type* seen = nullptr) const;
-    /// `CheckPath` for a plain path ("icons/donut.png": names only, no "." or ".."), through the
-    /// folders already resolved; false when the path needs the whole check.
-    bool QuickCheckPath(std::string_view path, std::filesystem::path& absolute, std::string& relative,
+    /// `CheckPath` with the absolute path as text, for callers that may not need a path object.
+    std::optional<std::string> CheckPathText(std::string_view path, std::string& absolute,
+                                             std::string& relative,
+                                             std::filesystem::file_type* seen = nullptr) const;
+    /// `CheckPathText` for a plain path ("icons/donut.png": names only, no "." or ".."), through
+    /// the folders already resolved; false when the path needs the whole check.
+    bool QuickCheckPath(std::string_view path, std::string& absolute, std::string& relative,
                         std::filesystem::file_type& seen) const;
     Ref<Asset> LoadChecked(const std::string& relative, const std::filesystem::path& absolute);
     /// Runs `load`, turning any failure that is not an `AssetError` into one naming `relative`.
@@ -189,7 +193,13 @@ private:
         bool inside = false;
         std::string relative;
     };
-    mutable std::unordered_map<std::string, ResolvedFolder> _resolvedFolders;
+    struct FolderHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view folder) const {
+            return std::hash<std::string_view>{}(folder);
+        }
+    };
+    mutable std::unordered_map<std::string, ResolvedFolder, FolderHash, std::equal_to<>> _resolvedFolders;
     std::vector<std::string> _loadedThisRound;
     int _loadDepth = 0;
     bool _deferFileReferences = true;

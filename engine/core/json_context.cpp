@@ -4,9 +4,37 @@
 
 namespace Engine {
 
+namespace {
+
+std::string TokenText(const JsonReadContext::PathToken& token) {
+    return token.key != nullptr ? std::string(token.key, token.sizeOrIndex)
+                                : std::to_string(token.sizeOrIndex);
+}
+
+} // namespace
+
+std::vector<std::string> JsonReadContext::PathTokens() const {
+    std::vector<std::string> tokens;
+    tokens.reserve(_path.size());
+    for (const PathToken& token : _path) {
+        tokens.push_back(TokenText(token));
+    }
+    return tokens;
+}
+
+void JsonReadContext::SetPathTokens(std::vector<std::string> tokens) {
+    _givenPath = std::move(tokens);
+    _path.clear();
+    _path.reserve(_givenPath.size());
+    for (const std::string& token : _givenPath) {
+        _path.push_back({token.data(), token.size()});
+    }
+}
+
 std::string JsonReadContext::Pointer() const {
     std::string pointer;
-    for (const auto& token : _path) {
+    for (const PathToken& path : _path) {
+        const std::string token = TokenText(path);
         pointer += '/';
         for (char c : token) {
             if (c == '~') {

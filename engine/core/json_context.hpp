@@ -44,6 +44,8 @@ class JsonReadContext {
 public:
     explicit JsonReadContext(std::string file) : _file(std::move(file)) {}
     virtual ~JsonReadContext() = default;
+    JsonReadContext(const JsonReadContext&) = delete;
+    JsonReadContext& operator=(const JsonReadContext&) = delete;
 
     /// The assets-relative path of the file being read.
     const std::string& File() const { return _file; }
@@ -55,11 +57,18 @@ public:
     /// Throws with the pointer extended by `key` (for a member that is missing or unknown).
     [[noreturn]] void FailAt(std::string_view key, std::string_view reason) const;
 
+    /// One step of the member path: a key, or an array index when `key` is null. Written out as
+    /// text only when a pointer is asked for (a failure, a deferred reference), not on every step.
+    struct PathToken {
+        const char* key = nullptr;
+        std::size_t sizeOrIndex = 0;
+    };
+
     /// Enters an object member or array element for the lifetime of the returned guard.
     class Scope {
     public:
-        Scope(JsonReadContext& context, std::string token) : _context(context) {
-            _context._path.push_back(std::move(token));
+        Scope(JsonReadContext& context, PathToken token) : _context(context) {
+            _context._path.push_back(token);
         }
         ~Scope() { _context._path.pop_back(); }
         Scope(const Scope&) = delete;
@@ -68,10 +77,12 @@ public:
     private:
         JsonReadContext& _context;
     };
-    [[nodiscard]] Scope Enter(std::string_view key) { return Scope(*this, std::string(key)); }
-    [[nodiscard]] Scope Enter(std::size_t index) { return Scope(*this, std::to_string(index)); }
+    /// `key` is viewed, not copied: it must outlive the guard (keys of the JSON being read and
+    /// literals do).
+    [[nodiscard]] Scope Enter(std::string_view key) { return Scope(*this, {key.data(), key.size()}); }
+    [[nodiscard]] Scope Enter(std::size_t index) { return Scope(*this, {nullptr, index}); }
     /// The member path being read, token by token (what `Pointer` writes out).
-    const std::vector<std::string>& PathTokens() const { return _path; }
+    std::vector<std::string> PathTokens() const;
 
     /// Resolves a reference string (see the format in asset_store.hpp) to an object accepted by
     /// `target`; fails (throws) with the current pointer when it cannot.
@@ -108,11 +119,13 @@ public:
 protected:
     /// Goes on reading at `tokens`: a reference read earlier and followed later fails where it
     /// was written.
-    void SetPathTokens(std::vector<std::string> tokens) { _path = std::move(tokens); }
+    void SetPathTokens(std::vector<std::string> tokens);
 
 private:
     std::string _file;
-    std::vector<std::string> _path;
+    std::vector<PathToken> _path;
+    // The tokens `SetPathTokens` was given, which the first entries of `_path` view.
+    std::vector<std::string> _givenPath;
     bool _otherFiles = false;
 };
 

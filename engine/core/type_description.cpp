@@ -10,10 +10,18 @@
 namespace Engine {
 namespace {
 
+// Names are looked up as views, without making a string of each.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
 struct Registry {
     std::vector<std::unique_ptr<TypeDescription>> descriptions;
-    std::unordered_map<std::string, TypeDescription*> byName;
+    std::unordered_map<std::string, TypeDescription*, NameHash, std::equal_to<>> byName;
     std::unordered_map<std::type_index, TypeDescription*> byType;
+    // Registered types whose base type is not registered yet, by that base type.
+    std::unordered_multimap<std::type_index, TypeDescription*> awaitingBase;
 };
 
 Registry& TheRegistry() {
@@ -25,13 +33,6 @@ Registry& TheRegistry() {
 
 TypeDescription::TypeDescription(Setup setup) : _setup(std::move(setup)) {}
 TypeDescription::~TypeDescription() = default;
-
-const TypeDescription* TypeDescription::Base() const {
-    if (_setup.baseType == std::type_index(typeid(void))) {
-        return nullptr;
-    }
-    return TypeRegistry::Find(_setup.baseType);
-}
 
 bool TypeDescription::IsA(const TypeDescription& other) const {
     for (const TypeDescription* type = this; type != nullptr; type = type->Base()) {
@@ -79,15 +80,15 @@ std::vector<TypeDescription::MemberEntry> TypeDescription::AllMembers() const {
 }
 
 std::string TypeDescription::CheckValue(const void* self) const {
-    std::vector<const TypeDescription*> chain;
-    for (const TypeDescription* type = this; type != nullptr; type = type->Base()) {
-        chain.push_back(type);
+    // The base's checks first; `self` is a pointer to this type, as each level's checks want it.
+    if (_base != nullptr) {
+        if (std::string failure = _base->CheckValue(AdjustTo(*_base, self)); !failure.empty()) {
+            return failure;
+        }
     }
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        for (const auto& check : (*it)->_checks) {
-            if (std::string failure = check(AdjustTo(**it, self)); !failure.empty()) {
-                return failure;
-            }
+    for (const auto& check : _checks) {
+        if (std::string failure = check(self); !failure.empty()) {
+            return failure;
         }
     }
     return {};
@@ -169,13 +170,25 @@ TypeDescription& TypeRegistry::Register(std::unique_ptr<TypeDescription> descrip
     TypeDescription& added = *description;
     registry.byName.emplace(added.Name(), &added);
     registry.byType.emplace(added.Type(), &added);
+    if (added._setup.baseType != std::type_index(typeid(void))) {
+        if (auto base = registry.byType.find(added._setup.baseType); base != registry.byType.end()) {
+            added._base = base->second;
+        } else {
+            registry.awaitingBase.emplace(added._setup.baseType, &added);
+        }
+    }
+    const auto [first, last] = registry.awaitingBase.equal_range(added.Type());
+    for (auto it = first; it != last; ++it) {
+        it->second->_base = &added;
+    }
+    registry.awaitingBase.erase(first, last);
     registry.descriptions.push_back(std::move(description));
     return added;
 }
 
 const TypeDescription* TypeRegistry::Find(std::string_view name) {
     Registry& registry = TheRegistry();
-    auto it = registry.byName.find(std::string(name));
+    auto it = registry.byName.find(name);
     return it == registry.byName.end() ? nullptr : it->second;
 }
 

@@ -47,7 +47,7 @@ public:
     std::type_index Type() const { return _setup.type; }
     TypeKind Kind() const { return _setup.kind; }
     /// The described base type, or nullptr (also when the base has no description).
-    const TypeDescription* Base() const;
+    const TypeDescription* Base() const { return _base; }
     /// True when no instance can be made (abstract or not default-constructible).
     bool IsAbstract() const { return !_setup.createObject && !_setup.createRecord; }
     /// True when this is `other` or derives from it.
@@ -76,6 +76,16 @@ public:
     };
     /// Every member, the base's first, each type's in description order.
     std::vector<MemberEntry> AllMembers() const;
+    /// Calls `visit(entry)` for each of `AllMembers`, in that order, without making the list.
+    template <class Visit>
+    void ForEachMember(Visit&& visit) const {
+        if (_base != nullptr) {
+            _base->ForEachMember(visit);
+        }
+        for (const auto& member : _members) {
+            visit(MemberEntry{member.get(), this});
+        }
+    }
     /// The member named `name` here or in a base (a derived type's member hides a base's), or an
     /// empty entry.
     MemberEntry FindMember(std::string_view name) const;
@@ -114,7 +124,10 @@ public:
     std::string CheckValue(const void* self) const;
 
 private:
+    friend class TypeRegistry;
     Setup _setup;
+    // Set by the registry when both this type and its base are registered, in whichever order.
+    const TypeDescription* _base = nullptr;
     std::vector<ValueCheck> _checks;
     std::vector<std::unique_ptr<MemberDescription>> _members;
     std::vector<std::unique_ptr<MethodDescription>> _methods;

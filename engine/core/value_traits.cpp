@@ -42,21 +42,21 @@ void ReadMembers(const TypeDescription& type, void* self, const Json& json, Json
 }
 
 void WriteMembers(const TypeDescription& type, const void* self, JsonWriteContext& context, Json& out) {
-    for (const auto& entry : type.AllMembers()) {
+    type.ForEachMember([&](const TypeDescription::MemberEntry& entry) {
         if (entry.member->IsStored()) {
             out[entry.member->Name()] =
                 entry.member->Write(type.AdjustTo(*entry.declaringType, self), context);
         }
-    }
+    });
 }
 
 void CopyMembers(const TypeDescription& type, const void* source, void* target, const RefRemap& remap) {
-    for (const auto& entry : type.AllMembers()) {
+    type.ForEachMember([&](const TypeDescription::MemberEntry& entry) {
         if (entry.member->IsStored()) {
             entry.member->Copy(type.AdjustTo(*entry.declaringType, source),
                                type.AdjustTo(*entry.declaringType, target), remap);
         }
-    }
+    });
 }
 
 const TypeDescription& RecordDescription(std::type_index type, const char* cppName) {

@@ -291,13 +291,13 @@ Ref<Object> AssetStore::Reader::ResolveReference(std::string_view reference, con
         }
         return ResolveInTree(*_tree, parts, target, reference);
     }
-    fs::path absolute;
+    std::string absolute;
     std::string relative;
     fs::file_type seen = fs::file_type::none;
-    if (auto error = _store.CheckPath(parts.file, absolute, relative, &seen)) {
+    if (auto error = _store.CheckPathText(parts.file, absolute, relative, &seen)) {
         Fail("reference " + quoted() + ": " + *error);
     }
-    if (seen == fs::file_type::none ? !fs::exists(absolute) : seen == fs::file_type::not_found) {
+    if (seen == fs::file_type::none ? !fs::exists(fs::path(absolute)) : seen == fs::file_type::not_found) {
         Fail("dangling reference " + quoted() + ": there is no file " + relative);
     }
     if (_tree != nullptr && relative == File()) {
@@ -308,7 +308,10 @@ Ref<Object> AssetStore::Reader::ResolveReference(std::string_view reference, con
     }
     Ref<Asset> asset;
     try {
-        asset = _store.LoadChecked(relative, absolute);
+        // A file read already needs no path object.
+        const auto cached = _store._cache.find(relative);
+        asset = cached != _store._cache.end() ? Ref<Asset>(cached->second.get())
+                                              : _store.LoadChecked(relative, fs::path(std::move(absolute)));
     } catch (const SceneFileError& error) {
         if (error.File() != relative) {
             throw;
@@ -349,12 +352,12 @@ std::shared_ptr<detail::DeferredReference> AssetStore::Reader::DeferReference(st
     if (detail::ParseReference(reference, parts) || parts.file.empty()) {
         return nullptr;
     }
-    fs::path absolute;
+    std::string absolute;
     std::string relative;
     std::error_code error;
     fs::file_type seen = fs::file_type::none;
-    if (_store.CheckPath(parts.file, absolute, relative, &seen) || relative == File() ||
-        !(seen == fs::file_type::none ? fs::is_regular_file(absolute, error)
+    if (_store.CheckPathText(parts.file, absolute, relative, &seen) || relative == File() ||
+        !(seen == fs::file_type::none ? fs::is_regular_file(fs::path(absolute), error)
                                       : seen == fs::file_type::regular) ||
         _store._cache.count(relative) != 0) {
         return nullptr;

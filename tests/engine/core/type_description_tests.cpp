@@ -272,6 +272,63 @@ TEST(TypeDescriptionTest, RegisteringANameTwiceIsRefused) {
         Engine::DescriptionError);
 }
 
+/// Records registered at run time by the test below, the derived one first.
+struct LateBase {
+    int a = 0;
+};
+struct EarlyDerived : LateBase {
+    int b = 0;
+};
+
+TEST(TypeDescriptionTest, ADerivedTypeRegisteredBeforeItsBaseFindsTheBaseOnceItArrives) {
+    // Static: the registry keeps the checks for the rest of the run.
+    static std::vector<std::string> checked;
+    auto derived = std::make_unique<TypeDescription>(TypeDescription::Setup{
+        "TypeOrderEarlyDerived",
+        typeid(EarlyDerived),
+        typeid(LateBase),
+        Engine::TypeKind::Record,
+        [](void* self) -> void* { return static_cast<LateBase*>(static_cast<EarlyDerived*>(self)); },
+        {},
+        [] {
+            return std::shared_ptr<void>(std::make_shared<EarlyDerived>());
+        }});
+    derived->AddCheck([](const void* self) {
+        checked.push_back("derived");
+        return static_cast<const EarlyDerived*>(self)->b < 0 ? std::string("b is negative") : std::string();
+    });
+    TypeDescription& early = TypeRegistry::Register(std::move(derived));
+    EXPECT_EQ(early.Base(), nullptr);
+
+    auto base = std::make_unique<TypeDescription>(TypeDescription::Setup{
+        "TypeOrderLateBase", typeid(LateBase), typeid(void), Engine::TypeKind::Record, nullptr, {}, [] {
+            return std::shared_ptr<void>(std::make_shared<LateBase>());
+        }});
+    base->AddCheck([](const void* self) {
+        checked.push_back("base");
+        return static_cast<const LateBase*>(self)->a < 0 ? std::string("a is negative") : std::string();
+    });
+    TypeDescription& late = TypeRegistry::Register(std::move(base));
+    ASSERT_EQ(early.Base(), &late);
+    EXPECT_TRUE(early.IsA(late));
+
+    // The base's checks run first and see the object as the base.
+    struct Case {
+        int a, b;
+        std::string failure;
+        std::vector<std::string> checked;
+    };
+    for (const Case& c : {Case{1, 1, "", {"base", "derived"}}, Case{-1, -1, "a is negative", {"base"}},
+                          Case{1, -1, "b is negative", {"base", "derived"}}}) {
+        checked.clear();
+        EarlyDerived value;
+        value.a = c.a;
+        value.b = c.b;
+        EXPECT_EQ(early.CheckValue(&value), c.failure) << c.a << " " << c.b;
+        EXPECT_EQ(checked, c.checked) << c.a << " " << c.b;
+    }
+}
+
 TEST(EnumDescriptionTest, ReadsAndWritesNamesAndFlagCombinations) {
     const auto* flags = Engine::EnumRegistry::Find<EngineTests::CoreTestFlags>();
     ASSERT_NE(flags, nullptr);

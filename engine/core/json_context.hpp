@@ -80,6 +80,9 @@ public:
     /// `key` is viewed, not copied: it must outlive the guard (keys of the JSON being read and
     /// literals do).
     [[nodiscard]] Scope Enter(std::string_view key) { return Scope(*this, {key.data(), key.size()}); }
+    [[nodiscard]] Scope Enter(const char* key) { return Enter(std::string_view(key)); }
+    /// A key made for the call would be gone before the guard.
+    Scope Enter(std::string&& key) = delete;
     [[nodiscard]] Scope Enter(std::size_t index) { return Scope(*this, {nullptr, index}); }
     /// The member path being read, token by token (what `Pointer` writes out).
     std::vector<std::string> PathTokens() const;

@@ -55,7 +55,7 @@ SoundClip::SoundClip(std::string name, int sampleRate, std::vector<std::int16_t>
     }
 }
 
-SoundClip::SoundClip(std::string name, std::string source, std::vector<std::uint8_t> bytes)
+SoundClip::SoundClip(std::string name, std::string source, std::string bytes)
     : Asset(std::move(name)), _source(std::move(source)), _encoded(std::move(bytes)) {}
 
 std::unique_ptr<SoundClip> SoundClip::Load(const std::filesystem::path& file, std::string name) {
@@ -64,12 +64,14 @@ std::unique_ptr<SoundClip> SoundClip::Load(const std::filesystem::path& file, st
     if (const std::string failure = ReadRegularFile(file, maxFileBytes, text); !failure.empty()) {
         throw std::runtime_error("cannot read " + where + ": " + failure);
     }
-    std::vector<std::uint8_t> bytes(text.begin(), text.end());
-    static constexpr std::uint8_t magic[] = {'O', 'g', 'g', 'S'};
-    if (bytes.size() < sizeof(magic) || !std::equal(std::begin(magic), std::end(magic), bytes.begin())) {
-        throw std::runtime_error(where + ": " + (bytes.empty() ? "the file is empty" : "not an Ogg stream"));
+    if (!text.starts_with("OggS")) {
+        throw std::runtime_error(where + ": " + (text.empty() ? "the file is empty" : "not an Ogg stream"));
     }
-    return std::unique_ptr<SoundClip>(new SoundClip(std::move(name), file.string(), std::move(bytes)));
+    return std::unique_ptr<SoundClip>(new SoundClip(std::move(name), file.string(), std::move(text)));
+}
+
+std::span<const std::uint8_t> SoundClip::EncodedBytes() const {
+    return {reinterpret_cast<const std::uint8_t*>(_encoded.data()), _encoded.size()};
 }
 
 void SoundClip::ReadHeaders() const {
@@ -78,7 +80,7 @@ void SoundClip::ReadHeaders() const {
     }
     const std::string where = "sound '" + _source + "'";
     std::string error;
-    const auto info = detail::ReadVorbisInfo(_encoded, error);
+    const auto info = detail::ReadVorbisInfo(EncodedBytes(), error);
     if (!info) {
         throw std::runtime_error(where + ": " + error);
     }
@@ -116,7 +118,7 @@ const std::vector<std::int16_t>& SoundClip::Samples() const {
         ReadHeaders();
         detail::VorbisInfo info;
         std::string error;
-        auto samples = detail::DecodeVorbis(_encoded, info, error);
+        auto samples = detail::DecodeVorbis(EncodedBytes(), info, error);
         if (!samples || samples->empty()) {
             throw std::runtime_error("sound '" + _source + "': " + (samples ? "decodes to nothing" : error));
         }

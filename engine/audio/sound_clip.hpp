@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,11 +57,13 @@ public:
     float PeakBetween(double from, double to) const;
 
 private:
-    SoundClip(std::string name, std::string source, std::vector<std::uint8_t> bytes);
+    SoundClip(std::string name, std::string source, std::string bytes);
     void ReadHeaders() const;
+    std::span<const std::uint8_t> EncodedBytes() const;
 
     std::string _source;
-    mutable std::vector<std::uint8_t> _encoded;
+    // The file as read: kept in the reader's string, not copied into bytes of another type.
+    mutable std::string _encoded;
     mutable int _sampleRate = 0;
     mutable std::int64_t _frames = 0;
     mutable std::vector<std::int16_t> _samples;

@@ -334,8 +334,9 @@ void SceneRenderer::SetLitUniforms(const FrameView& frame) {
 void SceneRenderer::DrawBatches(Pass pass, int& drawCalls) {
     const bool water = pass == Pass::Water || pass == Pass::Sea;
     const detail::LitProgram& lit = water ? _parts->programs.water : _parts->programs.mesh;
-    for (const auto& [key, batch] : _parts->batches.Batches()) {
-        if (key.pass != pass || batch.instances.empty()) {
+    for (const detail::DrawRun& run : _parts->batches.Runs()) {
+        const detail::BatchKey& key = *run.key;
+        if (key.pass != pass) {
             continue;
         }
         const GLuint array = _device->VertexArrayFor(key.mesh, key.source, key.colorMesh);
@@ -346,7 +347,7 @@ void SceneRenderer::DrawBatches(Pass pass, int& drawCalls) {
         glUniform1f(lit.takesShadow, key.takesShadow && _parts->shadowReady ? 1.0f : 0.0f);
         glUniform1f(lit.waveHeight, key.waveHeight);
         detail::Submit({array, buffers->indexCount, _device->InstanceBuffer(), detail::InstanceLayout::Mesh,
-                        batch.first, batch.instances.size(), key.mirrored});
+                        run.first, run.count, key.mirrored});
         ++drawCalls;
         ++_stats.batches;
     }

@@ -79,7 +79,8 @@ struct SceneLighting {
 /// *Batching.* Objects are grouped by mesh and colour source; each group is one instanced draw with
 /// a per-instance model matrix and colour. Streams whose colours are all equal (as the vertex
 /// colouring of stage objects makes them) fold into the instance colour, so recoloured objects
-/// batch with the others that share their mesh.
+/// batch with the others that share their mesh. Solid objects of several meshes are drawn near to
+/// far across their groups, a band of distance at a time, so what they hide is not shaded first.
 ///
 /// *Water.* Mesh views whose object carries a `WaterSurface` are drawn after the solid objects,
 /// translucent and animated on real time; one that reaches the horizon is drawn as a sea out to it

@@ -286,19 +286,59 @@ void FrameBatches::AddShore(const Seen& seen) {
 const std::vector<MeshInstance>& FrameBatches::Pack() {
     _packed.clear();
     _packed.reserve(static_cast<std::size_t>(_meshObjects));
-    const glm::vec3 eye = _eye.position;
-    for (auto& [key, batch] : _batches) {
-        if (key.pass == Pass::Opaque) {
-            std::sort(batch.instances.begin(), batch.instances.end(),
-                      [&eye](const MeshInstance& a, const MeshInstance& b) {
-                          const glm::vec3 da = glm::vec3(a.model[3]) - eye, db = glm::vec3(b.model[3]) - eye;
-                          return glm::dot(da, da) < glm::dot(db, db);
-                      });
+    _runs.clear();
+    PackOpaque();
+    for (const auto& [key, batch] : _batches) {
+        if (key.pass != Pass::Opaque && !batch.instances.empty()) {
+            _runs.push_back({&key, _packed.size(), batch.instances.size()});
+            _packed.insert(_packed.end(), batch.instances.begin(), batch.instances.end());
         }
-        batch.first = _packed.size();
-        _packed.insert(_packed.end(), batch.instances.begin(), batch.instances.end());
     }
     return _packed;
+}
+
+void FrameBatches::PackOpaque() {
+    _opaque.clear();
+    _placed.clear();
+    const glm::vec3 eye = _eye.position;
+    for (const auto& [key, batch] : _batches) {
+        if (key.pass != Pass::Opaque || batch.instances.empty()) {
+            continue;
+        }
+        const auto b = static_cast<std::uint32_t>(_opaque.size());
+        _opaque.emplace_back(&key, &batch);
+        for (std::size_t i = 0; i < batch.instances.size(); ++i) {
+            const glm::vec3 d = glm::vec3(batch.instances[i].model[3]) - eye;
+            _placed.push_back({glm::dot(d, d), b, static_cast<std::uint32_t>(i)});
+        }
+    }
+    // Near first; ties in a fixed order, so a still scene draws the same each frame.
+    const auto nearer = [](const Placed& a, const Placed& b) {
+        return a.distance != b.distance ? a.distance < b.distance
+               : a.batch != b.batch     ? a.batch < b.batch
+                                        : a.index < b.index;
+    };
+    std::sort(_placed.begin(), _placed.end(), nearer);
+    const bool banded = _opaque.size() > 1;
+    if (banded) {
+        for (std::size_t from = 0; from < _placed.size(); from += opaqueBand) {
+            const auto begin = _placed.begin() + static_cast<std::ptrdiff_t>(from);
+            const auto end =
+                _placed.begin() + static_cast<std::ptrdiff_t>(std::min(from + opaqueBand, _placed.size()));
+            std::sort(begin, end, [&nearer](const Placed& a, const Placed& b) {
+                return a.batch != b.batch ? a.batch < b.batch : nearer(a, b);
+            });
+        }
+    }
+    for (std::size_t at = 0; at < _placed.size(); ++at) {
+        const Placed& placed = _placed[at];
+        const bool newBand = banded && at % opaqueBand == 0;
+        if (_runs.empty() || newBand || _runs.back().key != _opaque[placed.batch].first) {
+            _runs.push_back({_opaque[placed.batch].first, _packed.size(), 0});
+        }
+        _packed.push_back(_opaque[placed.batch].second->instances[placed.index]);
+        ++_runs.back().count;
+    }
 }
 
 float FrameBatches::PixelsAcross(float radius, const glm::mat4& model) const {

@@ -11,12 +11,14 @@
 #include "render/gl_graphics_device.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -63,8 +65,14 @@ struct BatchKey {
 
 struct Batch {
     std::vector<MeshInstance> instances;
-    /// Where its instances start in the frame's packed instances (`FrameBatches::Pack`).
+};
+
+/// One instanced draw of the frame: `count` instances of one batch, from `first` on in the
+/// frame's packed instances (`FrameBatches::Pack`).
+struct DrawRun {
+    const BatchKey* key = nullptr;
     std::size_t first = 0;
+    std::size_t count = 0;
 };
 
 /// Where the frame is seen from: what the detail of round shapes depends on.
@@ -86,10 +94,17 @@ public:
 
     /// Forgets the last frame and collects this one. `feedback` may be nullptr.
     void Collect(Engine::Scene& scene, const Eye& eye, const SceneFeedback* feedback);
-    /// Every instance of the frame in one array, batch after batch, each batch's opaque instances
-    /// near ones first (what they hide then fails the depth test before it is shaded); sets each
-    /// batch's `first`. Valid until the next `Collect`.
+    /// Every instance of the frame in one array, run after run (see `Runs`). Valid until the next
+    /// `Collect`.
     const std::vector<MeshInstance>& Pack();
+    /// The frame's instanced draws, made by `Pack`: one per batch, except that the opaque pass is
+    /// drawn near to far across its batches. What lies behind then fails the depth test before it
+    /// is shaded, which a batch at a time gives only within each batch: the opaque instances go in
+    /// bands of `opaqueBand` by distance, each band drawn as one run per batch it holds, near ones
+    /// first within a run. One opaque batch stays one run.
+    const std::vector<DrawRun>& Runs() const { return _runs; }
+
+    static constexpr std::size_t opaqueBand = 64;
 
     const std::map<BatchKey, Batch>& Batches() const { return _batches; }
     const std::optional<WaterLook>& Water() const { return _water; }
@@ -121,7 +136,18 @@ private:
     Eye _eye;
     const SceneFeedback* _feedback = nullptr;
     std::map<BatchKey, Batch> _batches;
+    /// An opaque instance while the frame's draw order is worked out.
+    struct Placed {
+        float distance; // squared, from the eye
+        std::uint32_t batch;
+        std::uint32_t index;
+    };
+    void PackOpaque();
+
     std::vector<MeshInstance> _packed;
+    std::vector<DrawRun> _runs;
+    std::vector<Placed> _placed;
+    std::vector<std::pair<const BatchKey*, const Batch*>> _opaque;
     std::optional<WaterLook> _water;
     std::vector<ShadowCaster> _casters;
     std::vector<ShoreShape> _shore;

@@ -6,6 +6,7 @@
 #include "engine/graphics/primitive_meshes.hpp"
 #include "engine/graphics/water_surface.hpp"
 #include "engine/util/camera.hpp"
+#include "render/detail/frame_batches.hpp"
 #include "render/scene_renderer.hpp"
 
 #include <set>
@@ -167,6 +168,33 @@ TEST_F(SceneRendererTest, ObjectsSharingAMeshAreOneInstancedDrawWhateverTheirFla
     EXPECT_EQ(renderer->Stats().meshObjects, 100);
     EXPECT_EQ(renderer->Stats().batches, 1);
     EXPECT_EQ(renderer->Stats().drawCalls, 1);
+}
+
+TEST_F(SceneRendererTest, SolidObjectsOfTwoBatchesAreDrawnNearToFarABandAtATime) {
+    // Two batches: plain boxes, and boxes sharing one stream whose colours differ per vertex.
+    const auto& shared = Engine::PrimitiveMeshes::Get(Engine::PrimitiveKind::Box);
+    auto varied = std::make_shared<Engine::Mesh>("varied");
+    varied->SetPositions({shared->Positions().begin(), shared->Positions().end()});
+    std::vector<Engine::Color> colours(shared->VertexCount(), {0, 0, 1, 1});
+    colours.front() = {0, 0, 0.5f, 1};
+    varied->SetColors(std::move(colours));
+    varied->Upload();
+    AddBox("Near", {0, 0, 0}, {2, 2, 2}, {0, 1, 0, 1});
+    const int behind = 2 * static_cast<int>(detail::FrameBatches::opaqueBand) + 8;
+    for (int i = 0; i < behind; ++i) {
+        auto& box = AddBox("Behind", {0, 0, 2.0f + 0.25f * static_cast<float>(i)}, {1, 1, 1}, {1, 0, 0, 1});
+        if (i % 2 == 1) {
+            box.SetColourStream(varied);
+        }
+    }
+    renderer->Lighting().shadows = false;
+    const Rgb middle = PixelAt(DrawAndRead(), size.x / 2, size.y / 2);
+    EXPECT_EQ(renderer->Stats().meshObjects, behind + 1);
+    // Three bands of distance, each one draw per batch.
+    EXPECT_EQ(renderer->Stats().batches, 3 * 2);
+    EXPECT_GT(middle.g, 80);
+    EXPECT_LT(middle.r, middle.g / 3);
+    EXPECT_LT(middle.b, middle.g / 3);
 }
 
 TEST_F(SceneRendererTest, InactiveAndDisabledRenderersAreNotDrawn) {

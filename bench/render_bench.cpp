@@ -133,6 +133,7 @@ void DrawFrames(benchmark::State& state, bool shadows) {
         }
         state.counters["draw_calls"] = renderer.Stats().drawCalls + hud.DrawCalls();
         state.counters["objects"] = renderer.Stats().meshObjects;
+        state.counters["out_of_view"] = renderer.Stats().outOfView;
         // Share of the shadow map drawn again in the last frame (0 when nothing moved).
         state.counters["shadow_redrawn"] = renderer.Stats().shadowRedrawn;
         state.counters["fps"] =

@@ -8,6 +8,8 @@ struct FrameStats {
     int drawCalls = 0;
     /// Mesh views drawn (water included).
     int meshObjects = 0;
+    /// Of those, the ones wholly outside the view, which are not drawn (they still cast shadows).
+    int outOfView = 0;
     /// Instanced draws of the main pass: one per mesh, colour source and material kind, but for
     /// opaque objects of several meshes one per mesh in each band of near to far (see `FrameBatches`).
     int batches = 0;

@@ -105,7 +105,14 @@ void SceneRenderer::Draw(Engine::Scene& scene, glm::ivec2 viewport) {
     FrameView frame;
     frame.desaturate = Advance(now);
     frame.time = static_cast<float>(now);
-    Collect(scene, *camera, viewport);
+    frame.view = camera->ViewMatrix();
+    glm::mat4 projection = camera->ProjectionMatrix();
+    if (_feedback) {
+        // The shake slides the whole picture, as the lens shift does; taps still meet the camera's rays.
+        projection = glm::translate(glm::mat4(1.0f), glm::vec3(_feedback->Shake(), 0.0f)) * projection;
+    }
+    frame.viewProjection = projection * frame.view;
+    Collect(scene, *camera, viewport, frame.viewProjection);
     UpdateShore();
 
     // All instances of the frame go to the GPU in one upload; each batch draws from its first.
@@ -121,13 +128,6 @@ void SceneRenderer::Draw(Engine::Scene& scene, glm::ivec2 viewport) {
     glViewport(0, 0, viewport.x, viewport.y);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    frame.view = camera->ViewMatrix();
-    glm::mat4 projection = camera->ProjectionMatrix();
-    if (_feedback) {
-        // The shake slides the whole picture, as the lens shift does; taps still meet the camera's rays.
-        projection = glm::translate(glm::mat4(1.0f), glm::vec3(_feedback->Shake(), 0.0f)) * projection;
-    }
-    frame.viewProjection = projection * frame.view;
     DrawPasses(frame, drawCalls);
     _stats.drawCalls = drawCalls;
 }
@@ -142,16 +142,19 @@ float SceneRenderer::Advance(double now) {
     return _feedback ? std::clamp(_feedback->Desaturation(), 0.0f, 1.0f) : 0.0f;
 }
 
-void SceneRenderer::Collect(Engine::Scene& scene, const Engine::Camera& camera, glm::ivec2 viewport) {
+void SceneRenderer::Collect(Engine::Scene& scene, const Engine::Camera& camera, glm::ivec2 viewport,
+                            const glm::mat4& viewProjection) {
     _parts->cameraPosition = camera.GetTransform().Position();
     _parts->cameraForward = camera.GetTransform().Forward();
     detail::Eye eye;
     eye.position = _parts->cameraPosition;
     eye.pixelsPerUnitAtOne =
         static_cast<float>(viewport.y) * 0.5f / std::tan(glm::radians(camera.FieldOfView()) * 0.5f);
+    eye.planes = detail::ViewPlanes(viewProjection);
     _parts->meshes.SweepAdopted();
     _parts->batches.Collect(scene, eye, _feedback.get());
     _stats.meshObjects = _parts->batches.MeshObjects();
+    _stats.outOfView = _parts->batches.OutOfView();
 }
 
 void SceneRenderer::UpdateShore() {

@@ -128,7 +128,8 @@ private:
     struct FrameView;
 
     float Advance(double now);
-    void Collect(Engine::Scene& scene, const Engine::Camera& camera, glm::ivec2 viewport);
+    void Collect(Engine::Scene& scene, const Engine::Camera& camera, glm::ivec2 viewport,
+                 const glm::mat4& viewProjection);
     void UpdateShore();
     void UpdateShadows(int& drawCalls);
     void DrawPasses(const FrameView& frame, int& drawCalls);

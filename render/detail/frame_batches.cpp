@@ -64,6 +64,31 @@ float TopOf(const glm::mat4& model, Engine::PrimitiveKind kind, bool isPrimitive
 
 } // namespace
 
+std::array<glm::vec4, 6> ViewPlanes(const glm::mat4& viewProjection) {
+    const glm::mat4 t = glm::transpose(viewProjection);
+    std::array<glm::vec4, 6> planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1],
+                                       t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (glm::vec4& plane : planes) {
+        const float length = glm::length(glm::vec3(plane));
+        plane = length > 0.0f ? plane / length : glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    }
+    return planes;
+}
+
+bool Eye::Sees(const glm::vec3& centre, float radius) const {
+    if (!planes) {
+        return true;
+    }
+    // A little more than the sphere, so rounding in the planes never drops what shows at an edge.
+    const float reach = radius * 1.01f + 1e-3f;
+    for (const glm::vec4& plane : *planes) {
+        if (glm::dot(glm::vec3(plane), centre) + plane.w < -reach) {
+            return false;
+        }
+    }
+    return true;
+}
+
 FrameBatches::FrameBatches(DeviceMeshes& meshes) : _meshes(meshes), _sea(BuildSeaMesh()) {}
 
 void FrameBatches::Collect(Engine::Scene& scene, const Eye& eye, const SceneFeedback* feedback) {
@@ -102,6 +127,7 @@ void FrameBatches::BeginFrame(const Eye& eye, const SceneFeedback* feedback) {
     _shore.clear();
     _water.reset();
     _meshObjects = 0;
+    _outOfView = 0;
     _eye = eye;
     _feedback = feedback;
 }
@@ -173,12 +199,17 @@ void FrameBatches::Add(const Seen& seen) {
     key.takesShadow = seen.view->takesShadow;
     key.mirrored = glm::determinant(glm::mat3(seen.model)) < 0.0f;
 
-    MeshInstance instance;
-    instance.model = seen.model;
-    instance.color = color;
-    instance.normal = glm::inverseTranspose(glm::mat3(instance.model));
-    _batches[key].instances.push_back(instance);
     ++_meshObjects;
+    // Water is left to its own pass: the sea follows the camera and its waves rise off its plane.
+    if (seen.surface != nullptr || _eye.Sees(seen.centre, seen.radius)) {
+        MeshInstance instance;
+        instance.model = seen.model;
+        instance.color = color;
+        instance.normal = glm::inverseTranspose(glm::mat3(instance.model));
+        _batches[key].instances.push_back(instance);
+    } else {
+        ++_outOfView;
+    }
     if (castsShadow) {
         AddCaster(seen);
     }

@@ -10,6 +10,7 @@
 #include "render/detail/water_look.hpp"
 #include "render/gl_graphics_device.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <glm/mat4x4.hpp>
@@ -75,12 +76,21 @@ struct DrawRun {
     std::size_t count = 0;
 };
 
-/// Where the frame is seen from: what the detail of round shapes depends on.
+/// Where the frame is seen from: what the detail of round shapes depends on, and what the camera
+/// can see at all.
 struct Eye {
     glm::vec3 position{0.0f};
     /// Screen pixels covered by one world unit at distance one: the projection's vertical scale.
     float pixelsPerUnitAtOne = 1.0f;
+    /// The six sides of the view (`ViewPlanes`), each `n.xyz . p + n.w >= 0` inside; none: sees all.
+    std::optional<std::array<glm::vec4, 6>> planes;
+
+    /// Whether any of a sphere may show. Leans to yes: a sphere on a side's plane shows.
+    bool Sees(const glm::vec3& centre, float radius) const;
 };
+
+/// The sides of the view of a view-projection matrix, each facing in, of unit normal.
+std::array<glm::vec4, 6> ViewPlanes(const glm::mat4& viewProjection);
 
 /// Batch collection: what one frame draws, gathered from a scene. Every running `MeshView` becomes
 /// an instance of the batch of its mesh, colour source and pass (see `SceneRenderer` for the rules);
@@ -114,6 +124,8 @@ public:
     std::vector<Billboard>& Billboards() { return _billboards; }
     /// Mesh views collected (water included).
     int MeshObjects() const { return _meshObjects; }
+    /// Of those, the ones wholly outside the view: they cast shadows but get no draw.
+    int OutOfView() const { return _outOfView; }
 
 private:
     struct Seen;
@@ -153,6 +165,7 @@ private:
     std::vector<ShoreShape> _shore;
     std::vector<Billboard> _billboards;
     int _meshObjects = 0;
+    int _outOfView = 0;
 };
 
 } // namespace Render::detail

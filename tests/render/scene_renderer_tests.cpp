@@ -9,6 +9,7 @@
 #include "render/detail/frame_batches.hpp"
 #include "render/scene_renderer.hpp"
 
+#include <cmath>
 #include <set>
 
 namespace Render {
@@ -267,6 +268,53 @@ TEST_F(SceneRendererTest, AnObjectShadowsWhatLiesBelowIt) {
     renderer->Lighting().shadows = false;
     const Rgb unshadowed = PixelAt(DrawAndRead(), static_cast<int>(under.x), static_cast<int>(under.y));
     EXPECT_NEAR(unshadowed.r, inLight.r, 6);
+}
+
+TEST_F(SceneRendererTest, AnObjectOutsideTheViewIsNotDrawnButStillCastsItsShadowIntoIt) {
+    renderer->Lighting().lightDirection = {0, -1, 0};
+    camera->GetTransform().SetPosition({0, 3, -6});
+    camera->LookAt({0, 0, 0});
+    AddBox("Floor", {0, -1, 0}, {8, 0.2f, 8}, {1, 1, 1, 1});
+    // High above the floor, far above the top of the view.
+    AddBox("Lid", {0, 12, 0}, {1, 0.1f, 1}, {1, 1, 1, 1});
+    const Screenshot shot = DrawAndRead();
+    EXPECT_EQ(renderer->Stats().outOfView, 1);
+    const glm::vec3 under = camera->PixelOf({0, -0.9f, 0});
+    const glm::vec3 beside = camera->PixelOf({-1.8f, -0.9f, 0});
+    const Rgb inShadow = PixelAt(shot, static_cast<int>(under.x), static_cast<int>(under.y));
+    const Rgb inLight = PixelAt(shot, static_cast<int>(beside.x), static_cast<int>(beside.y));
+    EXPECT_LT(inShadow.r + 40, inLight.r);
+}
+
+TEST_F(SceneRendererTest, AnObjectIsLeftOutOnlyWhenNoneOfItCanShow) {
+    renderer->Draw(scene, window->DrawableSize()); // gives the camera its aspect
+    // Half the view's width where the boxes' near faces stand (the camera is 6 in front, they are 1.2 deep).
+    const float half = std::tan(glm::radians(camera->FieldOfView()) * 0.5f) * camera->Aspect() * 5.4f;
+    struct Case {
+        const char* name;
+        float side;    // which edge
+        float overlap; // how far the box reaches into the view (negative: stays outside)
+        int outOfView;
+    };
+    for (const Case& c :
+         {Case{"just inside the left", -1.0f, 0.15f, 0}, Case{"just inside the right", 1.0f, 0.15f, 0},
+          Case{"well beside the left", -1.0f, -3.0f, 1}, Case{"well beside the right", 1.0f, -3.0f, 1}}) {
+        SCOPED_TRACE(c.name);
+        const float x = c.side * (half + 0.6f - c.overlap);
+        auto& box = AddBox("Edge", {x, 0, 0}, {1.2f, 1.2f, 1.2f}, {1, 0, 0, 1});
+        const Screenshot shot = DrawAndRead();
+        EXPECT_EQ(renderer->Stats().outOfView, c.outOfView);
+        if (c.outOfView == 0) {
+            // The strip of its near face that reaches into the view shows.
+            const glm::vec3 inner = camera->PixelOf({c.side * (half - 0.5f * c.overlap), 0, -0.6f});
+            ASSERT_GE(inner.x, 0.0f);
+            ASSERT_LT(inner.x, static_cast<float>(size.x));
+            const Rgb seen = PixelAt(shot, static_cast<int>(inner.x), static_cast<int>(inner.y));
+            EXPECT_GT(seen.r, 80);
+            EXPECT_LT(seen.g, seen.r / 3);
+        }
+        box.GetObject().SetEnabled(false);
+    }
 }
 
 } // namespace

@@ -60,18 +60,23 @@ void DeviceMeshes::SweepAdopted() {
 
 float DeviceMeshes::RadiusOf(Engine::PrimitiveKind kind, const Engine::Mesh& mesh,
                              Engine::DeviceMeshHandle handle) {
+    return KnownRadiusOf(kind, mesh, handle).value_or(1.0f);
+}
+
+std::optional<float> DeviceMeshes::KnownRadiusOf(Engine::PrimitiveKind kind, const Engine::Mesh& mesh,
+                                                 Engine::DeviceMeshHandle handle) {
     if (kind != Engine::PrimitiveKind::None) {
         return LowDetailPrimitives::BoundingRadius(kind);
     }
     if (const auto found = _radii.find(handle); found != _radii.end()) {
         return found->second;
     }
-    float radius = 1.0f;
-    if (mesh.IsReadable()) {
-        radius = 0.0f;
-        for (const glm::vec3& p : mesh.Positions()) {
-            radius = std::max(radius, glm::length(p));
-        }
+    if (!mesh.IsReadable()) {
+        return std::nullopt;
+    }
+    float radius = 0.0f;
+    for (const glm::vec3& p : mesh.Positions()) {
+        radius = std::max(radius, glm::length(p));
     }
     _radii.emplace(handle, radius);
     return radius;

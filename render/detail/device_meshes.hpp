@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -41,6 +42,9 @@ public:
     /// Bounding radius of `mesh` (uploaded as `handle`) about its origin, in its own units: that of
     /// the built-in shape `kind`, else measured once from its positions (1 when they cannot be read).
     float RadiusOf(Engine::PrimitiveKind kind, const Engine::Mesh& mesh, Engine::DeviceMeshHandle handle);
+    /// The same, but nothing when it was never measured and the positions cannot be read now.
+    std::optional<float> KnownRadiusOf(Engine::PrimitiveKind kind, const Engine::Mesh& mesh,
+                                       Engine::DeviceMeshHandle handle);
 
 private:
     std::shared_ptr<GlGraphicsDevice> _device;

@@ -44,6 +44,9 @@ struct FrameBatches::Seen {
     glm::vec3 centre{0.0f};
     float radius = 0.0f;
     float top = 0.0f;
+    /// The sphere is worked out from the shape or its vertices, not guessed (a mesh only ever seen
+    /// with its data on the device gets a unit radius): only then can the view leave it out.
+    bool boundKnown = false;
 };
 
 namespace {
@@ -174,9 +177,10 @@ std::optional<FrameBatches::Seen> FrameBatches::See(const Engine::MeshView& view
     const glm::mat4& model = seen.model;
     const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                                   glm::length(glm::vec3(model[2]))});
-    seen.radius = _meshes.RadiusOf(seen.isPrimitive ? seen.kind : Engine::PrimitiveKind::None, *seen.mesh,
-                                   seen.fullHandle) *
-                  scale;
+    const std::optional<float> radius = _meshes.KnownRadiusOf(
+        seen.isPrimitive ? seen.kind : Engine::PrimitiveKind::None, *seen.mesh, seen.fullHandle);
+    seen.boundKnown = radius.has_value();
+    seen.radius = radius.value_or(1.0f) * scale;
     seen.centre = glm::vec3(model[3]);
     seen.top = TopOf(model, seen.kind, seen.isPrimitive, seen.centre.y, seen.radius);
     return seen;
@@ -201,7 +205,7 @@ void FrameBatches::Add(const Seen& seen) {
 
     ++_meshObjects;
     // Water is left to its own pass: the sea follows the camera and its waves rise off its plane.
-    if (seen.surface != nullptr || _eye.Sees(seen.centre, seen.radius)) {
+    if (seen.surface != nullptr || !seen.boundKnown || _eye.Sees(seen.centre, seen.radius)) {
         MeshInstance instance;
         instance.model = seen.model;
         instance.color = color;

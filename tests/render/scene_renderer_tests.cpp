@@ -286,6 +286,23 @@ TEST_F(SceneRendererTest, AnObjectOutsideTheViewIsNotDrawnButStillCastsItsShadow
     EXPECT_LT(inShadow.r + 40, inLight.r);
 }
 
+TEST_F(SceneRendererTest, AMeshWhoseVerticesWereNeverReadIsDrawnWhereverItsOriginLies) {
+    // A square far from the mesh's origin, uploaded (its data released) before the first frame:
+    // its size is unknown, so the view must not leave it out by where its origin lies.
+    auto mesh = std::make_shared<Engine::Mesh>("far square");
+    mesh->SetPositions({{9.5f, -1, 0}, {11.5f, -1, 0}, {11.5f, 1, 0}, {9.5f, 1, 0}});
+    mesh->SetColors(std::vector<Engine::Color>(4, {1, 0, 0, 1}));
+    mesh->SetIndices({0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2});
+    mesh->Upload();
+    auto object = scene.CreateObject("Far");
+    object->GetTransform().SetPosition({-10.5f, 0, 0});
+    object->Add<Engine::MeshView>().mesh = Engine::Ref<Engine::Mesh>(mesh.get());
+    const Rgb middle = PixelAt(DrawAndRead(), size.x / 2, size.y / 2);
+    EXPECT_EQ(renderer->Stats().outOfView, 0);
+    EXPECT_GT(middle.r, 80);
+    EXPECT_LT(middle.g, middle.r / 3);
+}
+
 TEST_F(SceneRendererTest, AnObjectIsLeftOutOnlyWhenNoneOfItCanShow) {
     renderer->Draw(scene, window->DrawableSize()); // gives the camera its aspect
     // Half the view's width where the boxes' near faces stand (the camera is 6 in front, they are 1.2 deep).

@@ -61,7 +61,8 @@ bool PhysicsWorld::PushTransforms(bool forStep) {
         }
         if (forStep) {
             const bool active = native.isActive();
-            if (!body.awakeBeforeStep && !active && !body.hasPendingForce) {
+            std::uint8_t& awakeBeforeStep = _parts->bodyAwake[slot];
+            if (awakeBeforeStep == 0 && !active && !body.hasPendingForce) {
                 continue;
             }
             // Bullet stops a body that it puts to sleep, at the end of that step: a sleeping body's
@@ -75,9 +76,8 @@ bool PhysicsWorld::PushTransforms(bool forStep) {
                 body.pendingForce = glm::vec3(0.0f);
                 body.hasPendingForce = false;
             }
-            body.awakeBeforeStep = native.isActive();
-            _parts->bodyAwake[slot] = body.awakeBeforeStep ? 1 : 0;
-            if (body.awakeBeforeStep) {
+            awakeBeforeStep = native.isActive() ? 1 : 0;
+            if (awakeBeforeStep != 0) {
                 body.previousAwakeStep = body.lastAwakeStep;
                 body.lastAwakeStep = _stepCount + 1;
             }

@@ -36,10 +36,6 @@ struct BodyRecord {
     bool hasPendingForce = false;
     bool shapeDirty = false;
     bool compound = false;
-    // Awake at the start of the last step; a new body counts as awake until a sync has seen it (as its
-    // `bodyAwake` entry does). One that was asleep then, and still is with no force pending, has nothing
-    // for the next sync to write.
-    bool awakeBeforeStep = true;
     // Hierarchy depth of the body's object: poses are written parents first.
     int depth = 0;
 
@@ -189,8 +185,9 @@ struct PhysicsWorldParts {
     // Colliders with collision objects of their own, for the pose pass.
     std::vector<ColliderHandle> standalone;
     BodyAwakeClock awakeClock{bodies};
-    // By table slot, whether the body (the collider's own object) was awake at the start of the last step:
-    // the contact pass reads it for every manifold, so it is kept packed apart from the records.
+    // By table slot, whether the body (the collider's own object) was awake at the start of the last step
+    // (1 for a new body, until a sync has seen it): the pose passes and the contact pass read it for
+    // every body and manifold, so it is kept packed apart from the records.
     std::vector<std::uint8_t> bodyAwake;
     std::vector<BodySync> bodySync;
     std::vector<std::uint8_t> colliderAwake;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <string_view>
 #include <stdexcept>
 
 namespace Engine {
@@ -55,22 +56,48 @@ SoundClip::SoundClip(std::string name, int sampleRate, std::vector<std::int16_t>
     }
 }
 
-SoundClip::SoundClip(std::string name, std::string source, std::string bytes)
-    : Asset(std::move(name)), _source(std::move(source)), _encoded(std::move(bytes)) {}
+SoundClip::SoundClip(std::string name, std::string source)
+    : Asset(std::move(name)), _source(std::move(source)) {}
+
+namespace {
+
+// Every clip file starts so: Load looks no further, the rest is read when the clip is first heard.
+constexpr std::string_view oggMark = "OggS";
+
+std::string OggFault(const std::string& where, const std::string& bytes) {
+    return where + ": " + (bytes.empty() ? "the file is empty" : "not an Ogg stream");
+}
+
+} // namespace
 
 std::unique_ptr<SoundClip> SoundClip::Load(const std::filesystem::path& file, std::string name) {
     const std::string where = "sound '" + file.string() + "'";
-    std::string text;
-    if (const std::string failure = ReadRegularFile(file, maxFileBytes, text); !failure.empty()) {
+    std::string start;
+    if (const std::string failure = ReadRegularFileStart(file, maxFileBytes, oggMark.size(), start);
+        !failure.empty()) {
         throw std::runtime_error("cannot read " + where + ": " + failure);
     }
-    if (!text.starts_with("OggS")) {
-        throw std::runtime_error(where + ": " + (text.empty() ? "the file is empty" : "not an Ogg stream"));
+    if (!start.starts_with(oggMark)) {
+        throw std::runtime_error(OggFault(where, start));
     }
-    return std::unique_ptr<SoundClip>(new SoundClip(std::move(name), file.string(), std::move(text)));
+    return std::unique_ptr<SoundClip>(new SoundClip(std::move(name), file.string()));
 }
 
 std::span<const std::uint8_t> SoundClip::EncodedBytes() const {
+    if (!_encodedRead) {
+        // Checked when loaded; a file changed since then is said the same way, when it is played.
+        const std::string where = "sound '" + _source + "'";
+        if (const std::string failure = ReadRegularFile(_source, maxFileBytes, _encoded); !failure.empty()) {
+            _encoded.clear();
+            throw std::runtime_error("cannot read " + where + ": " + failure);
+        }
+        if (!_encoded.starts_with(oggMark)) {
+            const std::string fault = OggFault(where, _encoded);
+            _encoded.clear();
+            throw std::runtime_error(fault);
+        }
+        _encodedRead = true;
+    }
     return {reinterpret_cast<const std::uint8_t*>(_encoded.data()), _encoded.size()};
 }
 

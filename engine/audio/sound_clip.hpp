@@ -15,9 +15,9 @@ namespace Engine {
 ///
 /// Clips are assets: authored files name them by their path relative to the assets folder
 /// ("sounds/splash.ogg"), and one loaded clip is shared by every cue that plays it. Loading reads
-/// the file and checks that it is an Ogg stream; its headers are read when its length is first
-/// asked for and its samples decoded when they are first asked for, so a run that plays no sound
-/// (headless) spends nothing on them. A stereo file is mixed down to one channel: the game places
+/// checks that the file is an Ogg stream by its first bytes; the rest is read and its headers with
+/// it when its length is first asked for, and its samples decoded when they are first asked for, so
+/// a run that plays no sound (headless) holds none of it. A stereo file is mixed down to one channel: the game places
 /// its sounds itself. Not copyable.
 class SoundClip : public Asset {
 public:
@@ -33,13 +33,14 @@ public:
     /// Largest file accepted, bytes.
     static constexpr std::size_t maxFileBytes = 16u << 20;
 
-    /// Reads an Ogg file.
+    /// A clip of an Ogg file, checked by its start.
     /// @throws std::runtime_error naming `file` when it cannot be read, is empty, too large or no
     /// Ogg stream.
     static std::unique_ptr<SoundClip> Load(const std::filesystem::path& file, std::string name);
 
-    /// Samples per second. Reads the headers the first time.
-    /// @throws std::runtime_error naming the file when they are no Vorbis stream's, or its rate,
+    /// Samples per second. Reads the file and its headers the first time.
+    /// @throws std::runtime_error naming the file when it can no longer be read as `Load` read it,
+    /// when its headers are no Vorbis stream's, or when its rate,
     /// channels or length are outside what a clip may have.
     int SampleRate() const;
     /// Length in seconds (from the headers until decoded, then exact). Throws as `SampleRate`.
@@ -57,13 +58,14 @@ public:
     float PeakBetween(double from, double to) const;
 
 private:
-    SoundClip(std::string name, std::string source, std::string bytes);
+    SoundClip(std::string name, std::string source);
     void ReadHeaders() const;
     std::span<const std::uint8_t> EncodedBytes() const;
 
     std::string _source;
-    // The file as read: kept in the reader's string, not copied into bytes of another type.
+    // The file as read, from its first use until its samples are decoded.
     mutable std::string _encoded;
+    mutable bool _encodedRead = false;
     mutable int _sampleRate = 0;
     mutable std::int64_t _frames = 0;
     mutable std::vector<std::int16_t> _samples;

@@ -1,5 +1,6 @@
 #include "engine/core/file_io.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
@@ -25,6 +26,10 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int Get() const { return _fd; }
+    void Reset(int fd) {
+        Close();
+        _fd = fd;
+    }
     int Close() {
         const int result = _fd >= 0 ? ::close(_fd) : 0;
         _fd = -1;
@@ -66,12 +71,11 @@ const char* KindOf(mode_t mode) {
     return "not a regular file";
 }
 
-} // namespace
-
-std::string ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& out) {
-    out.clear();
-    // Without O_NONBLOCK opening a FIFO waits for a writer; the kind is checked on what was opened.
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+// Opens `file` into `fd` when it is a regular file of at most `maxBytes` bytes, and gives its size.
+// Without O_NONBLOCK opening a FIFO waits for a writer; the kind is checked on what was opened.
+std::string OpenRegularFile(const std::filesystem::path& file, std::size_t maxBytes, FileDescriptor& fd,
+                            std::size_t& size) {
+    fd.Reset(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.Get() < 0) {
         return Describe("cannot read", file, errno);
     }
@@ -85,7 +89,12 @@ std::string ReadRegularFile(const std::filesystem::path& file, std::size_t maxBy
     if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
         return file.string() + " is larger than " + std::to_string(maxBytes) + " bytes";
     }
-    out.resize(static_cast<std::size_t>(info.st_size));
+    size = static_cast<std::size_t>(info.st_size);
+    return {};
+}
+
+// Fills `out` as far as the file goes, and cuts it to what was read.
+std::string ReadInto(const FileDescriptor& fd, const std::filesystem::path& file, std::string& out) {
     std::size_t done = 0;
     while (done < out.size()) {
         const ssize_t n = ::read(fd.Get(), out.data() + done, out.size() - done);
@@ -101,7 +110,35 @@ std::string ReadRegularFile(const std::filesystem::path& file, std::size_t maxBy
         done += static_cast<std::size_t>(n);
     }
     out.resize(done);
-    if (done < static_cast<std::size_t>(info.st_size)) {
+    return {};
+}
+
+} // namespace
+
+std::string ReadRegularFileStart(const std::filesystem::path& file, std::size_t maxBytes, std::size_t count,
+                                 std::string& out) {
+    out.clear();
+    FileDescriptor fd(-1);
+    std::size_t size = 0;
+    if (std::string failure = OpenRegularFile(file, maxBytes, fd, size); !failure.empty()) {
+        return failure;
+    }
+    out.resize(std::min(count, size));
+    return ReadInto(fd, file, out);
+}
+
+std::string ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& out) {
+    out.clear();
+    FileDescriptor fd(-1);
+    std::size_t size = 0;
+    if (std::string failure = OpenRegularFile(file, maxBytes, fd, size); !failure.empty()) {
+        return failure;
+    }
+    out.resize(size);
+    if (std::string failure = ReadInto(fd, file, out); !failure.empty()) {
+        return failure;
+    }
+    if (out.size() < size) {
         return {};
     }
     // The file may have grown since fstat: read on up to the limit, through a small buffer so

@@ -115,6 +115,28 @@ TEST(SoundClip, AFileThatIsNoSoundIsRefusedWithItsNameWhenReadOrWhenFirstPlayed)
         EXPECT_NE(std::string(error.what()).find("truncated.ogg"), std::string::npos) << error.what();
     }
 
+    // Only the start is read when loaded: a file that has gone or changed by the time the clip is
+    // first heard is said then, by its name, and the clip stays unplayable rather than half read.
+    for (const bool removed : {true, false}) {
+        SCOPED_TRACE(removed ? "removed" : "rewritten");
+        const auto file = folder.Path() / "changed.ogg";
+        std::ofstream(file, std::ios::binary) << std::string("OggS\0\x02", 6) << std::string(40, '\x01');
+        const auto changed = SoundClip::Load(file, "changed");
+        if (removed) {
+            std::filesystem::remove(file);
+        } else {
+            std::ofstream(file, std::ios::binary) << "no sound samples";
+        }
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                (void)changed->SampleRate();
+                ADD_FAILURE() << "read";
+            } catch (const std::runtime_error& error) {
+                EXPECT_NE(std::string(error.what()).find("changed.ogg"), std::string::npos) << error.what();
+            }
+        }
+    }
+
     // Played, it stays silent and says so once.
     Engine::LogCapture log;
     Engine::Scene scene;

@@ -5,6 +5,7 @@
 #include "engine/core/scene_object.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/graphics/mesh_view.hpp"
+#include "engine/graphics/primitive_meshes.hpp"
 #include "engine/ui/ui_canvas.hpp"
 #include "engine/util/camera.hpp"
 #include "stage/stage_controller.hpp"
@@ -173,16 +174,26 @@ bool CameraTargetPoint::MeasureStage() {
             continue;
         }
         for (const auto& view : root->FindAllBelow<Engine::MeshView>()) {
-            const Engine::Mesh* mesh = view->DrawnMesh();
-            if (!view->IsRunning() || mesh == nullptr) {
+            if (!view->IsRunning()) {
                 continue;
             }
-            auto found = meshBoxes.find(mesh);
-            if (found == meshBoxes.end()) {
-                found = meshBoxes.emplace(mesh, LocalBoxOf(*mesh)).first;
+            // A built-in shape's box is known without building the shape, which a run without a
+            // window would never draw.
+            Box local;
+            if (const Engine::PrimitiveKind kind = view->DrawnPrimitive(); kind != Engine::PrimitiveKind::None) {
+                const Engine::PrimitiveBounds& bounds = Engine::PrimitiveMeshes::Bounds(kind);
+                local = {bounds.min, bounds.max};
+            } else if (const Engine::Mesh* mesh = view->DrawnMesh()) {
+                auto found = meshBoxes.find(mesh);
+                if (found == meshBoxes.end()) {
+                    found = meshBoxes.emplace(mesh, LocalBoxOf(*mesh)).first;
+                }
+                local = found->second;
+            } else {
+                continue;
             }
             const glm::mat4& toWorld = view->GetTransform().WorldMatrix();
-            for (const glm::vec3& corner : Corners(found->second)) {
+            for (const glm::vec3& corner : Corners(local)) {
                 Grow(box, any, glm::vec3(toWorld * glm::vec4(corner, 1.0f)));
             }
         }

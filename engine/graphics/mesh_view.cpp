@@ -35,6 +35,10 @@ const Mesh* MeshView::DrawnMesh() const {
     return PrimitiveMeshes::Get(primitive).get();
 }
 
+PrimitiveKind MeshView::DrawnPrimitive() const {
+    return _codeMesh || mesh.Get() != nullptr ? PrimitiveKind::None : primitive;
+}
+
 bool MeshView::UsesColourStreamFor(const Mesh& drawnMesh) const {
     return _colourStream && _colourStream->HasColors() &&
            _colourStream->VertexCount() == drawnMesh.VertexCount();

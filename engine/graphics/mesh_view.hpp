@@ -36,6 +36,9 @@ public:
     /// The mesh the object is drawn with, or nullptr when there is none. Valid during the current
     /// call only; do not keep the pointer.
     const Mesh* DrawnMesh() const;
+    /// The built-in shape `DrawnMesh` would give, or `None` when it gives a code mesh, a mesh asset
+    /// or nothing. Asking builds no mesh.
+    PrimitiveKind DrawnPrimitive() const;
     /// Sets a mesh made in code (nullptr removes it). The view shares ownership.
     void SetCodeMesh(std::shared_ptr<const Mesh> codeMesh) { _codeMesh = std::move(codeMesh); }
 

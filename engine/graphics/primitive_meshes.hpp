@@ -3,9 +3,16 @@
 #include "engine/graphics/mesh.hpp"
 #include "engine/graphics/primitive_kind.hpp"
 
+#include <glm/vec3.hpp>
 #include <memory>
 
 namespace Engine {
+
+/// The corners of the box a built-in shape's positions span, in its own units.
+struct PrimitiveBounds {
+    glm::vec3 min{0.0f};
+    glm::vec3 max{0.0f};
+};
 
 /// The built-in shapes, generated once on first use and shared by everything that draws them.
 ///
@@ -18,6 +25,11 @@ public:
     /// most); later calls cost a lookup. Thread-safe.
     /// @throws std::invalid_argument for `PrimitiveKind::None` or a value outside the enumeration.
     static const std::shared_ptr<const Mesh>& Get(PrimitiveKind kind);
+
+    /// The box the positions of `Get(kind)` span, exactly, without building the mesh: what measures
+    /// a shape it does not draw (a run without a window) stores no vertices. Thread-safe.
+    /// @throws std::invalid_argument as `Get` does.
+    static const PrimitiveBounds& Bounds(PrimitiveKind kind);
 };
 
 } // namespace Engine

@@ -1,6 +1,9 @@
 #include "engine/graphics/detail/primitive_builder.hpp"
 
 #include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <numbers>
 #include <stdexcept>
@@ -12,6 +15,21 @@ namespace {
 constexpr int segmentsAround = 24;
 constexpr float radius = 0.5f;
 
+// What a builder writes to: a mesh's vertex data, or (without data) only the box its positions
+// span, which costs no storage and no normals.
+struct Shape {
+    MeshData* data = nullptr;
+    std::uint32_t vertices = 0;
+    glm::vec3 min{std::numeric_limits<float>::max()};
+    glm::vec3 max{std::numeric_limits<float>::lowest()};
+
+    void Triangles(std::initializer_list<std::uint32_t> corners) {
+        if (data != nullptr) {
+            data->indices.insert(data->indices.end(), corners);
+        }
+    }
+};
+
 struct ProfilePoint {
     float ringRadius;
     float y;
@@ -19,13 +37,18 @@ struct ProfilePoint {
     float normalY;
 };
 
-std::uint32_t Index(const MeshData& mesh) {
-    return static_cast<std::uint32_t>(mesh.positions.size());
+std::uint32_t Index(const Shape& mesh) {
+    return mesh.vertices;
 }
 
-void AddVertex(MeshData& mesh, glm::vec3 position, glm::vec3 normal) {
-    mesh.positions.push_back(position);
-    mesh.normals.push_back(glm::normalize(normal));
+void AddVertex(Shape& mesh, glm::vec3 position, glm::vec3 normal) {
+    ++mesh.vertices;
+    mesh.min = glm::min(mesh.min, position);
+    mesh.max = glm::max(mesh.max, position);
+    if (mesh.data != nullptr) {
+        mesh.data->positions.push_back(position);
+        mesh.data->normals.push_back(glm::normalize(normal));
+    }
 }
 
 glm::vec3 Around(int segment) {
@@ -35,7 +58,7 @@ glm::vec3 Around(int segment) {
 
 // Turns a profile (top to bottom) about the Y axis. The seam is duplicated so that each ring has
 // segmentsAround + 1 vertices; triangles that would collapse onto a ring of radius 0 are left out.
-void Revolve(MeshData& mesh, const std::vector<ProfilePoint>& profile) {
+void Revolve(Shape& mesh, const std::vector<ProfilePoint>& profile) {
     const std::uint32_t first = Index(mesh);
     const auto ringSize = static_cast<std::uint32_t>(segmentsAround + 1);
     for (const ProfilePoint& p : profile) {
@@ -52,16 +75,16 @@ void Revolve(MeshData& mesh, const std::vector<ProfilePoint>& profile) {
             const std::uint32_t c = b + 1;
             const std::uint32_t d = a + 1;
             if (profile[k + 1].ringRadius > 0.0f) {
-                mesh.indices.insert(mesh.indices.end(), {a, b, c});
+                mesh.Triangles({a, b, c});
             }
             if (profile[k].ringRadius > 0.0f) {
-                mesh.indices.insert(mesh.indices.end(), {a, c, d});
+                mesh.Triangles({a, c, d});
             }
         }
     }
 }
 
-void AddDisc(MeshData& mesh, float y, bool facingUp) {
+void AddDisc(Shape& mesh, float y, bool facingUp) {
     const glm::vec3 normal(0.0f, facingUp ? 1.0f : -1.0f, 0.0f);
     const std::uint32_t centre = Index(mesh);
     AddVertex(mesh, {0.0f, y, 0.0f}, normal);
@@ -71,9 +94,9 @@ void AddDisc(MeshData& mesh, float y, bool facingUp) {
     for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segmentsAround); ++s) {
         const std::uint32_t here = centre + 1 + s;
         if (facingUp) {
-            mesh.indices.insert(mesh.indices.end(), {centre, here, here + 1});
+            mesh.Triangles({centre, here, here + 1});
         } else {
-            mesh.indices.insert(mesh.indices.end(), {centre, here + 1, here});
+            mesh.Triangles({centre, here + 1, here});
         }
     }
 }
@@ -88,8 +111,7 @@ void AddHemisphereRings(std::vector<ProfilePoint>& profile, float centreY, float
     }
 }
 
-MeshData Box() {
-    MeshData mesh;
+void Box(Shape& mesh) {
     // Each face: its normal and two edge directions whose cross product is the normal, so that the
     // corners listed below run counter-clockwise seen from outside.
     const glm::vec3 faces[6][3] = {
@@ -107,50 +129,40 @@ MeshData Box() {
         AddVertex(mesh, c + u - v, n);
         AddVertex(mesh, c + u + v, n);
         AddVertex(mesh, c - u + v, n);
-        mesh.indices.insert(mesh.indices.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+        mesh.Triangles({first, first + 1, first + 2, first, first + 2, first + 3});
     }
-    return mesh;
 }
 
-MeshData Sphere() {
-    MeshData mesh;
+void Sphere(Shape& mesh) {
     std::vector<ProfilePoint> profile;
     AddHemisphereRings(profile, 0.0f, 0.0f, std::numbers::pi_v<float>, 16);
     profile.back().ringRadius = 0.0f;
     Revolve(mesh, profile);
-    return mesh;
 }
 
-MeshData Capsule() {
-    MeshData mesh;
+void Capsule(Shape& mesh) {
     std::vector<ProfilePoint> profile;
     const float half = std::numbers::pi_v<float> / 2.0f;
     AddHemisphereRings(profile, 0.5f, 0.0f, half, 8);
     AddHemisphereRings(profile, -0.5f, half, std::numbers::pi_v<float>, 8);
     profile.back().ringRadius = 0.0f;
     Revolve(mesh, profile);
-    return mesh;
 }
 
-MeshData Cylinder() {
-    MeshData mesh;
+void Cylinder(Shape& mesh) {
     Revolve(mesh, {{radius, 1.0f, 1.0f, 0.0f}, {radius, -1.0f, 1.0f, 0.0f}});
     AddDisc(mesh, 1.0f, true);
     AddDisc(mesh, -1.0f, false);
-    return mesh;
 }
 
-MeshData Cone() {
-    MeshData mesh;
+void Cone(Shape& mesh) {
     // The side normal leans up by the slope of the side: (height, radius) turned a quarter.
     const float height = 1.0f;
     Revolve(mesh, {{0.0f, 0.5f, height, radius}, {radius, -0.5f, height, radius}});
     AddDisc(mesh, -0.5f, false);
-    return mesh;
 }
 
-MeshData Plane() {
-    MeshData mesh;
+void Plane(Shape& mesh) {
     constexpr int quads = 10;
     constexpr float size = 10.0f;
     for (int row = 0; row <= quads; ++row) {
@@ -167,42 +179,46 @@ MeshData Plane() {
             const std::uint32_t b = a + 1;
             const std::uint32_t c = a + stride + 1;
             const std::uint32_t d = a + stride;
-            mesh.indices.insert(mesh.indices.end(), {a, c, b, a, d, c});
+            mesh.Triangles({a, c, b, a, d, c});
         }
     }
-    return mesh;
 }
 
-} // namespace
-
-MeshData BuildPrimitive(PrimitiveKind kind) {
-    MeshData mesh;
+void Build(PrimitiveKind kind, Shape& mesh) {
     switch (kind) {
     case PrimitiveKind::Box:
-        mesh = Box();
-        break;
+        return Box(mesh);
     case PrimitiveKind::Sphere:
-        mesh = Sphere();
-        break;
+        return Sphere(mesh);
     case PrimitiveKind::Capsule:
-        mesh = Capsule();
-        break;
+        return Capsule(mesh);
     case PrimitiveKind::Cylinder:
-        mesh = Cylinder();
-        break;
+        return Cylinder(mesh);
     case PrimitiveKind::Cone:
-        mesh = Cone();
-        break;
+        return Cone(mesh);
     case PrimitiveKind::Plane:
-        mesh = Plane();
-        break;
+        return Plane(mesh);
     case PrimitiveKind::None:
     default:
         throw std::invalid_argument("no built-in mesh for primitive kind " +
                                     std::to_string(static_cast<int>(kind)));
     }
-    mesh.colors.assign(mesh.positions.size(), Color::White());
-    return mesh;
+}
+
+} // namespace
+
+MeshData BuildPrimitive(PrimitiveKind kind) {
+    MeshData data;
+    Shape mesh{&data};
+    Build(kind, mesh);
+    data.colors.assign(data.positions.size(), Color::White());
+    return data;
+}
+
+PrimitiveBounds BoundsOfPrimitive(PrimitiveKind kind) {
+    Shape mesh;
+    Build(kind, mesh);
+    return {mesh.min, mesh.max};
 }
 
 } // namespace Engine::Detail

@@ -1,5 +1,6 @@
 #include "engine/graphics/primitive_meshes.hpp"
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
@@ -39,6 +40,23 @@ TEST_P(PrimitiveMeshesTest, TrianglesFaceTheWayTheirNormalsPoint) {
         const glm::vec3 vertexNormals =
             normals[indices[t]] + normals[indices[t + 1]] + normals[indices[t + 2]];
         EXPECT_GT(glm::dot(faceNormal, vertexNormals), 0.0f) << "triangle " << t / 3;
+    }
+}
+
+// What measures a shape without building it must agree with the built shape to the last bit: the
+// camera frames a stage by it, and a frame that moved would move where every tap lands.
+TEST_P(PrimitiveMeshesTest, ItsBoundsAreExactlyThoseOfItsBuiltPositions) {
+    const Mesh& mesh = *PrimitiveMeshes::Get(GetParam());
+    glm::vec3 min = mesh.Positions().front();
+    glm::vec3 max = min;
+    for (const glm::vec3& p : mesh.Positions()) {
+        min = glm::min(min, p);
+        max = glm::max(max, p);
+    }
+    const PrimitiveBounds& bounds = PrimitiveMeshes::Bounds(GetParam());
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_EQ(bounds.min[axis], min[axis]) << "axis " << axis;
+        EXPECT_EQ(bounds.max[axis], max[axis]) << "axis " << axis;
     }
 }
 
@@ -86,6 +104,8 @@ TEST(PrimitiveMeshes, EachShapeHasItsDocumentedSize) {
 TEST(PrimitiveMeshes, NoneIsNotAShape) {
     EXPECT_THROW(PrimitiveMeshes::Get(PrimitiveKind::None), std::invalid_argument);
     EXPECT_THROW(PrimitiveMeshes::Get(static_cast<PrimitiveKind>(42)), std::invalid_argument);
+    EXPECT_THROW(PrimitiveMeshes::Bounds(PrimitiveKind::None), std::invalid_argument);
+    EXPECT_THROW(PrimitiveMeshes::Bounds(static_cast<PrimitiveKind>(42)), std::invalid_argument);
 }
 
 } // namespace

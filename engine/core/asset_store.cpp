@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -30,6 +31,60 @@ bool IsInside(const fs::path& root, const fs::path& path) {
         }
     }
     return true;
+}
+
+// The folder `folderPath` (parts already checked: none empty, "." or "..") below the canonical
+// `root`, when every part is a folder and none a link: then it is the two joined, found with one
+// look per part. Anything else (a link to follow, a part missing) is nullopt, for the full
+// resolution.
+std::optional<std::string> PlainFolderBelow(const std::string& root, std::string_view folderPath) {
+    std::string at = root;
+    for (std::size_t start = 0; start < folderPath.size();) {
+        const std::size_t slash = std::min(folderPath.find('/', start), folderPath.size());
+        if (at.empty() || at.back() != '/') {
+            at += '/';
+        }
+        at.append(folderPath.substr(start, slash - start));
+        struct stat info {};
+        if (::lstat(at.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            return std::nullopt;
+        }
+        start = slash + 1;
+    }
+    return at;
+}
+
+// The lookups in one folder after which it is listed rather than looked at name by name.
+constexpr int foldersListedAfter = 4;
+
+// What a folder's listing says of each entry it can tell without another look (a file system that
+// cannot tell leaves that entry out). An unreadable folder lists nothing.
+template <class Entries>
+Entries ListFolderAs(const std::string& folder) {
+    Entries entries;
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) {
+        return entries;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        fs::file_type type = fs::file_type::none;
+        switch (entry->d_type) {
+        case DT_REG:
+            type = fs::file_type::regular;
+            break;
+        case DT_DIR:
+            type = fs::file_type::directory;
+            break;
+        case DT_LNK:
+            type = fs::file_type::symlink;
+            break;
+        default:
+            continue;
+        }
+        entries.emplace(entry->d_name, type);
+    }
+    ::closedir(listing);
+    return entries;
 }
 
 // What `fs::symlink_status` says of `path`, without parsing it into a path object; `unknown`
@@ -216,9 +271,14 @@ bool AssetStore::QuickCheckPath(std::string_view path, std::string& absolute, st
     auto folder = _resolvedFolders.find(folderPath);
     if (folder == _resolvedFolders.end()) {
         ResolvedFolder resolved;
-        std::error_code error;
-        resolved.path = fs::weakly_canonical(_root / fs::path(folderPath), error);
-        resolved.inside = !error && IsInside(_root, resolved.path);
+        if (std::optional<std::string> plain = PlainFolderBelow(_root.native(), folderPath)) {
+            resolved.path = std::move(*plain);
+            resolved.inside = true;
+        } else {
+            std::error_code error;
+            resolved.path = fs::weakly_canonical(_root / fs::path(folderPath), error);
+            resolved.inside = !error && IsInside(_root, resolved.path);
+        }
         if (resolved.inside) {
             resolved.relative = resolved.path.lexically_relative(_root).generic_string();
             if (resolved.relative == ".") {
@@ -236,15 +296,36 @@ bool AssetStore::QuickCheckPath(std::string_view path, std::string& absolute, st
         joined += '/';
     }
     joined.append(name);
-    const fs::file_type type = LinkStatusType(joined);
+    std::string known = folder->second.relative.empty() ? std::string(name)
+                                                        : folder->second.relative + "/" + std::string(name);
+    // A file read already was looked at then, and what it gave is what it names from now on.
+    if (_cache.find(known) != _cache.end()) {
+        seen = fs::file_type::regular;
+        absolute = std::move(joined);
+        relative = std::move(known);
+        return true;
+    }
+    fs::file_type type = fs::file_type::none;
+    ResolvedFolder& resolved = folder->second;
+    if (!resolved.listed && ++resolved.lookups == foldersListedAfter) {
+        resolved.listed = true;
+        resolved.entries = ListFolderAs<decltype(resolved.entries)>(resolved.path.native());
+    }
+    if (resolved.listed) {
+        if (const auto entry = resolved.entries.find(name); entry != resolved.entries.end()) {
+            type = entry->second;
+        }
+    }
+    if (type == fs::file_type::none) {
+        type = LinkStatusType(joined);
+    }
     if (type == fs::file_type::symlink || type == fs::file_type::unknown) {
         return false;
     }
     // Not a link: what it is, it is for a look that follows links too.
     seen = type;
     absolute = std::move(joined);
-    relative = folder->second.relative.empty() ? std::string(name)
-                                               : folder->second.relative + "/" + std::string(name);
+    relative = std::move(known);
     return true;
 }
 
@@ -280,12 +361,12 @@ Ref<Object> AssetStore::Resolve(std::string_view reference) {
     return found;
 }
 
-Ref<Asset> AssetStore::LoadChecked(const std::string& relative, const fs::path& absolute) {
+Ref<Asset> AssetStore::LoadChecked(const std::string& relative, const fs::path& absolute, fs::file_type seen) {
     if (auto it = _cache.find(relative); it != _cache.end()) {
         return Ref<Asset>(it->second.get());
     }
     LoadRound round(*this);
-    WithFileNamed(relative, [&] { LoadFile(relative, absolute); });
+    WithFileNamed(relative, [&] { LoadFile(relative, absolute, seen); });
     round.Done();
     return Ref<Asset>(_cache.at(relative).get());
 }
@@ -328,7 +409,7 @@ const AssetStore::Loader* AssetStore::FindLoader(const std::string& extension) c
     return nullptr;
 }
 
-void AssetStore::LoadFile(const std::string& relative, const fs::path& absolute) {
+void AssetStore::LoadFile(const std::string& relative, const fs::path& absolute, fs::file_type seen) {
     const std::string extension = absolute.extension().string();
     if (extension == ".json") {
         Reader(*this, relative, nullptr).ReadAssetFile(Reader::ParseFile(absolute, relative));
@@ -338,7 +419,9 @@ void AssetStore::LoadFile(const std::string& relative, const fs::path& absolute)
     if (loader == nullptr) {
         throw AssetError(relative, "", "no loader for files ending in \"" + extension + "\"");
     }
-    if (!fs::is_regular_file(absolute)) {
+    // The path check has looked already when it says so; the loader's own read still refuses a file
+    // that changed since.
+    if (seen != fs::file_type::regular && !fs::is_regular_file(absolute)) {
         throw AssetError(relative, "", "the file does not exist");
     }
     std::unique_ptr<Asset> asset = (*loader)(absolute, relative, *this);

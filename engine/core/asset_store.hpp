@@ -174,10 +174,13 @@ private:
     /// the folders already resolved; false when the path needs the whole check.
     bool QuickCheckPath(std::string_view path, std::string& absolute, std::string& relative,
                         std::filesystem::file_type& seen) const;
-    Ref<Asset> LoadChecked(const std::string& relative, const std::filesystem::path& absolute);
+    /// `seen` is what the path check found there, when it looked (`none`: look again).
+    Ref<Asset> LoadChecked(const std::string& relative, const std::filesystem::path& absolute,
+                           std::filesystem::file_type seen = std::filesystem::file_type::none);
     /// Runs `load`, turning any failure that is not an `AssetError` into one naming `relative`.
     static void WithFileNamed(const std::string& relative, const std::function<void()>& load);
-    void LoadFile(const std::string& relative, const std::filesystem::path& absolute);
+    void LoadFile(const std::string& relative, const std::filesystem::path& absolute,
+                  std::filesystem::file_type seen);
     Asset& Cache(const std::string& relative, std::unique_ptr<Asset> asset);
     /// A reference written at `path` of `file`, to be resolved against `target` when followed.
     std::shared_ptr<detail::DeferredReference> Defer(std::string file, std::vector<std::string> path,
@@ -187,17 +190,22 @@ private:
     std::filesystem::path _root;
     std::unordered_map<std::string, std::unique_ptr<Asset>> _cache;
     std::unordered_map<std::string, Loader> _kinds;
-    // Folders below the root as paths name them, resolved: a folder is looked up once per store.
-    struct ResolvedFolder {
-        std::filesystem::path path;
-        bool inside = false;
-        std::string relative;
-    };
     struct FolderHash {
         using is_transparent = void;
         std::size_t operator()(std::string_view folder) const {
             return std::hash<std::string_view>{}(folder);
         }
+    };
+    // Folders below the root as paths name them, resolved: a folder is looked up once per store.
+    // One that many paths name (a table's icons) is listed once, and what it holds is read off the
+    // list; a name the list lacks is looked at again, so a file added since is still found.
+    struct ResolvedFolder {
+        std::filesystem::path path;
+        bool inside = false;
+        std::string relative;
+        int lookups = 0;
+        bool listed = false;
+        std::unordered_map<std::string, std::filesystem::file_type, FolderHash, std::equal_to<>> entries;
     };
     mutable std::unordered_map<std::string, ResolvedFolder, FolderHash, std::equal_to<>> _resolvedFolders;
     std::vector<std::string> _loadedThisRound;

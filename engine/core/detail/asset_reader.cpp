@@ -311,7 +311,7 @@ Ref<Object> AssetStore::Reader::ResolveReference(std::string_view reference, con
         // A file read already needs no path object.
         const auto cached = _store._cache.find(relative);
         asset = cached != _store._cache.end() ? Ref<Asset>(cached->second.get())
-                                              : _store.LoadChecked(relative, fs::path(std::move(absolute)));
+                                              : _store.LoadChecked(relative, fs::path(std::move(absolute)), seen);
     } catch (const SceneFileError& error) {
         if (error.File() != relative) {
             throw;

@@ -376,6 +376,34 @@ TEST(AssetStorePaths, SymbolicLinksAreFollowedAndThoseLeadingOutsideRefused) {
     }
 }
 
+// A folder that many paths name is listed once rather than looked at name by name: what changes
+// in it afterwards is still seen, a file added is found and one removed is refused by its name.
+TEST(AssetStorePaths, AFolderNamedOftenStillSeesWhatChangesInIt) {
+    TemporaryFolder folder;
+    const auto marker = [](int id) {
+        return R"({"name": "M", "components": [{"type": "CoreTestMarker", "id": )" + std::to_string(id) + "}]}";
+    };
+    for (int i = 0; i < 8; ++i) {
+        folder.Write("assets/many/m" + std::to_string(i) + ".json", marker(i));
+    }
+    AssetStore store(folder.Path() / "assets");
+    for (int i = 0; i < 6; ++i) {
+        const Ref<Template> loaded = store.LoadTemplate("many/m" + std::to_string(i) + ".json");
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->Root().Find<CoreTestMarker>()->id, i);
+    }
+    folder.Write("assets/many/added.json", marker(42));
+    EXPECT_EQ(store.LoadTemplate("many/added.json")->Root().Find<CoreTestMarker>()->id, 42);
+    fs::remove(folder.Path() / "assets" / "many" / "m7.json");
+    try {
+        store.LoadTemplate("many/m7.json");
+        ADD_FAILURE() << "a removed file was read";
+    } catch (const AssetError& error) {
+        EXPECT_EQ(error.File(), "many/m7.json");
+    }
+    EXPECT_TRUE(store.LoadTemplate("many/m6.json")) << "the rest is as it was";
+}
+
 TEST(AssetStoreTest, AFailedLoadLeavesNothingHalfLoadedInTheCache) {
     TemporaryFolder folder;
     folder.Write("a.json",

@@ -291,13 +291,23 @@ bool AssetStore::QuickCheckPath(std::string_view path, std::string& absolute, st
         return false;
     }
     // Joined as text and looked at as text: a path object is made only where one is needed.
-    std::string joined = folder->second.path.native();
+    // Both made at their final size: this runs for every path a file names.
+    const std::string& folderText = folder->second.path.native();
+    std::string joined;
+    joined.reserve(folderText.size() + 1 + name.size());
+    joined.append(folderText);
     if (joined.empty() || joined.back() != '/') {
         joined += '/';
     }
     joined.append(name);
-    std::string known = folder->second.relative.empty() ? std::string(name)
-                                                        : folder->second.relative + "/" + std::string(name);
+    const std::string& folderRelative = folder->second.relative;
+    std::string known;
+    known.reserve(folderRelative.size() + 1 + name.size());
+    if (!folderRelative.empty()) {
+        known.append(folderRelative);
+        known += '/';
+    }
+    known.append(name);
     // A file read already was looked at then, and what it gave is what it names from now on.
     if (_cache.find(known) != _cache.end()) {
         seen = fs::file_type::regular;

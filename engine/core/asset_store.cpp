@@ -8,7 +8,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <limits>
+#include <cstddef>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <system_error>
 
@@ -56,36 +62,6 @@ std::optional<std::string> PlainFolderBelow(const std::string& root, std::string
 
 // The lookups in one folder after which it is listed rather than looked at name by name.
 constexpr int foldersListedAfter = 4;
-
-// What a folder's listing says of each entry it can tell without another look (a file system that
-// cannot tell leaves that entry out). An unreadable folder lists nothing.
-template <class Entries>
-Entries ListFolderAs(const std::string& folder) {
-    Entries entries;
-    DIR* listing = ::opendir(folder.c_str());
-    if (listing == nullptr) {
-        return entries;
-    }
-    while (const dirent* entry = ::readdir(listing)) {
-        fs::file_type type = fs::file_type::none;
-        switch (entry->d_type) {
-        case DT_REG:
-            type = fs::file_type::regular;
-            break;
-        case DT_DIR:
-            type = fs::file_type::directory;
-            break;
-        case DT_LNK:
-            type = fs::file_type::symlink;
-            break;
-        default:
-            continue;
-        }
-        entries.emplace(entry->d_name, type);
-    }
-    ::closedir(listing);
-    return entries;
-}
 
 // What `fs::symlink_status` says of `path`, without parsing it into a path object; `unknown`
 // when it cannot be told (the caller then takes the whole check).
@@ -319,12 +295,10 @@ bool AssetStore::QuickCheckPath(std::string_view path, std::string& absolute, st
     ResolvedFolder& resolved = folder->second;
     if (!resolved.listed && ++resolved.lookups == foldersListedAfter) {
         resolved.listed = true;
-        resolved.entries = ListFolderAs<decltype(resolved.entries)>(resolved.path.native());
+        ListFolder(resolved);
     }
     if (resolved.listed) {
-        if (const auto entry = resolved.entries.find(name); entry != resolved.entries.end()) {
-            type = entry->second;
-        }
+        type = resolved.Listed(name);
     }
     if (type == fs::file_type::none) {
         type = LinkStatusType(joined);
@@ -337,6 +311,93 @@ bool AssetStore::QuickCheckPath(std::string_view path, std::string& absolute, st
     absolute = std::move(joined);
     relative = std::move(known);
     return true;
+}
+
+namespace {
+
+// Only what a listing can tell without another look; the rest is looked at by name.
+fs::file_type ListedType(unsigned char type) {
+    switch (type) {
+    case DT_REG:
+        return fs::file_type::regular;
+    case DT_DIR:
+        return fs::file_type::directory;
+    case DT_LNK:
+        return fs::file_type::symlink;
+    default:
+        return fs::file_type::none;
+    }
+}
+
+// Calls `each(name, type)` for the folder's entries. Where the system allows, through a small
+// buffer of our own: the usual listing allocates 32 KB for a folder of a hundred names.
+template <class Each>
+void ForEachEntry(const char* folder, Each each) {
+#if defined(__GLIBC__)
+    const int fd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    alignas(dirent64) char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        for (ssize_t at = 0; at < got;) {
+            // The records are read field by field, not through a pointer to the kernel's layout.
+            unsigned short length = 0;
+            unsigned char type = DT_UNKNOWN;
+            std::memcpy(&length, buffer + at + offsetof(dirent64, d_reclen), sizeof length);
+            std::memcpy(&type, buffer + at + offsetof(dirent64, d_type), sizeof type);
+            if (length == 0 || at + length > got) {
+                break;
+            }
+            const char* name = buffer + at + offsetof(dirent64, d_name);
+            each(std::string_view(name, ::strnlen(name, length - offsetof(dirent64, d_name))), type);
+            at += length;
+        }
+    }
+    ::close(fd);
+#else
+    DIR* listing = ::opendir(folder);
+    if (listing == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(listing)) {
+        each(std::string_view(entry->d_name), entry->d_type);
+    }
+    ::closedir(listing);
+#endif
+}
+
+} // namespace
+
+void AssetStore::ListFolder(ResolvedFolder& folder) {
+    ForEachEntry(folder.path.c_str(), [&folder](std::string_view name, unsigned char kind) {
+        const fs::file_type type = ListedType(kind);
+        if (type == fs::file_type::none ||
+            folder.names.size() + name.size() > std::numeric_limits<std::uint32_t>::max()) {
+            return;
+        }
+        folder.entries.push_back({static_cast<std::uint32_t>(folder.names.size()),
+                                  static_cast<std::uint32_t>(name.size()), type});
+        folder.names.append(name);
+    });
+    const auto nameOf = [&folder](const ResolvedFolder::Entry& entry) {
+        return std::string_view(folder.names).substr(entry.offset, entry.size);
+    };
+    std::sort(folder.entries.begin(), folder.entries.end(),
+              [&](const auto& a, const auto& b) { return nameOf(a) < nameOf(b); });
+}
+
+fs::file_type AssetStore::ResolvedFolder::Listed(std::string_view name) const {
+    const auto nameOf = [this](const Entry& entry) {
+        return std::string_view(names).substr(entry.offset, entry.size);
+    };
+    const auto found = std::lower_bound(entries.begin(), entries.end(), name,
+                                        [&](const Entry& entry, std::string_view key) { return nameOf(entry) < key; });
+    return found != entries.end() && nameOf(*found) == name ? found->type : fs::file_type::none;
 }
 
 fs::path AssetStore::ResolvePath(std::string_view path) const {

@@ -7,6 +7,7 @@
 #include "engine/core/ref.hpp"
 #include "engine/core/template.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -205,8 +206,19 @@ private:
         std::string relative;
         int lookups = 0;
         bool listed = false;
-        std::unordered_map<std::string, std::filesystem::file_type, FolderHash, std::equal_to<>> entries;
+        // The listing in two blocks: every name end to end, and the entries sorted by name.
+        struct Entry {
+            std::uint32_t offset = 0;
+            std::uint32_t size = 0;
+            std::filesystem::file_type type = std::filesystem::file_type::none;
+        };
+        std::string names;
+        std::vector<Entry> entries;
+        /// What the listing says `name` is, or `none` when it does not hold it.
+        std::filesystem::file_type Listed(std::string_view name) const;
     };
+    /// Lists `folder` once many paths have named it (an unreadable folder lists nothing).
+    static void ListFolder(ResolvedFolder& folder);
     mutable std::unordered_map<std::string, ResolvedFolder, FolderHash, std::equal_to<>> _resolvedFolders;
     std::vector<std::string> _loadedThisRound;
     int _loadDepth = 0;

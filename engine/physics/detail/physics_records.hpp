@@ -161,12 +161,13 @@ private:
 struct PhysicsWorldParts {
     // Bullet's pools are filled in when the world is made (4096 contact manifolds and pair
     // algorithms by default, megabytes written before the first frame); a world that needs more
-    // than these takes the rest from the heap, as the default does past its pools. 256 hold the
-    // manifolds of nearly every shipped stage (the largest peaks near 280); a 2,000-body pile steps
-    // no slower with most of its manifolds on the heap.
+    // than these takes the rest from the heap, as the default does past its pools. Every page of a
+    // pool is written before the first frame, and a manifold takes 880 bytes: 64 hold every
+    // manifold of two stages in three (half the shipped stages peak under 20, the largest near
+    // 280), and a 2,000-body pile steps no slower with most of its manifolds on the heap.
     static btDefaultCollisionConstructionInfo SmallPools() {
         btDefaultCollisionConstructionInfo info;
-        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxPersistentManifoldPoolSize = 64;
         info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
         return info;
     }

@@ -121,7 +121,7 @@ void AssetStore::Reader::ReadTemplate(const Json& json, Template& tree) {
     ReadObjectMembers(json, root);
 }
 
-void AssetStore::Reader::ReadScene(const Json& json, Template& tree) {
+void AssetStore::Reader::ReadScene(Json json, Template& tree) {
     _tree = &tree;
     if (!json.is_object() || !json.contains("roots")) {
         throw AssetError(File(), "", "expected a scene file: {\"roots\": [...]}");
@@ -131,7 +131,7 @@ void AssetStore::Reader::ReadScene(const Json& json, Template& tree) {
             FailAt(it.key(), "unknown member \"" + it.key() + "\" of a scene file");
         }
     }
-    const Json& roots = json["roots"];
+    Json& roots = *json.find("roots");
     auto scope = Enter("roots");
     if (!roots.is_array()) {
         detail::FailWrongType(*this, "an array of objects", roots);
@@ -143,6 +143,8 @@ void AssetStore::Reader::ReadScene(const Json& json, Template& tree) {
     for (std::size_t i = 0; i < roots.size(); ++i) {
         auto element = Enter(i);
         ReadObjectMembers(roots[i], tree.RootAt(i));
+        // Read: what the rest of the scene reads (files it names) takes the place this held.
+        roots[i] = Json();
     }
 }
 

@@ -39,8 +39,9 @@ public:
     void ReadAssetFile(const Json& json);
     /// A template from a JSON object tree (not cached).
     void ReadTemplate(const Json& json, Template& tree);
-    /// The roots of a scene file (`{"roots": [...]}`) into `tree`.
-    void ReadScene(const Json& json, Template& tree);
+    /// The roots of a scene file (`{"roots": [...]}`) into `tree`, letting go of each root's part of
+    /// the parsed file once its members are read.
+    void ReadScene(Json json, Template& tree);
 
     Ref<Object> ResolveReference(std::string_view reference, const RefTargetType& target) override;
     std::shared_ptr<detail::DeferredReference> DeferReference(std::string_view reference,

@@ -3,14 +3,18 @@
 #include "engine/core/json_nesting.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <clocale>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <forward_list>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -37,31 +41,96 @@ int HexValue(char c) {
     return -1;
 }
 
+// Eight bytes of text as one word, the first byte lowest, so that the lowest marked byte of a
+// mask made from it is the first in the text.
+std::uint64_t LoadWord(const char* at) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+        std::uint64_t swapped = 0;
+        for (int i = 0; i < 8; ++i) {
+            swapped = (swapped << 8) | ((word >> (8 * i)) & 0xFF);
+        }
+        word = swapped;
+    }
+    return word;
+}
+
+constexpr std::uint64_t everyByte = 0x0101010101010101u;
+constexpr std::uint64_t highBits = 0x8080808080808080u;
+
+// The high bit of the bytes that end a run of plain string text: a quote, a backslash, a control
+// character, DEL and everything above ASCII. Borrows and carries can mark bytes after a marked one,
+// never before, so the lowest mark is exact, which is all that is read.
+std::uint64_t StringStops(std::uint64_t word) {
+    const std::uint64_t quote = word ^ (everyByte * '"');
+    const std::uint64_t backslash = word ^ (everyByte * '\\');
+    const std::uint64_t control = (word - everyByte * 0x20) & ~word;
+    const std::uint64_t high = (word + everyByte) | word;
+    return (control | high | ((quote - everyByte) & ~quote) | ((backslash - everyByte) & ~backslash)) & highBits;
+}
+
+// Which byte of the word holds the lowest set bit of `mask`.
+std::size_t FirstMarked(std::uint64_t mask) {
+    return static_cast<std::size_t>(std::countr_zero(mask)) / 8;
+}
+
+// Powers of ten a double holds exactly.
+constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// The largest integer below which every integer is a double.
+constexpr std::uint64_t exactDoubleIntegers = std::uint64_t{1} << 53;
+
 class PlainReader {
 public:
-    explicit PlainReader(std::string_view text) : _at(text.data()), _end(text.data() + text.size()) {}
+    explicit PlainReader(std::string_view text) : _at(text.data()), _end(text.data() + text.size()) {
+        // Enough for the open items of a usual file, so that the stacks do not grow while reading it.
+        _values.reserve(48);
+        _keys.reserve(32);
+    }
 
     std::optional<Json> Document() {
-        Json value;
         SkipLayout();
-        if (!Value(value, 0)) {
+        if (!Value(0)) {
             return std::nullopt;
         }
         SkipLayout();
         if (_at != _end) {
             return std::nullopt;
         }
-        return value;
+        return std::move(_values.back());
     }
 
 private:
+    // Layout is mostly a line break and a run of spaces: a character above the space ends it at
+    // once, and spaces go a word at a time.
     void SkipLayout() {
-        while (_at != _end && (*_at == ' ' || *_at == '\n' || *_at == '\r' || *_at == '\t')) {
-            ++_at;
-            // Indented files are mostly runs of spaces: those go eight at a time.
-            std::uint64_t eight = 0;
-            while (_end - _at >= 8 && (std::memcpy(&eight, _at, 8), eight == 0x2020202020202020u)) {
-                _at += 8;
+        const char* at = _at;
+        const char* const end = _end;
+        if (at == end || static_cast<unsigned char>(*at) > ' ') {
+            return;
+        }
+        for (;;) {
+            if (*at == '\n' || *at == '\r' || *at == '\t') {
+                ++at;
+            }
+            while (end - at >= 8) {
+                // The lowest set bit of the word's difference from eight spaces is in its first
+                // byte that is not one.
+                if (const std::uint64_t notSpaces = LoadWord(at) ^ (everyByte * ' '); notSpaces != 0) {
+                    at += FirstMarked(notSpaces);
+                    break;
+                }
+                at += 8;
+            }
+            while (at != end && *at == ' ') {
+                ++at;
+            }
+            if (at == end || static_cast<unsigned char>(*at) > ' ' ||
+                (*at != '\n' && *at != '\r' && *at != '\t')) {
+                _at = at;
+                return;
             }
         }
     }
@@ -75,38 +144,42 @@ private:
         return true;
     }
 
-    bool Value(Json& out, std::size_t depth) {
+    // Reads one value and puts it on top of `_values`. Leaves are made in place from their type, so
+    // that no temporary value is made, moved and destroyed; objects and arrays are made at their
+    // final size from the items above them once they close.
+    bool Value(std::size_t depth) {
         if (_at == _end) {
             return false;
         }
         switch (*_at) {
         case '{':
-            return Object(out, depth + 1);
+            return Object(depth + 1);
         case '[':
-            return Array(out, depth + 1);
+            return Array(depth + 1);
         case '"': {
-            std::string text;
-            if (!String(text)) {
+            std::string_view text;
+            bool decoded = false;
+            if (!String(text, decoded)) {
                 return false;
             }
-            out = std::move(text);
+            _values.emplace_back(Json::value_t::string).get_ref<Json::string_t&>().assign(text);
             return true;
         }
         case 't':
-            out = true;
+            _values.emplace_back(Json::value_t::boolean).get_ref<Json::boolean_t&>() = true;
             return Literal("true");
         case 'f':
-            out = false;
+            _values.emplace_back(Json::value_t::boolean);
             return Literal("false");
         case 'n':
-            out = nullptr;
+            _values.emplace_back(nullptr);
             return Literal("null");
         default:
-            return Number(out);
+            return Number();
         }
     }
 
-    bool Object(Json& out, std::size_t depth) {
+    bool Object(std::size_t depth) {
         if (depth > maxJsonNesting) {
             return false;
         }
@@ -114,17 +187,23 @@ private:
         SkipLayout();
         if (_at != _end && *_at == '}') {
             ++_at;
-            out = Json(Json::value_t::object);
+            _values.emplace_back(Json::value_t::object);
             return true;
         }
-        // Members wait on a stack shared by every open object and move into the object once it is
-        // closed, at its final size: growing the object member by member would copy every member
-        // (with its whole subtree) at each growth, its constant keys having no move.
-        const std::size_t first = _members.size();
+        // Keys and values wait on stacks shared by every open object and move into the object once
+        // it is closed, at its final size: growing the object member by member would copy every
+        // member (with its whole subtree) at each growth, its constant keys having no move. A key
+        // is a view of the text unless it has escapes.
+        const std::size_t firstKey = _keys.size();
+        const std::size_t firstValue = _values.size();
         for (;;) {
-            std::string key;
-            if (_at == _end || *_at != '"' || !String(key)) {
+            std::string_view key;
+            bool decoded = false;
+            if (_at == _end || *_at != '"' || !String(key, decoded)) {
                 return false;
+            }
+            if (decoded) {
+                key = _decodedKeys.emplace_front(key);
             }
             SkipLayout();
             if (_at == _end || *_at != ':') {
@@ -132,18 +211,17 @@ private:
             }
             ++_at;
             SkipLayout();
-            Json value;
-            if (!Value(value, depth)) {
+            if (!Value(depth)) {
                 return false;
             }
             // As the full parser does: a repeated key keeps its first place and takes the last value.
-            const auto open = _members.begin() + static_cast<std::ptrdiff_t>(first);
-            const auto same =
-                std::find_if(open, _members.end(), [&](const auto& member) { return member.first == key; });
-            if (same != _members.end()) {
-                same->second = std::move(value);
+            const auto open = _keys.begin() + static_cast<std::ptrdiff_t>(firstKey);
+            const auto same = std::find(open, _keys.end(), key);
+            if (same != _keys.end()) {
+                _values[firstValue + static_cast<std::size_t>(same - open)] = std::move(_values.back());
+                _values.pop_back();
             } else {
-                _members.emplace_back(std::move(key), std::move(value));
+                _keys.push_back(key);
             }
             bool closed = false;
             if (!AfterItem('}', closed)) {
@@ -153,13 +231,15 @@ private:
                 break;
             }
         }
-        out = Json(Json::value_t::object);
-        auto& object = out.get_ref<Json::object_t&>();
-        object.reserve(_members.size() - first);
-        for (std::size_t i = first; i < _members.size(); ++i) {
-            object.emplace_back(std::move(_members[i].first), std::move(_members[i].second));
+        Json& object = _values.emplace_back(Json::value_t::object);
+        auto& members = object.get_ref<Json::object_t&>();
+        const std::size_t count = _keys.size() - firstKey;
+        members.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            members.emplace_back(_keys[firstKey + i], std::move(_values[firstValue + i]));
         }
-        _members.resize(first);
+        CloseOn(firstValue);
+        _keys.resize(firstKey);
         return true;
     }
 
@@ -178,7 +258,7 @@ private:
         return true;
     }
 
-    bool Array(Json& out, std::size_t depth) {
+    bool Array(std::size_t depth) {
         if (depth > maxJsonNesting) {
             return false;
         }
@@ -186,17 +266,15 @@ private:
         SkipLayout();
         if (_at != _end && *_at == ']') {
             ++_at;
-            out = Json(Json::value_t::array);
+            _values.emplace_back(Json::value_t::array);
             return true;
         }
-        // As for objects: elements wait on a shared stack and move in at the array's final size.
-        const std::size_t first = _elements.size();
+        // As for objects: elements wait on the shared stack and move in at the array's final size.
+        const std::size_t first = _values.size();
         for (;;) {
-            Json value;
-            if (!Value(value, depth)) {
+            if (!Value(depth)) {
                 return false;
             }
-            _elements.push_back(std::move(value));
             bool closed = false;
             if (!AfterItem(']', closed)) {
                 return false;
@@ -205,59 +283,87 @@ private:
                 break;
             }
         }
-        out = Json(Json::value_t::array);
-        auto& array = out.get_ref<Json::array_t&>();
-        array.reserve(_elements.size() - first);
-        std::move(_elements.begin() + static_cast<std::ptrdiff_t>(first), _elements.end(),
-                  std::back_inserter(array));
-        _elements.resize(first);
+        const std::size_t count = _values.size() - first;
+        Json& array = _values.emplace_back(Json::value_t::array);
+        const auto items = _values.begin() + static_cast<std::ptrdiff_t>(first);
+        array.get_ref<Json::array_t&>().assign(std::make_move_iterator(items),
+                                               std::make_move_iterator(items + static_cast<std::ptrdiff_t>(count)));
+        CloseOn(first);
         return true;
     }
 
+    // The object or array just made on top of the stack takes the place of its items, which it has
+    // taken.
+    void CloseOn(std::size_t first) {
+        _values[first].swap(_values.back());
+        _values.resize(first + 1);
+    }
+
+    // The first character from `at` that is not plain string text, or the end.
+    const char* PlainRun(const char* at) const {
+        while (_end - at >= 8) {
+            if (const std::uint64_t stops = StringStops(LoadWord(at)); stops != 0) {
+                return at + FirstMarked(stops);
+            }
+            at += 8;
+        }
+        while (at != _end && *at != '"' && *at != '\\' && static_cast<unsigned char>(*at) >= 0x20 &&
+               static_cast<unsigned char>(*at) < 0x7f) {
+            ++at;
+        }
+        return at;
+    }
+
     // Printable ASCII and the escapes but surrogate halves; anything else is the full parser's.
-    bool String(std::string& out) {
+    // Without escapes the string is a view of the text; with them (`decoded`), of `_decoded`, until
+    // the next string.
+    bool String(std::string_view& out, bool& decoded) {
         ++_at;
+        const char* start = _at;
+        _at = PlainRun(_at);
+        if (_at == _end) {
+            return false;
+        }
+        if (*_at == '"') {
+            out = std::string_view(start, static_cast<std::size_t>(_at - start));
+            ++_at;
+            return true;
+        }
+        return Escaped(start, out, decoded);
+    }
+
+    // The rest of a string from its first character that is no plain text: what String reads
+    // quickly, apart, so that it stays small.
+    bool Escaped(const char* start, std::string_view& out, bool& decoded) {
+        _decoded.assign(start, _at);
         for (;;) {
-            const char* start = _at;
-            while (_at != _end && *_at != '"' && *_at != '\\' && static_cast<unsigned char>(*_at) >= 0x20 &&
-                   static_cast<unsigned char>(*_at) < 0x7f) {
-                ++_at;
-            }
-            out.append(start, _at);
-            if (_at == _end) {
-                return false;
-            }
-            if (*_at == '"') {
-                ++_at;
-                return true;
-            }
             if (*_at != '\\' || ++_at == _end) {
                 return false;
             }
             switch (*_at++) {
             case '"':
-                out += '"';
+                _decoded += '"';
                 break;
             case '\\':
-                out += '\\';
+                _decoded += '\\';
                 break;
             case '/':
-                out += '/';
+                _decoded += '/';
                 break;
             case 'b':
-                out += '\b';
+                _decoded += '\b';
                 break;
             case 'f':
-                out += '\f';
+                _decoded += '\f';
                 break;
             case 'n':
-                out += '\n';
+                _decoded += '\n';
                 break;
             case 'r':
-                out += '\r';
+                _decoded += '\r';
                 break;
             case 't':
-                out += '\t';
+                _decoded += '\t';
                 break;
             case 'u': {
                 if (_end - _at < 4) {
@@ -275,81 +381,150 @@ private:
                     return false;
                 }
                 if (code < 0x80) {
-                    out += static_cast<char>(code);
+                    _decoded += static_cast<char>(code);
                 } else if (code < 0x800) {
-                    out += static_cast<char>(0xC0 | (code >> 6));
-                    out += static_cast<char>(0x80 | (code & 0x3F));
+                    _decoded += static_cast<char>(0xC0 | (code >> 6));
+                    _decoded += static_cast<char>(0x80 | (code & 0x3F));
                 } else {
-                    out += static_cast<char>(0xE0 | (code >> 12));
-                    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-                    out += static_cast<char>(0x80 | (code & 0x3F));
+                    _decoded += static_cast<char>(0xE0 | (code >> 12));
+                    _decoded += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+                    _decoded += static_cast<char>(0x80 | (code & 0x3F));
                 }
                 break;
             }
             default:
                 return false;
             }
+            start = _at;
+            _at = PlainRun(_at);
+            _decoded.append(start, _at);
+            if (_at == _end) {
+                return false;
+            }
+            if (*_at == '"') {
+                ++_at;
+                out = _decoded;
+                decoded = true;
+                return true;
+            }
         }
     }
 
     // The grammar's number; integers as the full parser reads them (unsigned without a sign,
     // signed with one, a double when either overflows), the rest as the nearest double.
-    bool Number(Json& out) {
-        const char* start = _at;
+    bool Number() {
+        const char* const start = _at;
+        const char* const end = _end;
+        const char* at = _at;
         bool negative = false;
-        if (*_at == '-') {
+        if (*at == '-') {
             negative = true;
-            ++_at;
+            ++at;
         }
-        if (_at == _end) {
+        if (at == end) {
             return false;
         }
-        if (*_at == '0') {
-            ++_at;
-        } else if (*_at >= '1' && *_at <= '9') {
-            while (_at != _end && IsDigit(*_at)) {
-                ++_at;
+        // The digits of integer and fraction as one integer, while it is sure to fit (19 digits).
+        std::uint64_t digits = 0;
+        std::size_t digitCount = 0;
+        std::size_t fractionDigits = 0;
+        const auto takeDigits = [&] {
+            const char* const first = at;
+            while (at != end && IsDigit(*at)) {
+                if (digitCount < 19) {
+                    digits = digits * 10 + static_cast<std::uint64_t>(*at - '0');
+                }
+                ++digitCount;
+                ++at;
             }
+            return static_cast<std::size_t>(at - first);
+        };
+        if (*at == '0') {
+            ++at;
+            ++digitCount;
+        } else if (*at >= '1' && *at <= '9') {
+            takeDigits();
         } else {
             return false;
         }
         bool integer = true;
-        if (_at != _end && *_at == '.') {
+        if (at != end && *at == '.') {
             integer = false;
-            ++_at;
-            if (_at == _end || !IsDigit(*_at)) {
+            ++at;
+            if (at == end || !IsDigit(*at)) {
                 return false;
             }
-            while (_at != _end && IsDigit(*_at)) {
-                ++_at;
-            }
+            fractionDigits = takeDigits();
         }
-        if (_at != _end && (*_at == 'e' || *_at == 'E')) {
+        int exponent = 0;
+        if (at != end && (*at == 'e' || *at == 'E')) {
             integer = false;
-            ++_at;
-            if (_at != _end && (*_at == '+' || *_at == '-')) {
-                ++_at;
+            ++at;
+            bool negativeExponent = false;
+            if (at != end && (*at == '+' || *at == '-')) {
+                negativeExponent = *at == '-';
+                ++at;
             }
-            if (_at == _end || !IsDigit(*_at)) {
+            if (at == end || !IsDigit(*at)) {
                 return false;
             }
-            while (_at != _end && IsDigit(*_at)) {
-                ++_at;
+            while (at != end && IsDigit(*at)) {
+                // Past a few digits the exponent only has to stay out of the quick range below.
+                if (exponent < 10000) {
+                    exponent = exponent * 10 + (*at - '0');
+                }
+                ++at;
+            }
+            if (negativeExponent) {
+                exponent = -exponent;
             }
         }
+        _at = at;
+        if (digitCount <= 19) {
+            if (integer) {
+                if (!negative) {
+                    _values.emplace_back(Json::value_t::number_unsigned).get_ref<Json::number_unsigned_t&>() = digits;
+                    return true;
+                }
+                constexpr std::uint64_t lowest = std::uint64_t{1} << 63;
+                if (digits <= lowest) {
+                    const std::int64_t value = digits == lowest ? std::numeric_limits<std::int64_t>::min()
+                                                                : -static_cast<std::int64_t>(digits);
+                    _values.emplace_back(Json::value_t::number_integer).get_ref<Json::number_integer_t&>() = value;
+                    return true;
+                }
+            }
+#if FLT_EVAL_METHOD == 0
+            // Both the digits and the power of ten are exact doubles, so one correctly rounded
+            // product or quotient is the nearest double to the number, as the full parser reads it.
+            const int scale = exponent - static_cast<int>(fractionDigits);
+            if (!integer && digits <= exactDoubleIntegers && scale >= -22 && scale <= 22) {
+                double value = static_cast<double>(digits);
+                value = scale < 0 ? value / exactPowersOfTen[-scale] : value * exactPowersOfTen[scale];
+                _values.emplace_back(Json::value_t::number_float).get_ref<Json::number_float_t&>() =
+                    negative ? -value : value;
+                return true;
+            }
+#endif
+        }
+        return LongNumber(start, integer, negative);
+    }
+
+    // A number of the grammar, from `start` to `_at`, that the quick ways above do not take.
+    bool LongNumber(const char* start, bool integer, bool negative) {
         if (integer) {
             if (negative) {
                 std::int64_t value = 0;
                 const auto [end, error] = std::from_chars(start, _at, value);
                 if (error == std::errc() && end == _at) {
-                    out = value;
+                    _values.emplace_back(Json::value_t::number_integer).get_ref<Json::number_integer_t&>() = value;
                     return true;
                 }
             } else {
                 std::uint64_t value = 0;
                 const auto [end, error] = std::from_chars(start, _at, value);
                 if (error == std::errc() && end == _at) {
-                    out = value;
+                    _values.emplace_back(Json::value_t::number_unsigned).get_ref<Json::number_unsigned_t&>() = value;
                     return true;
                 }
             }
@@ -361,7 +536,7 @@ private:
             double value = 0.0;
             const auto [end, error] = std::from_chars(start, _at, value);
             if (error == std::errc() && end == _at && std::isnormal(value)) {
-                out = value;
+                _values.emplace_back(Json::value_t::number_float).get_ref<Json::number_float_t&>() = value;
                 return true;
             }
         }
@@ -380,15 +555,19 @@ private:
         if (errno == ERANGE || end != token.c_str() + token.size() || !std::isfinite(value)) {
             return false;
         }
-        out = value;
+        _values.emplace_back(Json::value_t::number_float).get_ref<Json::number_float_t&>() = value;
         return true;
     }
 
     const char* _at;
     const char* _end;
-    // The members and elements of the objects and arrays still open, innermost last.
-    std::vector<std::pair<std::string, Json>> _members;
-    std::vector<Json> _elements;
+    // The values of the objects and arrays still open, innermost last, and the keys of the objects'
+    // members read so far.
+    std::vector<Json> _values;
+    std::vector<std::string_view> _keys;
+    // The last string read that had escapes, and the keys that had them (kept until the end).
+    std::string _decoded;
+    std::forward_list<std::string> _decodedKeys;
 };
 
 } // namespace

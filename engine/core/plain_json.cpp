@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cfloat>
 #include <charconv>
 #include <clocale>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -67,7 +67,8 @@ std::uint64_t StringStops(std::uint64_t word) {
     const std::uint64_t backslash = word ^ (everyByte * '\\');
     const std::uint64_t control = (word - everyByte * 0x20) & ~word;
     const std::uint64_t high = (word + everyByte) | word;
-    return (control | high | ((quote - everyByte) & ~quote) | ((backslash - everyByte) & ~backslash)) & highBits;
+    return (control | high | ((quote - everyByte) & ~quote) | ((backslash - everyByte) & ~backslash)) &
+           highBits;
 }
 
 // Which byte of the word holds the lowest set bit of `mask`.
@@ -76,9 +77,8 @@ std::size_t FirstMarked(std::uint64_t mask) {
 }
 
 // Powers of ten a double holds exactly.
-constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 // The largest integer below which every integer is a double.
 constexpr std::uint64_t exactDoubleIntegers = std::uint64_t{1} << 53;
 
@@ -115,7 +115,17 @@ private:
             if (*at == '\n' || *at == '\r' || *at == '\t') {
                 ++at;
             }
-            while (end - at >= 8) {
+            for (;;) {
+                if (end - at < 8) {
+                    while (at != end && *at == ' ') {
+                        ++at;
+                    }
+                    if (at == end) {
+                        _at = at;
+                        return;
+                    }
+                    break;
+                }
                 // The lowest set bit of the word's difference from eight spaces is in its first
                 // byte that is not one.
                 if (const std::uint64_t notSpaces = LoadWord(at) ^ (everyByte * ' '); notSpaces != 0) {
@@ -124,11 +134,7 @@ private:
                 }
                 at += 8;
             }
-            while (at != end && *at == ' ') {
-                ++at;
-            }
-            if (at == end || static_cast<unsigned char>(*at) > ' ' ||
-                (*at != '\n' && *at != '\r' && *at != '\t')) {
+            if (*at != '\n' && *at != '\r' && *at != '\t') {
                 _at = at;
                 return;
             }
@@ -286,8 +292,9 @@ private:
         const std::size_t count = _values.size() - first;
         Json& array = _values.emplace_back(Json::value_t::array);
         const auto items = _values.begin() + static_cast<std::ptrdiff_t>(first);
-        array.get_ref<Json::array_t&>().assign(std::make_move_iterator(items),
-                                               std::make_move_iterator(items + static_cast<std::ptrdiff_t>(count)));
+        array.get_ref<Json::array_t&>().assign(
+            std::make_move_iterator(items),
+            std::make_move_iterator(items + static_cast<std::ptrdiff_t>(count)));
         CloseOn(first);
         return true;
     }
@@ -334,7 +341,7 @@ private:
 
     // The rest of a string from its first character that is no plain text: what String reads
     // quickly, apart, so that it stays small.
-    bool Escaped(const char* start, std::string_view& out, bool& decoded) {
+    [[gnu::noinline]] bool Escaped(const char* start, std::string_view& out, bool& decoded) {
         _decoded.assign(start, _at);
         for (;;) {
             if (*_at != '\\' || ++_at == _end) {
@@ -483,14 +490,16 @@ private:
         if (digitCount <= 19) {
             if (integer) {
                 if (!negative) {
-                    _values.emplace_back(Json::value_t::number_unsigned).get_ref<Json::number_unsigned_t&>() = digits;
+                    _values.emplace_back(Json::value_t::number_unsigned).get_ref<Json::number_unsigned_t&>() =
+                        digits;
                     return true;
                 }
                 constexpr std::uint64_t lowest = std::uint64_t{1} << 63;
                 if (digits <= lowest) {
                     const std::int64_t value = digits == lowest ? std::numeric_limits<std::int64_t>::min()
                                                                 : -static_cast<std::int64_t>(digits);
-                    _values.emplace_back(Json::value_t::number_integer).get_ref<Json::number_integer_t&>() = value;
+                    _values.emplace_back(Json::value_t::number_integer).get_ref<Json::number_integer_t&>() =
+                        value;
                     return true;
                 }
             }
@@ -511,20 +520,22 @@ private:
     }
 
     // A number of the grammar, from `start` to `_at`, that the quick ways above do not take.
-    bool LongNumber(const char* start, bool integer, bool negative) {
+    [[gnu::noinline]] bool LongNumber(const char* start, bool integer, bool negative) {
         if (integer) {
             if (negative) {
                 std::int64_t value = 0;
                 const auto [end, error] = std::from_chars(start, _at, value);
                 if (error == std::errc() && end == _at) {
-                    _values.emplace_back(Json::value_t::number_integer).get_ref<Json::number_integer_t&>() = value;
+                    _values.emplace_back(Json::value_t::number_integer).get_ref<Json::number_integer_t&>() =
+                        value;
                     return true;
                 }
             } else {
                 std::uint64_t value = 0;
                 const auto [end, error] = std::from_chars(start, _at, value);
                 if (error == std::errc() && end == _at) {
-                    _values.emplace_back(Json::value_t::number_unsigned).get_ref<Json::number_unsigned_t&>() = value;
+                    _values.emplace_back(Json::value_t::number_unsigned).get_ref<Json::number_unsigned_t&>() =
+                        value;
                     return true;
                 }
             }

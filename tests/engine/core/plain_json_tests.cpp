@@ -126,6 +126,108 @@ TEST(PlainJsonTest, ReadsWhatTheFullParserReadsTypeForTypeAndLeavesTheRestToIt) 
     }
 }
 
+// String text is read a word at a time: whatever ends plain text (a quote, an escape, a control
+// character, DEL, a byte above ASCII) is found at every place in a word and in the last bytes of
+// the text, and the characters next to those that end it stay plain.
+TEST(PlainJsonTest, FindsTheEndOfPlainStringTextAtEveryPlaceInAWord) {
+    struct Mark {
+        std::string text;
+        bool taken;
+    };
+    const Mark marks[] = {
+        {"\\\"", true},  {"\\n", true},   {"\\u00e9", true}, {"\"", false},
+        {"\\", false},   {"\x1f", false}, {"\x01", false},   {std::string(1, '\0'), false},
+        {"\x7f", false}, {"\x80", false}, {"\xff", false},   {" ", true},
+        {"~", true},     {"!", true},     {"#", true},       {"[", true},
+        {"]", true},     {"\x7e", true},
+    };
+    for (std::size_t before = 0; before <= 17; ++before) {
+        for (std::size_t after = 0; after <= 9; after += 3) {
+            for (const Mark& mark : marks) {
+                const std::string body = std::string(before, 'a') + mark.text + std::string(after, 'q');
+                SCOPED_TRACE(testing::Message()
+                             << "before " << before << ", after " << after << ": " << body);
+                // As the whole text, so the string ends near the end of the text, and as a key and a
+                // value inside an object, so it does not.
+                ExpectAsTheFullParser("\"" + body + "\"", mark.taken);
+                ExpectAsTheFullParser("{\"" + body + "\": \"" + body + "\", \"k\": 1}", mark.taken);
+            }
+        }
+    }
+}
+
+// Short numbers are made from their digits without a library call: at the edges of that way
+// (digits a double holds exactly, powers of ten it holds exactly, integers of 19 and 20 digits)
+// every number still reads as the full parser reads it.
+TEST(PlainJsonTest, ReadsNumbersAtTheEdgesOfTheQuickWayAsTheFullParser) {
+    const char* const numbers[] = {
+        "0",
+        "-0",
+        "7",
+        "-7",
+        "0.0",
+        "-0.0",
+        "0e0",
+        "0.5e-3",
+        "1E+2",
+        "1e22",
+        "1e23",
+        "-1e-22",
+        "1e-23",
+        "123456789e13",
+        "123456789e14",
+        "0.0000000000000000000001",
+        "0.00000000000000000000012",
+        "9007199254740992.5",
+        "9007199254740993.5",
+        "900719925474099.3",
+        "9007199254740993e-3",
+        "1234567890123456789",
+        "12345678901234567890",
+        "9999999999999999999",
+        "-9999999999999999999",
+        "-9223372036854775807",
+        "-9223372036854775808",
+        "-9223372036854775809",
+        "18446744073709551615",
+        "18446744073709551616",
+        "0.1",
+        "0.2",
+        "0.3",
+        "-17.32",
+        "3.14159",
+        "2.5e-10",
+        "1.7976931348623157e308",
+        "12345678901234567890.5",
+        "1e0000000000000000000005",
+        "1e-0000000000000000000005",
+        "1.5e99999999999",
+        "0.30000000000000004",
+        "4.35",
+        "1.005",
+        "8.589973e9",
+        "61.8227913935318852",
+        "19428791.18058144418",
+    };
+    for (const char* number : numbers) {
+        SCOPED_TRACE(number);
+        const std::string text = number;
+        const bool taken = text != "1.5e99999999999";
+        ExpectAsTheFullParser(text, taken);
+        ExpectAsTheFullParser("[" + text + "," + text + "]", taken);
+    }
+}
+
+// Keys with escapes are decoded apart from the text; a key repeated in another spelling is still
+// the same key, and a later string with escapes does not change a decoded key already read.
+TEST(PlainJsonTest, KeysWithEscapesAreTheKeysTheyDecodeTo) {
+    ExpectAsTheFullParser(
+        R"({"\u0061": 1, "b": {"\u0063\n": 2, "c\n": 3, "x": "\u0063\u0063"}, "a": 4, "\/": 5})", true);
+    const std::optional<Json> read = ParsePlainJson(R"({"\u0061b": 1, "\u0078": "\u0079", "ab": 2})");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->dump(), R"({"ab":2,"x":"y"})");
+}
+
 TEST(PlainJsonTest, TakesEveryShippedAndFixtureFileAsTheFullParserReadsIt) {
     std::size_t files = 0;
     for (const char* folder : {"assets", "tests"}) {

@@ -1,16 +1,21 @@
 // Loading cost of one object with many colliders, per collider: the template is read from its file
 // (every collider a component, and a stage object whose "colls" names each of them by reference)
 // and then copied into a scene whose physics world builds the body's compound shape. The cost per
-// collider should stay flat from 2,500 to 40,000.
+// collider should stay flat from 2,500 to 40,000. Also the reading of the largest shipped file
+// (the game scene, pretty-printed) by the quick reader of plain JSON and, for scale, by the full
+// parser.
 #include "engine/core/asset_store.hpp"
+#include "engine/core/plain_json.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/template.hpp"
 #include "engine/physics/physics_world.hpp"
 
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <filesystem>
 #include <fmt/format.h>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
@@ -69,6 +74,31 @@ void BM_InstantiateObjectWithColliders(benchmark::State& state) {
     fs::remove_all(folder);
 }
 
+std::string ReadSceneFile() {
+    std::ifstream in(fs::path(BW_SOURCE_DIR) / "assets/scenes/game.json", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void BM_ParsePlainJson(benchmark::State& state) {
+    const std::string text = ReadSceneFile();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Engine::ParsePlainJson(text));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
+}
+
+void BM_ParseFullJson(benchmark::State& state) {
+    const std::string text = ReadSceneFile();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Engine::Json::parse(text));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(text.size()));
+}
+
+BENCHMARK(BM_ParsePlainJson)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParseFullJson)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadObjectWithColliders)->Arg(2'500)->Arg(10'000)->Arg(40'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InstantiateObjectWithColliders)
     ->Arg(2'500)

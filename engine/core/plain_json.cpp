@@ -82,6 +82,32 @@ constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6, 
 // The largest integer below which every integer is a double.
 constexpr std::uint64_t exactDoubleIntegers = std::uint64_t{1} << 53;
 
+// A key read, with its first eight bytes as a number, so that telling keys apart mostly takes a
+// comparison of numbers.
+struct Key {
+    // `readable`: how many bytes from the key's start may be read (the key may end earlier).
+    Key(std::string_view key, std::size_t readable) : text(key) {
+        if (key.size() < 8 && readable >= 8) {
+            head = LoadWord(key.data()) & ((std::uint64_t{1} << (8 * key.size())) - 1);
+        } else if (key.size() >= 8) {
+            head = LoadWord(key.data());
+        } else {
+            for (std::size_t i = 0; i < key.size(); ++i) {
+                head |= std::uint64_t{static_cast<unsigned char>(key[i])} << (8 * i);
+            }
+        }
+    }
+
+    bool Is(const Key& other) const {
+        return head == other.head && text.size() == other.text.size() &&
+               (text.size() <= 8 ||
+                std::memcmp(text.data() + 8, other.text.data() + 8, text.size() - 8) == 0);
+    }
+
+    std::string_view text;
+    std::uint64_t head = 0;
+};
+
 class PlainReader {
 public:
     explicit PlainReader(std::string_view text) : _at(text.data()), _end(text.data() + text.size()) {
@@ -112,7 +138,10 @@ private:
             return;
         }
         for (;;) {
-            if (*at == '\n' || *at == '\r' || *at == '\t') {
+            if (*at != ' ') {
+                if (*at != '\n' && *at != '\r' && *at != '\t') {
+                    break;
+                }
                 ++at;
             }
             for (;;) {
@@ -134,11 +163,11 @@ private:
                 }
                 at += 8;
             }
-            if (*at != '\n' && *at != '\r' && *at != '\t') {
-                _at = at;
-                return;
+            if (static_cast<unsigned char>(*at) > ' ') {
+                break;
             }
         }
+        _at = at;
     }
 
     bool Literal(std::string_view word) {
@@ -221,13 +250,15 @@ private:
                 return false;
             }
             // As the full parser does: a repeated key keeps its first place and takes the last value.
+            const Key read(key, decoded ? key.size() : static_cast<std::size_t>(_end - key.data()));
             const auto open = _keys.begin() + static_cast<std::ptrdiff_t>(firstKey);
-            const auto same = std::find(open, _keys.end(), key);
+            const auto same =
+                std::find_if(open, _keys.end(), [&](const Key& other) { return other.Is(read); });
             if (same != _keys.end()) {
                 _values[firstValue + static_cast<std::size_t>(same - open)] = std::move(_values.back());
                 _values.pop_back();
             } else {
-                _keys.push_back(key);
+                _keys.push_back(read);
             }
             bool closed = false;
             if (!AfterItem('}', closed)) {
@@ -242,10 +273,10 @@ private:
         const std::size_t count = _keys.size() - firstKey;
         members.reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
-            members.emplace_back(_keys[firstKey + i], std::move(_values[firstValue + i]));
+            members.emplace_back(_keys[firstKey + i].text, std::move(_values[firstValue + i]));
         }
         CloseOn(firstValue);
-        _keys.resize(firstKey);
+        _keys.erase(_keys.begin() + static_cast<std::ptrdiff_t>(firstKey), _keys.end());
         return true;
     }
 
@@ -575,7 +606,7 @@ private:
     // The values of the objects and arrays still open, innermost last, and the keys of the objects'
     // members read so far.
     std::vector<Json> _values;
-    std::vector<std::string_view> _keys;
+    std::vector<Key> _keys;
     // The last string read that had escapes, and the keys that had them (kept until the end).
     std::string _decoded;
     std::forward_list<std::string> _decodedKeys;

@@ -223,6 +223,19 @@ TEST(PlainJsonTest, ReadsNumbersAtTheEdgesOfTheQuickWayAsTheFullParser) {
 TEST(PlainJsonTest, KeysWithEscapesAreTheKeysTheyDecodeTo) {
     ExpectAsTheFullParser(
         R"({"\u0061": 1, "b": {"\u0063\n": 2, "c\n": 3, "x": "\u0063\u0063"}, "a": 4, "\/": 5})", true);
+    // Keys alike in their first eight bytes, or alike but for their length, or read in the last
+    // bytes of the text, are still told apart, and repeats of them still found.
+    const char* const alike[] = {
+        R"({"abcdefghX": 1, "abcdefghY": 2, "abcdefghX": 3, "abcdefgh": 4, "abcdefghY": 5})",
+        R"({"ab": 1, "ab\u0000": 2, "a": 3, "ab": 4, "ab\u0000": 5, "": 6, "\u0000": 7, "": 8})",
+        R"({"a":1,"b":2,"a":3})",
+        R"({"a":1})",
+        R"({"":{}})",
+    };
+    for (const char* text : alike) {
+        SCOPED_TRACE(text);
+        ExpectAsTheFullParser(text, true);
+    }
     const std::optional<Json> read = ParsePlainJson(R"({"\u0061b": 1, "\u0078": "\u0079", "ab": 2})");
     ASSERT_TRUE(read);
     EXPECT_EQ(read->dump(), R"({"ab":2,"x":"y"})");

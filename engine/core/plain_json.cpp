@@ -79,7 +79,7 @@ std::size_t FirstMarked(std::uint64_t mask) {
 // Powers of ten a double holds exactly.
 constexpr double exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-// The largest integer below which every integer is a double.
+// Every integer up to this one is a double.
 constexpr std::uint64_t exactDoubleIntegers = std::uint64_t{1} << 53;
 
 // A key read, with its first eight bytes as a number, so that telling keys apart mostly takes a

@@ -70,6 +70,8 @@ void GameSession::CheckScene() const {
                                ": the game scene needs exactly one GamePlayController, it has " +
                                std::to_string(controllers.size()));
     }
+    // Kept for `Controller()`, which would otherwise search the scene again for the same one.
+    _controller = controllers.front();
     const GamePlayController& controller = *controllers.front();
     const std::pair<bool, const char*> required[] = {
         {static_cast<bool>(controller.stageSetting), "stageSetting"},

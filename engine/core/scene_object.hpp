@@ -2,6 +2,7 @@
 
 #include "engine/core/assert.hpp"
 #include "engine/core/component.hpp"
+#include "engine/core/detail/component_cast.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/ref.hpp"
 #include "engine/core/transform.hpp"
@@ -101,7 +102,7 @@ public:
     template <class T>
     Ref<T> Find() const {
         for (const auto& component : _components) {
-            if (auto* match = dynamic_cast<T*>(component.get()); match && !match->IsDestroyed()) {
+            if (auto* match = detail::ComponentAs<T>(component.get()); match && !match->IsDestroyed()) {
                 return Ref<T>(match);
             }
         }
@@ -113,7 +114,7 @@ public:
     template <class T, class Test>
     bool AnyOf(Test&& test) const {
         for (const auto& component : _components) {
-            if (const auto* match = dynamic_cast<const T*>(component.get());
+            if (const auto* match = detail::ComponentAs<const T>(component.get());
                 match && !match->IsDestroyed() && test(*match)) {
                 return true;
             }
@@ -126,7 +127,7 @@ public:
     std::vector<Ref<T>> FindAll() const {
         std::vector<Ref<T>> result;
         for (const auto& component : _components) {
-            if (auto* match = dynamic_cast<T*>(component.get()); match && !match->IsDestroyed()) {
+            if (auto* match = detail::ComponentAs<T>(component.get()); match && !match->IsDestroyed()) {
                 result.emplace_back(match);
             }
         }
@@ -186,7 +187,7 @@ private:
             return;
         }
         for (const auto& component : _components) {
-            if (auto* match = dynamic_cast<T*>(component.get()); match && !match->IsDestroyed()) {
+            if (auto* match = detail::ComponentAs<T>(component.get()); match && !match->IsDestroyed()) {
                 out.emplace_back(match);
             }
         }

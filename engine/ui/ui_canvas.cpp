@@ -1,6 +1,7 @@
 #include "engine/ui/ui_canvas.hpp"
 
 #include "engine/core/describe.hpp"
+#include "engine/core/detail/component_cast.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/scene_object.hpp"
 #include "engine/ui/button.hpp"
@@ -77,12 +78,12 @@ void UiCanvas::AddToPlan(const SceneObject& object) const {
     entry.widgetsBegin = static_cast<std::uint32_t>(plan.widgets.size());
     for (const Ref<Component>& component : object.Components()) {
         const Component* c = component.Get();
-        if (dynamic_cast<const UiRect*>(c) != nullptr) {
+        if (detail::ComponentAs<UiRect>(c) != nullptr) {
             plan.widgets.push_back({component, WidgetKind::Rect});
-        } else if (dynamic_cast<const Label*>(c) != nullptr) {
+        } else if (detail::ComponentAs<Label>(c) != nullptr) {
             plan.widgets.push_back({component, WidgetKind::Label});
-        } else if (dynamic_cast<const Image*>(c) != nullptr || dynamic_cast<const Slider*>(c) != nullptr ||
-                   dynamic_cast<const Button*>(c) != nullptr) {
+        } else if (detail::ComponentAs<Image>(c) != nullptr || detail::ComponentAs<Slider>(c) != nullptr ||
+                   detail::ComponentAs<Button>(c) != nullptr) {
             plan.widgets.push_back({component, WidgetKind::Shown});
         }
     }

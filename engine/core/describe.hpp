@@ -297,6 +297,11 @@ bool RegisterType(const char* name, void (*describe)(TypeBuilder<T>&)) {
             setup.createObject = [] {
                 return std::unique_ptr<Object>(new T());
             };
+            if constexpr (std::is_base_of_v<Component, T>) {
+                setup.toComponent = [](Object* made) -> Component* {
+                    return static_cast<T*>(made);
+                };
+            }
         }
     } else if constexpr (creatable) {
         setup.createRecord = [] {

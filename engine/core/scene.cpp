@@ -79,12 +79,9 @@ struct Scene::Copier {
             BW_ASSERT(type != nullptr && type->Kind() == TypeKind::Component && !type->IsAbstract(),
                       "Instantiate: a component in the copied tree has no type description, so it cannot be "
                       "copied");
-            std::unique_ptr<Object> created = type->CreateObject();
-            auto* made = dynamic_cast<Component*>(created.get());
-            BW_ASSERT(made != nullptr,
-                      "Instantiate: a component description made something that is not a component");
-            created.release();
-            copy->AttachComponent(std::unique_ptr<Component>(made));
+            std::unique_ptr<Component> created = type->CreateComponent();
+            Component* made = created.get();
+            copy->AttachComponent(std::move(created));
             made->SetEnabled(component->Enabled());
             remap.Add(*component, *made);
             components.emplace_back(component.Get(), made);

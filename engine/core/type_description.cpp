@@ -1,6 +1,7 @@
 #include "engine/core/type_description.hpp"
 
 #include "engine/core/assert.hpp"
+#include "engine/core/component.hpp"
 #include "engine/core/description_error.hpp"
 #include "engine/core/object.hpp"
 
@@ -47,6 +48,18 @@ std::unique_ptr<Object> TypeDescription::CreateObject() const {
     BW_ASSERT(static_cast<bool>(_setup.createObject),
               "CreateObject on a description of a record or abstract type");
     return _setup.createObject();
+}
+
+std::unique_ptr<Component> TypeDescription::CreateComponent() const {
+    BW_ASSERT(_setup.kind == TypeKind::Component && static_cast<bool>(_setup.createObject),
+              "CreateComponent on a description of something else than a component that can be made");
+    std::unique_ptr<Object> made = _setup.createObject();
+    // Descriptions written by `BW_DESCRIBE` convert statically; one set up by hand is asked.
+    Component* component =
+        _setup.toComponent != nullptr ? _setup.toComponent(made.get()) : dynamic_cast<Component*>(made.get());
+    BW_ASSERT(component != nullptr, "a component description made something that is not a component");
+    made.release();
+    return std::unique_ptr<Component>(component);
 }
 
 std::shared_ptr<void> TypeDescription::CreateRecord() const {

@@ -12,6 +12,7 @@
 
 namespace Engine {
 
+class Component;
 class Object;
 
 /// What kind of type a description is for.
@@ -36,6 +37,9 @@ public:
         void* (*toBase)(void*) = nullptr; ///< converts a pointer to this type into one to the base
         std::function<std::unique_ptr<Object>()> createObject; ///< Object kinds; empty when abstract
         std::function<std::shared_ptr<void>()> createRecord;   ///< records; empty when abstract
+        /// Components: the component an instance made by `createObject` is (a static conversion,
+        /// cheaper than asking the object).
+        Component* (*toComponent)(Object*) = nullptr;
     };
     explicit TypeDescription(Setup setup);
     ~TypeDescription();
@@ -55,6 +59,8 @@ public:
 
     /// A new default-constructed instance. @pre Kind() is not Record and not abstract (checked).
     std::unique_ptr<Object> CreateObject() const;
+    /// A new default-constructed component. @pre Kind() is Component and not abstract (checked).
+    std::unique_ptr<Component> CreateComponent() const;
     /// A new default-constructed record, as a pointer to this type. @pre a non-abstract Record (checked).
     std::shared_ptr<void> CreateRecord() const;
 

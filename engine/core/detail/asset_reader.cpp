@@ -246,10 +246,9 @@ void AssetStore::Reader::BuildComponent(const Json& json, SceneObject& object) {
         if (type->IsAbstract()) {
             Fail("type \"" + typeName + "\" cannot be created (abstract)");
         }
-        std::unique_ptr<Object> created = type->CreateObject();
-        component = dynamic_cast<Component*>(created.get());
-        created.release();
-        object.AttachComponent(std::unique_ptr<Component>(component));
+        std::unique_ptr<Component> created = type->CreateComponent();
+        component = created.get();
+        object.AttachComponent(std::move(created));
     }
     if (auto it = json.find("enabled"); it != json.end()) {
         auto scope = Enter("enabled");

@@ -1,3 +1,5 @@
+#include "engine/core/assert.hpp"
+#include "engine/core/describe.hpp"
 #include "engine/core/detail/component_cast.hpp"
 #include "engine/core/scene.hpp"
 
@@ -32,6 +34,14 @@ class CastTestFlag final : public ICastTestCounted, public Component {
 public:
     int Count() const override { return 7; }
 };
+
+/// Described, so the loader's factory makes it; its component part is not at its start.
+class CastTestMadeFlag final : public ICastTestCounted, public Component {
+public:
+    int Count() const override { return 3; }
+};
+
+BW_DESCRIBE(CastTestMadeFlag, Engine::Component) {}
 
 /// Types only one test uses, so it meets a cache that has seen none of them.
 template <int N>
@@ -122,6 +132,39 @@ TEST_F(ComponentCastTest, DestroyedComponentsStaySkipped) {
     EXPECT_EQ(object->Find<CastTestBox>().Get(), secondBox);
     EXPECT_EQ(Pointers(object->FindAll<CastTestShape>()), (std::vector<CastTestShape*>{shape, secondBox}));
     EXPECT_EQ(Pointers(object->FindAllBelow<CastTestFlag>()), (std::vector<CastTestFlag*>{flag}));
+}
+
+TEST(ComponentCastFactory, ADescriptionMakesComponentsWithoutAskingWhatTheyAre) {
+    Engine::ScopedThrowingAsserts throwing;
+    const Engine::TypeDescription& described = *Engine::TypeRegistry::Find("CastTestMadeFlag");
+    const std::unique_ptr<Component> made = described.CreateComponent();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(typeid(*made), typeid(CastTestMadeFlag));
+    EXPECT_EQ(dynamic_cast<ICastTestCounted&>(*made).Count(), 3) << "the address is the component part's";
+
+    // One set up by hand, without the static conversion, still makes a component.
+    const Engine::TypeDescription byHand(
+        Engine::TypeDescription::Setup{"CastTestByHand",
+                                       typeid(CastTestMadeFlag),
+                                       typeid(Component),
+                                       Engine::TypeKind::Component,
+                                       nullptr,
+                                       [] { return std::unique_ptr<Engine::Object>(new CastTestMadeFlag()); },
+                                       {}});
+    const std::unique_ptr<Component> fromHand = byHand.CreateComponent();
+    EXPECT_EQ(dynamic_cast<ICastTestCounted&>(*fromHand).Count(), 3);
+
+    const Engine::TypeDescription notAComponent(Engine::TypeDescription::Setup{
+        "CastTestNotAComponent",
+        typeid(Engine::SceneObject),
+        typeid(void),
+        Engine::TypeKind::Component,
+        nullptr,
+        [] { return std::unique_ptr<Engine::Object>(new Engine::SceneObject("Lost")); },
+        {}});
+    EXPECT_THROW((void)notAComponent.CreateComponent(), Engine::AssertionError);
+    EXPECT_THROW((void)Engine::TypeRegistry::Find("CoreTestShape")->CreateComponent(), Engine::AssertionError)
+        << "a record";
 }
 
 template <int... N>

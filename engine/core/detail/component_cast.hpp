@@ -84,6 +84,25 @@ private:
     static inline std::atomic<std::uintptr_t> _slots[slotCount]{};
 };
 
+/// The first meeting of `T` and a dynamic type: the real cast, and its answer kept. Out of line, so
+/// the look-up that answers every later meeting stays small.
+template <class T>
+[[gnu::noinline]] T* CastAndKeep(Component* component, const std::type_info& type) {
+    using Plain = std::remove_cv_t<T>;
+    T* const match = dynamic_cast<T*>(component);
+    CastAnswer answer = CastAnswer::No;
+    if (match != nullptr) {
+        answer = CastAnswer::Base;
+        if constexpr (requires { static_cast<T*>(component); }) {
+            if (type == typeid(Plain)) {
+                answer = CastAnswer::Exact;
+            }
+        }
+    }
+    CastAnswers<Plain>::Keep(type, answer);
+    return match;
+}
+
 /// `dynamic_cast<T*>(component)`, with the same result, but a failed or exact-type answer costs a
 /// table look-up instead of a walk over the type's bases (which compares type names as it goes).
 /// T may be a component type or an interface a component implements. Thread-safe.
@@ -109,18 +128,7 @@ T* ComponentAs(Component* component) {
         case CastAnswer::Unknown:
             break;
         }
-        T* const match = dynamic_cast<T*>(component);
-        CastAnswer answer = CastAnswer::No;
-        if (match != nullptr) {
-            answer = CastAnswer::Base;
-            if constexpr (requires { static_cast<T*>(component); }) {
-                if (type == typeid(Plain)) {
-                    answer = CastAnswer::Exact;
-                }
-            }
-        }
-        CastAnswers<Plain>::Keep(type, answer);
-        return match;
+        return CastAndKeep<T>(component, type);
     }
 }
 

@@ -61,7 +61,7 @@ SoundClip::SoundClip(std::string name, std::string source)
 
 namespace {
 
-// Every clip file starts so: Load looks no further, the rest is read when the clip is first heard.
+// Every clip file starts so; it is read, and this checked, when the clip is first heard.
 constexpr std::string_view oggMark = "OggS";
 
 std::string OggFault(const std::string& where, const std::string& bytes) {
@@ -72,13 +72,12 @@ std::string OggFault(const std::string& where, const std::string& bytes) {
 
 std::unique_ptr<SoundClip> SoundClip::Load(const std::filesystem::path& file, std::string name) {
     const std::string where = "sound '" + file.string() + "'";
-    std::string start;
-    if (const std::string failure = ReadRegularFileStart(file, maxFileBytes, oggMark.size(), start);
-        !failure.empty()) {
+    std::size_t size = 0;
+    if (const std::string failure = CheckRegularFile(file, maxFileBytes, size); !failure.empty()) {
         throw std::runtime_error("cannot read " + where + ": " + failure);
     }
-    if (!start.starts_with(oggMark)) {
-        throw std::runtime_error(OggFault(where, start));
+    if (size == 0) {
+        throw std::runtime_error(OggFault(where, {}));
     }
     return std::unique_ptr<SoundClip>(new SoundClip(std::move(name), file.string()));
 }

@@ -14,10 +14,11 @@ namespace Engine {
 /// A sound loaded from an Ogg Vorbis file (".ogg"): one channel of 16-bit samples.
 ///
 /// Clips are assets: authored files name them by their path relative to the assets folder
-/// ("sounds/splash.ogg"), and one loaded clip is shared by every cue that plays it. Loading reads
-/// checks that the file is an Ogg stream by its first bytes; the rest is read and its headers with
-/// it when its length is first asked for, and its samples decoded when they are first asked for, so
-/// a run that plays no sound (headless) holds none of it. A stereo file is mixed down to one channel: the game places
+/// ("sounds/splash.ogg"), and one loaded clip is shared by every cue that plays it. Loading checks
+/// that the file is there, a regular file and not empty; it is read, checked to be an Ogg stream and
+/// its headers read when its length is first asked for, and its samples decoded when they are first
+/// asked for, so a run that plays no sound (headless) reads none of it (`blastwater-author validate`
+/// decodes every clip at once). A stereo file is mixed down to one channel: the game places
 /// its sounds itself. Not copyable.
 class SoundClip : public Asset {
 public:
@@ -33,14 +34,14 @@ public:
     /// Largest file accepted, bytes.
     static constexpr std::size_t maxFileBytes = 16u << 20;
 
-    /// A clip of an Ogg file, checked by its start.
-    /// @throws std::runtime_error naming `file` when it cannot be read, is empty, too large or no
-    /// Ogg stream.
+    /// A clip of an Ogg file, read when first used.
+    /// @throws std::runtime_error naming `file` when it is missing, not a regular file, empty or too
+    /// large.
     static std::unique_ptr<SoundClip> Load(const std::filesystem::path& file, std::string name);
 
     /// Samples per second. Reads the file and its headers the first time.
-    /// @throws std::runtime_error naming the file when it can no longer be read as `Load` read it,
-    /// when its headers are no Vorbis stream's, or when its rate,
+    /// @throws std::runtime_error naming the file when it cannot be read (or is gone since `Load`),
+    /// is no Ogg stream, when its headers are no Vorbis stream's, or when its rate,
     /// channels or length are outside what a clip may have.
     int SampleRate() const;
     /// Length in seconds (from the headers until decoded, then exact). Throws as `SampleRate`.

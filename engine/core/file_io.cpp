@@ -1,6 +1,5 @@
 #include "engine/core/file_io.hpp"
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
@@ -71,6 +70,19 @@ const char* KindOf(mode_t mode) {
     return "not a regular file";
 }
 
+// Whether what `info` describes may be read: a regular file of at most `maxBytes` bytes; its size.
+std::string Readable(const struct stat& info, const std::filesystem::path& file, std::size_t maxBytes,
+                     std::size_t& size) {
+    if (!S_ISREG(info.st_mode)) {
+        return file.string() + " is " + KindOf(info.st_mode) + ", not a regular file";
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+        return file.string() + " is larger than " + std::to_string(maxBytes) + " bytes";
+    }
+    size = static_cast<std::size_t>(info.st_size);
+    return {};
+}
+
 // Opens `file` into `fd` when it is a regular file of at most `maxBytes` bytes, and gives its size.
 // Without O_NONBLOCK opening a FIFO waits for a writer; the kind is checked on what was opened.
 std::string OpenRegularFile(const std::filesystem::path& file, std::size_t maxBytes, FileDescriptor& fd,
@@ -83,21 +95,17 @@ std::string OpenRegularFile(const std::filesystem::path& file, std::size_t maxBy
     if (::fstat(fd.Get(), &info) != 0) {
         return Describe("cannot read", file, errno);
     }
-    if (!S_ISREG(info.st_mode)) {
-        return file.string() + " is " + KindOf(info.st_mode) + ", not a regular file";
-    }
-    if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
-        return file.string() + " is larger than " + std::to_string(maxBytes) + " bytes";
-    }
-    size = static_cast<std::size_t>(info.st_size);
-    return {};
+    return Readable(info, file, maxBytes, size);
 }
 
-// Fills `out` as far as the file goes, and cuts it to what was read.
-std::string ReadInto(const FileDescriptor& fd, const std::filesystem::path& file, std::string& out) {
+// Fills `out` as far as the file goes, and cuts it to what was read. A read that comes back short
+// once `expected` bytes are in has met the end of a regular file: no further read is asked to say so.
+std::string ReadInto(const FileDescriptor& fd, const std::filesystem::path& file, std::string& out,
+                     std::size_t expected) {
     std::size_t done = 0;
     while (done < out.size()) {
-        const ssize_t n = ::read(fd.Get(), out.data() + done, out.size() - done);
+        const std::size_t want = out.size() - done;
+        const ssize_t n = ::read(fd.Get(), out.data() + done, want);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -108,6 +116,9 @@ std::string ReadInto(const FileDescriptor& fd, const std::filesystem::path& file
             break;
         }
         done += static_cast<std::size_t>(n);
+        if (done == expected && static_cast<std::size_t>(n) < want) {
+            break;
+        }
     }
     out.resize(done);
     return {};
@@ -115,16 +126,12 @@ std::string ReadInto(const FileDescriptor& fd, const std::filesystem::path& file
 
 } // namespace
 
-std::string ReadRegularFileStart(const std::filesystem::path& file, std::size_t maxBytes, std::size_t count,
-                                 std::string& out) {
-    out.clear();
-    FileDescriptor fd(-1);
-    std::size_t size = 0;
-    if (std::string failure = OpenRegularFile(file, maxBytes, fd, size); !failure.empty()) {
-        return failure;
+std::string CheckRegularFile(const std::filesystem::path& file, std::size_t maxBytes, std::size_t& size) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+        return Describe("cannot read", file, errno);
     }
-    out.resize(std::min(count, size));
-    return ReadInto(fd, file, out);
+    return Readable(info, file, maxBytes, size);
 }
 
 std::string ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& out) {
@@ -134,15 +141,18 @@ std::string ReadRegularFile(const std::filesystem::path& file, std::size_t maxBy
     if (std::string failure = OpenRegularFile(file, maxBytes, fd, size); !failure.empty()) {
         return failure;
     }
-    out.resize(size);
-    if (std::string failure = ReadInto(fd, file, out); !failure.empty()) {
+    // Room for one byte more than fstat gave: the usual file ends short of it, in one read.
+    out.resize(size + 1);
+    if (std::string failure = ReadInto(fd, file, out, size); !failure.empty()) {
         return failure;
     }
-    if (out.size() < size) {
+    if (out.size() <= size) {
         return {};
     }
-    // The file may have grown since fstat: read on up to the limit, through a small buffer so
-    // that the usual file, read whole already, costs one more call and no larger string.
+    // The file has grown since fstat: read on up to the limit, through a small buffer.
+    if (out.size() > maxBytes) {
+        return file.string() + " is larger than " + std::to_string(maxBytes) + " bytes";
+    }
     char chunk[4096];
     while (true) {
         const std::size_t room = maxBytes - out.size();

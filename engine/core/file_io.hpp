@@ -13,11 +13,9 @@ namespace Engine {
 /// not: "is not a regular file", "is larger than ...", or the system's reason.
 std::string ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& out);
 
-/// Checks `file` as `ReadRegularFile` does (a regular file of at most `maxBytes` bytes) and reads
-/// only its first `count` bytes into `out` (fewer when the file is shorter): enough to know its kind
-/// without holding the rest. Returns what `ReadRegularFile` returns.
-std::string ReadRegularFileStart(const std::filesystem::path& file, std::size_t maxBytes, std::size_t count,
-                                 std::string& out);
+/// Checks `file` as `ReadRegularFile` does (a regular file of at most `maxBytes` bytes) without
+/// opening it, and gives its size. Returns what `ReadRegularFile` returns.
+std::string CheckRegularFile(const std::filesystem::path& file, std::size_t maxBytes, std::size_t& size);
 
 /// Replaces `file` with `contents` so that a crash or power loss leaves either the old file or the
 /// new one, never a mix: the bytes go to a temporary file in the same folder, which is flushed to

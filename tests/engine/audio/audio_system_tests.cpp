@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
@@ -92,50 +93,52 @@ TEST(SoundClip, AShippedSoundReadsItsHeadersAndDecodesToOneChannelOfItsLength) {
 
 TEST(SoundClip, AFileThatIsNoSoundIsRefusedWithItsNameWhenReadOrWhenFirstPlayed) {
     Engine::testing::TempFolder folder;
-    for (const char* name : {"empty.ogg", "text.ogg"}) {
-        SCOPED_TRACE(name);
-        std::ofstream(folder.Path() / name, std::ios::binary) << (name[0] == 't' ? "no sound samples" : "");
+    const auto refusedWithName = [](const auto& attempt, const char* name) {
         try {
-            SoundClip::Load(folder.Path() / name, "x");
-            ADD_FAILURE() << "loaded";
+            attempt();
+            ADD_FAILURE() << "accepted";
         } catch (const std::runtime_error& error) {
             EXPECT_NE(std::string(error.what()).find(name), std::string::npos) << error.what();
         }
-    }
-    EXPECT_THROW(SoundClip::Load(folder.Path() / "missing.ogg", "x"), std::runtime_error);
-
-    // An Ogg stream's first bytes with nothing sound after them: found when its headers are read.
-    std::ofstream(folder.Path() / "truncated.ogg", std::ios::binary)
-        << std::string("OggS\0\x02", 6) << std::string(40, '\x01');
-    const auto clip = SoundClip::Load(folder.Path() / "truncated.ogg", "truncated");
-    try {
-        (void)clip->Samples();
-        ADD_FAILURE() << "decoded";
-    } catch (const std::runtime_error& error) {
-        EXPECT_NE(std::string(error.what()).find("truncated.ogg"), std::string::npos) << error.what();
+    };
+    // What the file's place says is checked when loaded: a missing, empty or folder file.
+    std::ofstream(folder.Path() / "empty.ogg", std::ios::binary);
+    std::filesystem::create_directory(folder.Path() / "folder.ogg");
+    for (const char* name : {"empty.ogg", "missing.ogg", "folder.ogg"}) {
+        SCOPED_TRACE(name);
+        refusedWithName([&] { SoundClip::Load(folder.Path() / name, "x"); }, name);
     }
 
-    // Only the start is read when loaded: a file that has gone or changed by the time the clip is
-    // first heard is said then, by its name, and the clip stays unplayable rather than half read.
-    for (const bool removed : {true, false}) {
-        SCOPED_TRACE(removed ? "removed" : "rewritten");
-        const auto file = folder.Path() / "changed.ogg";
-        std::ofstream(file, std::ios::binary) << std::string("OggS\0\x02", 6) << std::string(40, '\x01');
-        const auto changed = SoundClip::Load(file, "changed");
-        if (removed) {
+    // What it holds is read when the clip is first heard: text, an Ogg stream's first bytes with
+    // nothing sound after them, a file gone or changed since it was loaded. Each is said by its
+    // name, every time, and the clip stays unplayable rather than half read.
+    const std::string truncated = std::string("OggS\0\x02", 6) + std::string(40, '\x01');
+    struct Case {
+        const char* name;
+        std::string loaded;
+        std::optional<std::string> played; // nullopt: removed before it is played
+    };
+    const Case cases[] = {
+        {"text.ogg", "no sound samples", "no sound samples"},
+        {"truncated.ogg", truncated, truncated},
+        {"removed.ogg", truncated, std::nullopt},
+        {"rewritten.ogg", truncated, "no sound samples"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = folder.Path() / c.name;
+        std::ofstream(file, std::ios::binary) << c.loaded;
+        const auto clip = SoundClip::Load(file, "x");
+        if (!c.played) {
             std::filesystem::remove(file);
-        } else {
-            std::ofstream(file, std::ios::binary) << "no sound samples";
+        } else if (*c.played != c.loaded) {
+            std::ofstream(file, std::ios::binary) << *c.played;
         }
         for (int attempt = 0; attempt < 2; ++attempt) {
-            try {
-                (void)changed->SampleRate();
-                ADD_FAILURE() << "read";
-            } catch (const std::runtime_error& error) {
-                EXPECT_NE(std::string(error.what()).find("changed.ogg"), std::string::npos) << error.what();
-            }
+            refusedWithName([&] { (void)clip->Samples(); }, c.name);
         }
     }
+    const auto clip = SoundClip::Load(folder.Path() / "truncated.ogg", "truncated");
 
     // Played, it stays silent and says so once.
     Engine::LogCapture log;

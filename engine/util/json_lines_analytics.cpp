@@ -28,13 +28,15 @@ JsonLinesAnalytics::JsonLinesAnalytics(const std::filesystem::path& dataDir, Clo
 }
 
 std::string JsonLinesAnalytics::FormatTimestamp(std::chrono::system_clock::time_point time) {
+    // The calendar from the clock's own days: the C library's would read the time-zone file first.
     const auto milliseconds = std::chrono::floor<std::chrono::milliseconds>(time);
-    const auto seconds = std::chrono::floor<std::chrono::seconds>(milliseconds);
-    const std::time_t whole = std::chrono::system_clock::to_time_t(seconds);
-    std::tm utc{};
-    gmtime_r(&whole, &utc);
-    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", utc.tm_year + 1900, utc.tm_mon + 1,
-                       utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, (milliseconds - seconds).count());
+    const auto days = std::chrono::floor<std::chrono::days>(milliseconds);
+    const std::chrono::year_month_day date{days};
+    const std::chrono::hh_mm_ss<std::chrono::milliseconds> clock{milliseconds - days};
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", static_cast<int>(date.year()),
+                       static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                       clock.hours().count(), clock.minutes().count(), clock.seconds().count(),
+                       clock.subseconds().count());
 }
 
 std::string JsonLinesAnalytics::FormatLine(const AnalyticsEvent& event,

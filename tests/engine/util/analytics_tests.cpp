@@ -51,6 +51,13 @@ TEST(AnalyticsTest, TimestampsAreIsoUtcWithMilliseconds) {
     EXPECT_EQ(JsonLinesAnalytics::FormatTimestamp(fixedTime), "2026-05-04T12:30:00.250Z");
     EXPECT_EQ(JsonLinesAnalytics::FormatTimestamp(std::chrono::system_clock::time_point{}),
               "1970-01-01T00:00:00.000Z");
+    // The last millisecond of a leap day, and one before the epoch: the calendar is the clock's.
+    using namespace std::chrono;
+    EXPECT_EQ(JsonLinesAnalytics::FormatTimestamp(sys_days{2028y / February / 29} + hours(23) + minutes(59) +
+                                                  seconds(59) + milliseconds(999)),
+              "2028-02-29T23:59:59.999Z");
+    EXPECT_EQ(JsonLinesAnalytics::FormatTimestamp(system_clock::time_point{} - milliseconds(1)),
+              "1969-12-31T23:59:59.999Z");
 }
 
 TEST(AnalyticsTest, JsonLinesAppendOneObjectPerReport) {

@@ -3,6 +3,7 @@
 #include "engine/core/detail/asset_reader.hpp"
 #include "engine/core/detail/asset_writer.hpp"
 #include "engine/core/file_io.hpp"
+#include "engine/core/plain_json.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/value_traits.hpp"
 
@@ -483,7 +484,9 @@ const AssetStore::Loader* AssetStore::FindLoader(const std::string& extension) c
 void AssetStore::LoadFile(const std::string& relative, const fs::path& absolute, fs::file_type seen) {
     const std::string extension = absolute.extension().string();
     if (extension == ".json") {
-        Reader(*this, relative, nullptr).ReadAssetFile(Reader::ParseFile(absolute, relative));
+        Json parsed = Reader::ParseFile(absolute, relative);
+        Reader(*this, relative, nullptr).ReadAssetFile(parsed);
+        ReleaseJson(parsed);
         return;
     }
     const Loader* loader = FindLoader(extension);

@@ -614,6 +614,36 @@ private:
 
 } // namespace
 
+namespace {
+
+void ReleaseBelow(Json& json, std::size_t depth) {
+    if (json.is_object()) {
+        auto& members = json.get_ref<Json::object_t&>();
+        if (depth < maxJsonNesting) {
+            for (auto& member : members) {
+                ReleaseBelow(member.second, depth + 1);
+            }
+        }
+        members.clear();
+    } else if (json.is_array()) {
+        auto& elements = json.get_ref<Json::array_t&>();
+        if (depth < maxJsonNesting) {
+            for (Json& element : elements) {
+                ReleaseBelow(element, depth + 1);
+            }
+        }
+        elements.clear();
+    }
+    // An empty container or a leaf: its own teardown has nothing to list.
+    json = nullptr;
+}
+
+} // namespace
+
+void ReleaseJson(Json& json) {
+    ReleaseBelow(json, 0);
+}
+
 std::optional<Json> ParsePlainJson(std::string_view text) {
     return PlainReader(text).Document();
 }

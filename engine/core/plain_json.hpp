@@ -17,4 +17,10 @@ namespace Engine {
 /// every character it reads.
 std::optional<Json> ParsePlainJson(std::string_view text);
 
+/// Makes `json` null, freeing its tree from the leaves up. The value's own teardown first moves
+/// every node of a container into a list of its own, one more allocation for each array and
+/// object; a parsed file is let go of faster this way. Deeper than `maxJsonNesting`, the rest is
+/// left to that teardown, which needs no stack.
+void ReleaseJson(Json& json);
+
 } // namespace Engine

@@ -144,8 +144,9 @@ void AssetStore::Reader::ReadScene(Json json, Template& tree) {
         auto element = Enter(i);
         ReadObjectMembers(roots[i], tree.RootAt(i));
         // Read: what the rest of the scene reads (files it names) takes the place this held.
-        roots[i] = Json();
+        ReleaseJson(roots[i]);
     }
+    ReleaseJson(json);
 }
 
 std::string AssetStore::Reader::ReadName(const Json& json) {

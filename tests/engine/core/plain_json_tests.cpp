@@ -267,3 +267,23 @@ TEST(PlainJsonTest, TakesEveryShippedAndFixtureFileAsTheFullParserReadsIt) {
 }
 
 } // namespace
+
+namespace {
+
+// Letting go of a tree leaves null behind, whatever it held: a file's mixed tree, and one far
+// deeper than a file may be, whose depths are left to the value's own teardown.
+TEST(PlainJsonTest, ReleasingATreeLeavesNullAtAnyDepth) {
+    Json mixed = Json::parse(R"({"a": [1, "two", {"b": [[], {}, null, 3.5]}], "c": {"d": "a string too long to be short"}})");
+    Json deep = Json::array();
+    Json* at = &deep;
+    for (int level = 0; level < 5000; ++level) {
+        *at = Json::array({Json::object({{"k", Json::array()}})});
+        at = &(*at)[0]["k"];
+    }
+    for (Json* tree : {&mixed, &deep}) {
+        Engine::ReleaseJson(*tree);
+        EXPECT_TRUE(tree->is_null());
+    }
+}
+
+} // namespace

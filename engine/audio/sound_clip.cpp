@@ -84,7 +84,8 @@ std::unique_ptr<SoundClip> SoundClip::Load(const std::filesystem::path& file, st
 
 std::span<const std::uint8_t> SoundClip::EncodedBytes() const {
     if (!_encodedRead) {
-        // Checked when loaded; a file changed since then is said the same way, when it is played.
+        // Load only looked at the file's place: what it holds is read and checked here, the first
+        // time the clip is heard, and a failure is said by the file's name each time it is asked.
         const std::string where = "sound '" + _source + "'";
         if (const std::string failure = ReadRegularFile(_source, maxFileBytes, _encoded); !failure.empty()) {
             _encoded.clear();

@@ -9,15 +9,15 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
-#include <limits>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <unistd.h>
+#include <limits>
 #include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace Engine {
 namespace fs = std::filesystem;

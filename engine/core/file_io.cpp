@@ -25,10 +25,6 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int Get() const { return _fd; }
-    void Reset(int fd) {
-        Close();
-        _fd = fd;
-    }
     int Close() {
         const int result = _fd >= 0 ? ::close(_fd) : 0;
         _fd = -1;
@@ -83,47 +79,6 @@ std::string Readable(const struct stat& info, const std::filesystem::path& file,
     return {};
 }
 
-// Opens `file` into `fd` when it is a regular file of at most `maxBytes` bytes, and gives its size.
-// Without O_NONBLOCK opening a FIFO waits for a writer; the kind is checked on what was opened.
-std::string OpenRegularFile(const std::filesystem::path& file, std::size_t maxBytes, FileDescriptor& fd,
-                            std::size_t& size) {
-    fd.Reset(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.Get() < 0) {
-        return Describe("cannot read", file, errno);
-    }
-    struct stat info {};
-    if (::fstat(fd.Get(), &info) != 0) {
-        return Describe("cannot read", file, errno);
-    }
-    return Readable(info, file, maxBytes, size);
-}
-
-// Fills `out` as far as the file goes, and cuts it to what was read. A read that comes back short
-// once `expected` bytes are in has met the end of a regular file: no further read is asked to say so.
-std::string ReadInto(const FileDescriptor& fd, const std::filesystem::path& file, std::string& out,
-                     std::size_t expected) {
-    std::size_t done = 0;
-    while (done < out.size()) {
-        const std::size_t want = out.size() - done;
-        const ssize_t n = ::read(fd.Get(), out.data() + done, want);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return Describe("cannot read", file, errno);
-        }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-        if (done == expected && static_cast<std::size_t>(n) < want) {
-            break;
-        }
-    }
-    out.resize(done);
-    return {};
-}
-
 } // namespace
 
 std::string CheckRegularFile(const std::filesystem::path& file, std::size_t maxBytes, std::size_t& size) {
@@ -136,22 +91,44 @@ std::string CheckRegularFile(const std::filesystem::path& file, std::size_t maxB
 
 std::string ReadRegularFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& out) {
     out.clear();
-    FileDescriptor fd(-1);
+    // Without O_NONBLOCK opening a FIFO waits for a writer; the kind is checked on what was opened.
+    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.Get() < 0) {
+        return Describe("cannot read", file, errno);
+    }
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0) {
+        return Describe("cannot read", file, errno);
+    }
     std::size_t size = 0;
-    if (std::string failure = OpenRegularFile(file, maxBytes, fd, size); !failure.empty()) {
+    if (std::string failure = Readable(info, file, maxBytes, size); !failure.empty()) {
         return failure;
     }
-    // Room for one byte more than fstat gave: the usual file ends short of it, in one read.
+    // Room for one byte more than fstat gave: the usual file comes back short of it, at exactly its
+    // size, in one read, and that short read says it has ended.
     out.resize(size + 1);
-    if (std::string failure = ReadInto(fd, file, out, size); !failure.empty()) {
-        return failure;
-    }
-    if (out.size() <= size) {
-        return {};
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const std::size_t want = out.size() - done;
+        const ssize_t n = ::read(fd.Get(), out.data() + done, want);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return Describe("cannot read", file, errno);
+        }
+        done += static_cast<std::size_t>(n);
+        if (n == 0 || (done == size && static_cast<std::size_t>(n) < want)) {
+            out.resize(done);
+            return {};
+        }
     }
     // The file has grown since fstat: read on up to the limit, through a small buffer.
-    if (out.size() > maxBytes) {
+    const auto tooLarge = [&] {
         return file.string() + " is larger than " + std::to_string(maxBytes) + " bytes";
+    };
+    if (out.size() > maxBytes) {
+        return tooLarge();
     }
     char chunk[4096];
     while (true) {
@@ -168,7 +145,7 @@ std::string ReadRegularFile(const std::filesystem::path& file, std::size_t maxBy
             return {};
         }
         if (static_cast<std::size_t>(n) > room) {
-            return file.string() + " is larger than " + std::to_string(maxBytes) + " bytes";
+            return tooLarge();
         }
         out.append(chunk, static_cast<std::size_t>(n));
     }

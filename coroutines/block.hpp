@@ -131,15 +131,49 @@ inline BlockPromise::NestAwaiter BlockPromise::yield_value(Block&& value) {
     return _YieldNested(std::move(value));
 }
 
-inline void
+inline HandOver
 BlockPromise::NestAwaiter::await_suspend(std::coroutine_handle<BlockPromise> frame) const noexcept {
     if (child == nullptr) {
-        return;
+        return BackToResumer();
     }
+    // The frame keeps its stepped mark while the child runs: it is still inside the step, and goes on
+    // stepped when the child hands the thread back.
     FrameChunk& chunk = FrameChunk::Of(frame.address());
     chunk.cell.word |= Step::nesting;
     chunk.inlineChild = child;
-    child->_fresh->inlineParent = &chunk.cell;
+    FrameChunk& fresh = *child->_fresh;
+    fresh.inlineParent = &chunk.cell;
+#if VELQOR_TARN_HANDS_OVER
+    if (const std::uint32_t left = chunk.cell.handOvers; left != 0) [[likely]] {
+        fresh.cell.word = Step::stepped;
+        fresh.cell.handOvers = left - 1;
+        return FrameAfter(&fresh.cell);
+    }
+#endif
+    return BackToResumer();
+}
+
+inline HandOver
+BlockPromise::FinalAwaiter::await_suspend(std::coroutine_handle<BlockPromise> frame) const noexcept {
+#if VELQOR_TARN_HANDS_OVER
+    FrameChunk& chunk = FrameChunk::Of(frame.address());
+    // Ended plainly, run inline by a parent that can go on (not gone, no dispose waiting): the parent takes
+    // the thread, and its yielded `Block` destroys this frame as the yield ends. Anything else goes back to
+    // whoever resumed the chain.
+    if ((chunk.cell.word & (Step::frameBits | Step::loopResumed)) == (Step::ended | Step::stepped)) {
+        StepCell* const up = chunk.inlineParent;
+        const std::uint32_t left = chunk.cell.handOvers;
+        if (up != nullptr && (up->word & (Step::gone | Step::halted)) == 0 && left != 0) [[likely]] {
+            FrameChunk::OfCell(up).inlineChild = nullptr;
+            up->word &= ~Step::nesting;
+            up->handOvers = left - 1;
+            return FrameAfter(up);
+        }
+    }
+#else
+    static_cast<void>(frame);
+#endif
+    return BackToResumer();
 }
 
 } // namespace detail

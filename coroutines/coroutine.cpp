@@ -163,39 +163,47 @@ OperationPtr Coroutine::Become(BlockPtr block) {
 
 void Coroutine::_RunInline(detail::StepCell& top) {
     using namespace detail::Step;
-    // `at` is a frame suspended on a child it runs inline: run the child; then look at the frame that ran
-    // last. A frame that nests again goes down a level; the top frame, or a child that needs the coroutine
-    // (it suspended, yielded, failed or was disposed, or the coroutine is to be disposed), ends the run with
-    // the chain still linked, for `_Adopt`; a child that ended plainly is destroyed and its parent goes on.
+    // The frames hand the thread to each other on their own (see `BlockPromise::NestAwaiter`); this loop
+    // takes over where they stopped: at a frame suspended on a child, go down to the innermost child; a child
+    // never started (the hand-overs ran out) is started; a child that ended plainly, with its parent able to
+    // go on, is destroyed and its parent goes on. The top frame, or a child that needs the coroutine (it
+    // suspended, yielded, failed or was disposed, or the coroutine is to be disposed), ends the run with the
+    // chain still linked, for `_Adopt`. A frame this loop resumes is marked, so that its own end comes back
+    // here and `at` stays a live frame of the chain.
     detail::StepCell* at = &top;
     for (;;) {
-        detail::FrameChunk& parent = detail::FrameChunk::OfCell(at);
-        detail::StepCell* ran = &parent.inlineChild->_fresh->cell;
-        ran->word |= stepped;
-        detail::FrameAfter(ran).resume();
-        ran->word &= ~stepped;
-        for (;;) {
-            if ((ran->word & nesting) != 0) {
-                at = ran;
-                break;
-            }
-            if (ran == &top || (ran->word & frameBits) != ended || (_Word() & disposeAsked) != 0) {
-                return;
-            }
-            detail::StepCell* const up = detail::FrameChunk::OfCell(ran).inlineParent;
-            if ((up->word & gone) != 0) {
-                return;
-            }
-            // Ended plainly: nothing can hold it (it was never asked for as a block).
-            detail::FrameChunk& upChunk = detail::FrameChunk::OfCell(up);
-            upChunk.inlineChild->_fresh = nullptr;
-            upChunk.inlineChild = nullptr;
-            detail::FrameBlock::DestroyFresh(detail::FrameChunk::OfCell(ran));
-            up->word = (up->word & ~nesting) | stepped;
-            detail::FrameAfter(up).resume();
-            up->word &= ~stepped;
-            ran = up;
+        detail::StepCell* ran = at;
+        while ((ran->word & nesting) != 0) {
+            ran->word &= ~stepped;
+            ran = &detail::FrameBlock::InlineChildOf(detail::FrameChunk::OfCell(ran))->cell;
         }
+        if (ran->word == 0) {
+            // Linked, never started.
+            ran->word = stepped | loopResumed;
+            ran->handOvers = detail::handOverLimit;
+            detail::FrameAfter(ran).resume();
+            ran->word &= ~loopResumed;
+            at = ran;
+            continue;
+        }
+        ran->word &= ~stepped;
+        if (ran == &top || (ran->word & frameBits) != ended || (_Word() & disposeAsked) != 0) {
+            return;
+        }
+        detail::StepCell* const up = detail::FrameChunk::OfCell(ran).inlineParent;
+        if ((up->word & gone) != 0) {
+            return;
+        }
+        // Ended plainly: nothing can hold it (it was never asked for as a block).
+        detail::FrameChunk& upChunk = detail::FrameChunk::OfCell(up);
+        upChunk.inlineChild->_fresh = nullptr;
+        upChunk.inlineChild = nullptr;
+        detail::FrameBlock::DestroyFresh(detail::FrameChunk::OfCell(ran));
+        up->word = (up->word & ~nesting) | stepped | loopResumed;
+        up->handOvers = detail::handOverLimit;
+        detail::FrameAfter(up).resume();
+        up->word &= ~loopResumed;
+        at = up;
     }
 }
 
@@ -377,6 +385,15 @@ void Coroutine::_ResumeSiblings() {
 void Coroutine::Dispose() {
     if ((_Word() & (inStep | stepped)) != 0) {
         _Word() |= disposeAsked;
+        // Children running inline hand the thread back to the step, not on to their parents, so no frame
+        // goes on after the dispose was asked.
+        for (detail::StepCell* cell = _cell; cell != nullptr;) {
+            cell->word |= detail::Step::halted;
+            if ((cell->word & detail::Step::nesting) == 0) {
+                break;
+            }
+            cell = &detail::FrameBlock::InlineChildOf(detail::FrameChunk::OfCell(cell))->cell;
+        }
         return;
     }
     _DisposeNow();

@@ -42,7 +42,15 @@ public:
     Block get_return_object() noexcept;
     std::suspend_always initial_suspend() const noexcept { return {}; }
 
-    std::suspend_always final_suspend() noexcept {
+    /// Suspends for good; a child run inline that ended plainly hands the thread straight back to its
+    /// parent, which lets go of it (see `NestAwaiter`).
+    struct FinalAwaiter {
+        bool await_ready() const noexcept { return false; }
+        HandOver await_suspend(std::coroutine_handle<BlockPromise> frame) const noexcept;
+        void await_resume() const noexcept {}
+    };
+
+    FinalAwaiter final_suspend() noexcept {
         _Chunk().cell.word |= Step::ended;
         return {};
     }
@@ -68,11 +76,12 @@ public:
 
     /// Nests a fresh block. When a coroutine's step runs this frame and the block is a coroutine-function
     /// block that nothing has started or asked for yet, the child runs inline: this frame suspends with the
-    /// child linked to it, and the step that resumed it runs the child at once (see `Coroutine::_RunInline`);
-    /// a child that ends with nothing for the coroutine to act on is destroyed and this frame goes on, all
-    /// within the step, so entering and leaving a level costs no block object and no trip through the
-    /// coroutine's nesting. A child that suspends (or fails, or is disposed) is taken into that nesting
-    /// exactly as if this frame had yielded it: the same steps, in the same resume.
+    /// child linked to it and hands the thread to the child at once; a child that ends with nothing for the
+    /// coroutine to act on hands it back, and this frame goes on and lets go of it, all within the step, so
+    /// entering and leaving a level costs no block object, no trip through the coroutine's nesting and no
+    /// return to the step. A child that suspends (or fails, or is disposed) is taken into that nesting
+    /// exactly as if this frame had yielded it: the same steps, in the same resume. When the hand-overs in a
+    /// row run out (`TakeHandOver`), the step's own loop goes on with them (`Coroutine::_RunInline`).
     struct NestAwaiter {
         // The yielded child, to run inline; null when the value is kept as this frame's current value
         // instead. It stays with the yielded `Block`, which lives in this frame until the yield is over, and
@@ -81,7 +90,7 @@ public:
         bool skip = false;
 
         bool await_ready() const noexcept { return skip; }
-        void await_suspend(std::coroutine_handle<BlockPromise> frame) const noexcept;
+        HandOver await_suspend(std::coroutine_handle<BlockPromise> frame) const noexcept;
         void await_resume() const noexcept {}
     };
 

@@ -113,7 +113,10 @@ void FrameBlock::Reset() {
 
 void FrameBlock::Dispose() {
     const std::uint32_t word = _chunk.cell.word;
-    if ((word & Step::gone) == 0 && (word & (Step::running | Step::stepped)) != 0) {
+    // A stepped frame that runs a child inline is suspended on it: it goes at once, as any suspended frame.
+    const bool runs =
+        (word & Step::running) != 0 || (word & (Step::stepped | Step::nesting)) == Step::stepped;
+    if ((word & Step::gone) == 0 && runs) {
         _chunk.cell.word |= Step::disposing;
         return;
     }

@@ -45,6 +45,13 @@ inline constexpr std::uint32_t anchor = 0x0040;
 inline constexpr std::uint32_t nesting = 0x0080;
 // ended by an error that its block has yet to rethrow.
 inline constexpr std::uint32_t failed = 0x4000;
+// Outside the run state proper, read only where children run inline:
+// resumed by the step's own loop (`Coroutine::_RunInline`): when it ends it goes back to that loop, not
+// straight on to its parent;
+inline constexpr std::uint32_t loopResumed = 0x2000;
+// in the inline chain of a coroutine whose `Dispose` waits for the step: a child that ends goes back to the
+// step rather than on to this frame.
+inline constexpr std::uint32_t halted = 0x8000;
 
 // The step state of the coroutine that keeps it in this word:
 // inside a step that left the direct path;
@@ -65,9 +72,45 @@ inline constexpr std::uint32_t coroutineBits = inStep | disposeAsked | away | ow
 /// An anchored coroutine whose current block is its anchor frame, idle and plainly suspended (not started yet
 /// or at a yield of none, with nothing to act on): its next step may resume the frame directly.
 inline constexpr std::uint32_t idle = anchor;
-/// The same while that direct resume runs.
-inline constexpr std::uint32_t direct = anchor | stepped;
+/// The same while that direct resume runs: the frame is stepped, and its coroutine is in a step, so that a
+/// `Dispose` or a resume of it from a child run inline meanwhile waits or is refused as in any step.
+inline constexpr std::uint32_t direct = anchor | stepped | inStep;
 } // namespace Step
+
+/// How many times in a row frames hand the thread to each other, a parent to a fresh child that it runs
+/// inline or a child that ended to its parent, before they go back to the step's own loop. Each hand-over is
+/// a tail call when the compiler makes one; where it does not (unoptimised and sanitised builds, WebAssembly
+/// without tail calls) each is a call, and this bounds how deep they go. What is left travels with the
+/// thread, in the cell of the frame that runs (`StepCell::handOvers`); the step's loop refills it.
+inline constexpr std::uint32_t handOverLimit = 64;
+
+/// Whether frames hand the thread to each other at all. A hand-over must be a call that the frame's own code
+/// makes in tail position, which WebAssembly has only with its tail-call feature: without it the step's
+/// loop runs every child that a frame runs inline. Code built with a different setting from the library's
+/// must not share its inline functions, so only the library's own tests set it.
+#ifndef VELQOR_TARN_HANDS_OVER
+#if defined(__wasm__) && !defined(__wasm_tail_call__)
+#define VELQOR_TARN_HANDS_OVER 0
+#else
+#define VELQOR_TARN_HANDS_OVER 1
+#endif
+#endif
+
+/// What a suspension that may hand the thread over returns from `await_suspend`.
+#if VELQOR_TARN_HANDS_OVER
+using HandOver = std::coroutine_handle<>;
+#else
+using HandOver = bool;
+#endif
+
+/// The `HandOver` of a suspension that goes back to whoever resumed the frame.
+inline HandOver BackToResumer() noexcept {
+#if VELQOR_TARN_HANDS_OVER
+    return std::noop_coroutine();
+#else
+    return true;
+#endif
+}
 
 /// The step word and who keeps its step state in it, just in front of a frame, so that one cache line holds
 /// both the word and the start of the frame (its resume address and suspension point).
@@ -76,8 +119,12 @@ struct StepCell {
     /// cell that coroutine; null for a frame nobody anchored.
     Coroutine* owner = nullptr;
     std::uint32_t word = 0;
+    /// While the frame runs: how many more hand-overs may follow in a row (see `handOverLimit`).
+    std::uint32_t handOvers = handOverLimit;
+#if __SIZEOF_POINTER__ == 4
     // Sixteen bytes whatever the size of a pointer, so the cell ends the chunk's header exactly.
-    std::byte padding[16 - sizeof(Coroutine*) - sizeof(std::uint32_t)] = {};
+    std::byte padding[4] = {};
+#endif
 };
 static_assert(sizeof(StepCell) == 16);
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace Velqor::Tarn {
 namespace {
@@ -328,6 +329,48 @@ TEST_F(BlockFunctionTest, AFreshChildThatDisposesItsCoroutineEndsEverythingWhenI
     EXPECT_TRUE(coroutine.Finished());
     EXPECT_THAT(log.Events(),
                 ElementsAre("child goes on after the dispose", "child cleaned up", "parent cleaned up"));
+}
+
+// `levels` fresh blocks, each yielded straight from its parent's body; the innermost disposes `target` and
+// ends, and every level logs whether it went on afterwards.
+Block DisposingChain(EventLog& log, Coroutine*& target, int levels) {
+    Guard guard(log, "level " + std::to_string(levels));
+    if (levels == 0) {
+        target->Dispose();
+        log.Add("innermost goes on after the dispose");
+        co_return;
+    }
+    co_yield DisposingChain(log, target, levels - 1);
+    log.Add("level " + std::to_string(levels) + " went on");
+}
+
+TEST_F(BlockFunctionTest, NoFrameGoesOnOnceAFreshChildDeepInTheChainDisposesItsCoroutine) {
+    // The chain under the coroutine's root frame, and under a block it nests from its stack (whose step state
+    // lives in the coroutine itself).
+    for (const bool underNestedBlock : {false, true}) {
+        for (const int levels : {1, 2, 3}) {
+            log.Clear();
+            Coroutine* self = nullptr;
+            Block chain = DisposingChain(log, self, levels);
+            Coroutine coroutine(underNestedBlock ? Nesting(log, std::move(chain))
+                                                 : BlockPtr(std::move(chain)));
+            self = &coroutine;
+            coroutine.Resume(0.1f);
+            EXPECT_TRUE(coroutine.Finished());
+            std::vector<std::string> expected;
+            if (underNestedBlock) {
+                expected.push_back("outer nests");
+            }
+            expected.push_back("innermost goes on after the dispose");
+            for (int level = 0; level <= levels; ++level) {
+                expected.push_back("level " + std::to_string(level) + " cleaned up");
+            }
+            if (underNestedBlock) {
+                expected.push_back("outer cleaned up");
+            }
+            EXPECT_EQ(log.Events(), expected) << levels << " levels" << (underNestedBlock ? ", nested" : "");
+        }
+    }
 }
 
 TEST_F(BlockFunctionTest, AFreshChildThatDisposesItsParentDestroysItAtOnceAndEndsInItsPlace) {

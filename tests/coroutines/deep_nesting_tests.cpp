@@ -86,6 +86,55 @@ TEST(DeepNestingTest, AHundredThousandNestedBlocksRunAndUnwindWithoutGrowingTheC
     EXPECT_EQ(counters.cleanedUp, depth + 1);
 }
 
+Block EndAtOnce(Counters& counters) {
+    ++counters.ended;
+    co_return;
+}
+
+// Ends in the step it starts in, after `count` fresh blocks that each end at once.
+Block ManyFreshChildren(int count, Counters& counters) {
+    CleanUpCounter counter(counters);
+    for (int i = 0; i < count; ++i) {
+        co_yield EndAtOnce(counters);
+    }
+}
+
+// A chain `level` deep of fresh blocks that all end in the step they start in.
+Block EndingChain(int level, Counters& counters) {
+    CleanUpCounter counter(counters);
+    if (level > 0) {
+        co_yield EndingChain(level - 1, counters);
+    }
+    ++counters.ended;
+}
+
+TEST(DeepNestingTest, AHundredThousandFreshBlocksEndingInOneStepDoNotGrowTheCallStack) {
+    // Blocks run inline hand the thread to each other; without tail calls each hand-over is a call, so a long
+    // run of them within one step must still go back to the step before the stack runs out.
+    struct Case {
+        const char* name;
+        Block (*make)(Counters&);
+        int ended;
+        int cleanedUp;
+    };
+    const Case cases[] = {
+        {"one after another", [](Counters& c) { return ManyFreshChildren(depth, c); }, depth, 1},
+        {"one inside another", [](Counters& c) { return EndingChain(depth, c); }, depth + 1, depth + 1},
+    };
+    for (const Case& test : cases) {
+        Counters counters;
+        bool finished = false;
+        RunOnSmallStack([&] {
+            Coroutine coroutine(test.make(counters));
+            coroutine.Resume(0.1f);
+            finished = coroutine.Finished();
+        });
+        EXPECT_TRUE(finished) << test.name;
+        EXPECT_EQ(counters.ended, test.ended) << test.name;
+        EXPECT_EQ(counters.cleanedUp, test.cleanedUp) << test.name;
+    }
+}
+
 TEST(DeepNestingTest, DisposingAHundredThousandNestedBlocksDoesNotGrowTheCallStack) {
     Counters counters;
     RunOnSmallStack([&] {

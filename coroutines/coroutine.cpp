@@ -25,6 +25,20 @@ constexpr std::uint32_t Without(std::uint32_t word, std::uint32_t bits) noexcept
     return word & ~bits;
 }
 
+// Resumes the frame after `cell` from the step's own loop, its word set to `word`. Where frames hand the
+// thread over, it is marked so that its own end comes back to the loop, and it may hand over afresh.
+void ResumeFromLoop(detail::StepCell* cell, std::uint32_t word) {
+#if VELQOR_TARN_HANDS_OVER
+    cell->word = word | detail::Step::loopResumed;
+    cell->handOvers = detail::handOverLimit;
+    detail::FrameAfter(cell).resume();
+    cell->word &= ~detail::Step::loopResumed;
+#else
+    cell->word = word;
+    detail::FrameAfter(cell).resume();
+#endif
+}
+
 } // namespace
 
 namespace detail {
@@ -175,14 +189,13 @@ void Coroutine::_RunInline(detail::StepCell& top) {
         detail::StepCell* ran = at;
         while ((ran->word & nesting) != 0) {
             ran->word &= ~stepped;
-            ran = &detail::FrameBlock::InlineChildOf(detail::FrameChunk::OfCell(ran))->cell;
+            detail::FrameChunk& chunk = detail::FrameChunk::OfCell(ran);
+            ran = chunk.inlineOrphan ? &detail::FrameBlock::InlineChildOf(chunk)->cell
+                                     : &chunk.inlineChild->_fresh->cell;
         }
         if (ran->word == 0) {
             // Linked, never started.
-            ran->word = stepped | loopResumed;
-            ran->handOvers = detail::handOverLimit;
-            detail::FrameAfter(ran).resume();
-            ran->word &= ~loopResumed;
+            ResumeFromLoop(ran, stepped);
             at = ran;
             continue;
         }
@@ -199,10 +212,7 @@ void Coroutine::_RunInline(detail::StepCell& top) {
         upChunk.inlineChild->_fresh = nullptr;
         upChunk.inlineChild = nullptr;
         detail::FrameBlock::DestroyFresh(detail::FrameChunk::OfCell(ran));
-        up->word = (up->word & ~nesting) | stepped | loopResumed;
-        up->handOvers = detail::handOverLimit;
-        detail::FrameAfter(up).resume();
-        up->word &= ~loopResumed;
+        ResumeFromLoop(up, (up->word & ~nesting) | stepped);
         at = up;
     }
 }

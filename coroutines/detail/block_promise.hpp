@@ -81,7 +81,7 @@ public:
     /// entering and leaving a level costs no block object, no trip through the coroutine's nesting and no
     /// return to the step. A child that suspends (or fails, or is disposed) is taken into that nesting
     /// exactly as if this frame had yielded it: the same steps, in the same resume. When the hand-overs in a
-    /// row run out (`TakeHandOver`), the step's own loop goes on with them (`Coroutine::_RunInline`).
+    /// row run out (`handOverLimit`), the step's own loop goes on with them (`Coroutine::_RunInline`).
     struct NestAwaiter {
         // The yielded child, to run inline; null when the value is kept as this frame's current value
         // instead. It stays with the yielded `Block`, which lives in this frame until the yield is over, and

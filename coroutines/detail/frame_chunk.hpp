@@ -121,7 +121,7 @@ struct StepCell {
     std::uint32_t word = 0;
     /// While the frame runs: how many more hand-overs may follow in a row (see `handOverLimit`).
     std::uint32_t handOvers = handOverLimit;
-#if __SIZEOF_POINTER__ == 4
+#if UINTPTR_MAX == 0xFFFFFFFFu
     // Sixteen bytes whatever the size of a pointer, so the cell ends the chunk's header exactly.
     std::byte padding[4] = {};
 #endif
